@@ -1,0 +1,46 @@
+// report and field: the magnet data file and the field at one point.
+
+#include "cli/Commands.h"
+#include "model/FieldAtPoint.h"
+#include "model/MagnetData.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+void AddReportCommand(CLI::App& app)
+{
+    auto* cmd = app.add_subcommand("report", "Print the coil report of a magnet data file");
+    auto mag = std::make_shared<std::string>();
+    cmd->add_option("--mag", *mag, "Magnet data file")->required();
+    cmd->callback([mag] {
+        RunState state;
+        state.MagFileName = *mag;
+        ReadMagnetData(state);
+        state.MagStream.Close();
+        std::fwrite(state.CoilReport.data(), 1, state.CoilReport.size(), stdout);
+        std::fflush(stdout);
+    });
+}
+
+void AddFieldCommand(CLI::App& app)
+{
+    struct Args {
+        std::string mag;
+        double r = 0, z = 0;
+    };
+    auto a = std::make_shared<Args>();
+    auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
+    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    cmd->add_option("--r", a->r, "Radial coordinate")->required();
+    cmd->add_option("--z", a->z, "Axial coordinate")->required();
+    cmd->callback([a] {
+        RunState state;
+        state.MagFileName = a->mag;
+        ReadMagnetData(state);
+        state.MagStream.Close();
+        const FieldSample f = FieldAtPoint(state.Coils, a->r, a->z, state.Solver);
+        std::printf("%.17g %.17g %.17g\n", f.Br, f.Bz, f.Bmag);
+    });
+}

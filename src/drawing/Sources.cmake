@@ -1,0 +1,3 @@
+target_sources(morvant_core PRIVATE
+  drawing/DisplayList.cpp
+)

@@ -1,0 +1,54 @@
+#pragma once
+// The state every page and computation shares: file names, the calculation range, the coil
+// table, the results the plots read back, and the open magnet data stream.
+//
+// The desktop program owns one RunState for its whole life; the command line makes one per
+// command. A computation on a worker thread reads and writes it while the window keeps its
+// hands off (the controls that could start another run or a plot are disabled meanwhile).
+
+#include "model/TokenReader.h"
+
+#include <string>
+#include <vector>
+
+// Which coil solver the field map, the tracer and the point probe use.
+enum class SolverKind {
+    Slices,  // each current sheet cut into Nz loops, 20-point rule over the loop angle
+    Exact,   // closed form of the finite current sheet
+};
+
+// Seven parallel columns indexed by coil number 1..NCoil; entry 0 is never used.
+struct CoilTable {
+    int NCoil = 0;
+    std::vector<double> Zmin{0.0}, Zmax{0.0}, Rmin{0.0}, Rmax{0.0};
+    std::vector<int> Nz{0}, Nr{0};
+    std::vector<double> NI{0.0};
+
+    // Makes the columns anew for n coils, every entry zero.
+    void Resize(int n);
+};
+
+struct RunState {
+    std::string MagFileName;
+    std::string BrFileName;
+    std::string BzFileName;
+    std::string BvectFileName;
+    std::string BLinesFileName;
+    std::string CoilReport;
+
+    // Open from the magnet data reader into the tracer within one "B Lines" run, closed
+    // otherwise; the tracer reads the line-data section from where the coil records end.
+    TokenReader MagStream;
+
+    double Zr1 = 0, Zr2 = 0, Rr1 = 0, Rr2 = 0;
+    int N_Zr = 0, N_Rr = 0;
+
+    CoilTable Coils;
+
+    bool FieldDone = false;
+    bool LinesDone = false;
+    double FieldStepZ = 0;
+    double FieldMaxB = 0;
+
+    SolverKind Solver = SolverKind::Slices;
+};

@@ -1,0 +1,7 @@
+target_sources(morvant_core PRIVATE
+  model/CoilSolver.cpp
+  model/FieldAtPoint.cpp
+  model/MagnetData.cpp
+  model/RunState.cpp
+  model/TokenReader.cpp
+)
