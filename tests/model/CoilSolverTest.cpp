@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -13,6 +15,7 @@ double Bz(double r, double z, double NI = 100) { return CoilBz(r, z, 0, 1, 0.5, 
 
 struct PointCase {
     double r, z, br, bz, tol;
+    friend void PrintTo(const PointCase& c, std::ostream* os) { *os << "(r " << c.r << ", z " << c.z << ")"; }
 };
 
 class WorkedCoil : public testing::TestWithParam<PointCase> {};
@@ -31,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Points, WorkedCoil,
                                          PointCase{0.25, 0.5, 0, -35.043, 5e-4},
                                          // Close to the axis the integral form stays in use.
                                          PointCase{0.01, 0.5, 0, -32.729, 5e-4},
-                                         PointCase{0.0001, 0.5, 0, -32.725, 5e-4}));
+                                         PointCase{0.0001, 0.5, 0, -32.725, 5e-4}),
+                         [](const testing::TestParamInfo<PointCase>& info) { return "point" + std::to_string(info.index); });
 
 TEST(CoilSolver, OnTheAxisBrIsExactlyZeroAndNrIsIgnored)
 {
