@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Points, WorkedCoil,
                                          // Close to the axis the integral form stays in use.
                                          PointCase{0.01, 0.5, 0, -32.729, 5e-4},
                                          PointCase{0.0001, 0.5, 0, -32.725, 5e-4}),
-                         [](const testing::TestParamInfo<PointCase>& info) { return "point" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<PointCase>& p) { return "point" + std::to_string(p.index); });
 
 TEST(CoilSolver, OnTheAxisBrIsExactlyZeroAndNrIsIgnored)
 {
