@@ -5,6 +5,10 @@
 namespace CLI {
 class App;
 }
+enum class SolverKind;
+
+// --solver slices|exact (default slices): which coil solver the command's field values come from.
+void AddSolverOption(CLI::App& cmd, SolverKind& solver);
 
 void AddReportCommand(CLI::App& app);
 void AddFieldCommand(CLI::App& app);

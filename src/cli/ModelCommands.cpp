@@ -9,6 +9,17 @@
 #include <cstdio>
 #include <string>
 
+void AddSolverOption(CLI::App& cmd, SolverKind& solver)
+{
+    cmd.add_option_function<std::string>(
+           "--solver",
+           [&solver](const std::string& name) { solver = name == "exact" ? SolverKind::Exact : SolverKind::Slices; },
+           "Coil solver: slices (each current sheet cut into Nz loops; the default) or exact (closed form of "
+           "the sheets, Nz ignored)")
+        ->check(CLI::IsMember({"slices", "exact"}).description(""))
+        ->type_name("slices|exact");
+}
+
 void AddReportCommand(CLI::App& app)
 {
     auto* cmd = app.add_subcommand("report", "Print the coil report of a magnet data file");
@@ -29,15 +40,18 @@ void AddFieldCommand(CLI::App& app)
     struct Args {
         std::string mag;
         double r = 0, z = 0;
+        SolverKind solver = SolverKind::Slices;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
     cmd->add_option("--mag", a->mag, "Magnet data file")->required();
     cmd->add_option("--r", a->r, "Radial coordinate")->required();
     cmd->add_option("--z", a->z, "Axial coordinate")->required();
+    AddSolverOption(*cmd, a->solver);
     cmd->callback([a] {
         RunState state;
         state.MagFileName = a->mag;
+        state.Solver = a->solver;
         ReadMagnetData(state);
         state.MagStream.Close();
         const FieldSample f = FieldAtPoint(state.Coils, a->r, a->z, state.Solver);

@@ -9,5 +9,6 @@ struct FieldSample {
     double Bmag = 0;
 };
 
-// For each coil 1..NCoil: Bz first, then Br, each added to its running sum.
+// For each coil 1..NCoil: Bz first, then Br, each added to its running sum, from the slices
+// (CoilBz, CoilBr) or the closed form (ExactCoilField) as the solver says.
 FieldSample FieldAtPoint(const CoilTable& coils, double r, double z, SolverKind solver = SolverKind::Slices);

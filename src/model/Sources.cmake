@@ -1,5 +1,6 @@
 target_sources(morvant_core PRIVATE
   model/CoilSolver.cpp
+  model/ExactSolver.cpp
   model/FieldAtPoint.cpp
   model/MagnetData.cpp
   model/RunState.cpp

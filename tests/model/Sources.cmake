@@ -1,5 +1,6 @@
 add_executable(model_tests
   model/CoilSolverTest.cpp
+  model/ExactSolverTest.cpp
   model/MagnetDataTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_core GTest::gtest_main)
