@@ -1,6 +1,7 @@
 add_executable(model_tests
   model/CoilSolverTest.cpp
   model/ExactSolverTest.cpp
+  model/FastFieldTest.cpp
   model/MagnetDataTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_core GTest::gtest_main)

@@ -1,0 +1,178 @@
+#include "model/FastField.h"
+
+#include "model/CoilSolver.h"
+
+#include <cmath>
+
+namespace {
+
+// Loops handed to the kernel at a time: both sheets of up to kChunk / 2 slices.
+constexpr int kChunk = 64;
+
+bool CpuHas(SimdLevel level)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    switch (level) {
+    case SimdLevel::Avx512:
+        return __builtin_cpu_supports("avx512f");
+    case SimdLevel::Avx2:
+        return __builtin_cpu_supports("avx2");
+    default:
+        return true;
+    }
+#else
+    return level == SimdLevel::Sse2 || level == SimdLevel::Best;
+#endif
+}
+
+SimdLevel Resolve(SimdLevel level)
+{
+    if (level != SimdLevel::Best && CpuHas(level))
+        return level;
+    if (CpuHas(SimdLevel::Avx512))
+        return SimdLevel::Avx512;
+    if (CpuHas(SimdLevel::Avx2))
+        return SimdLevel::Avx2;
+    return SimdLevel::Sse2;
+}
+
+fastkernel::TermsFn KernelFor(SimdLevel level)
+{
+    switch (level) {
+    case SimdLevel::Avx512:
+        return fastkernel::TermsAvx512;
+    case SimdLevel::Avx2:
+        return fastkernel::TermsAvx2;
+    default:
+        return fastkernel::TermsSse2;
+    }
+}
+
+}  // namespace
+
+bool SimdSupported(SimdLevel level) { return CpuHas(level); }
+
+const char* SimdName(SimdLevel level)
+{
+    switch (Resolve(level)) {
+    case SimdLevel::Avx512:
+        return "AVX-512";
+    case SimdLevel::Avx2:
+        return "AVX2";
+    default:
+        return "SSE2";
+    }
+}
+
+FastField::FastField(const CoilTable& coils, SolverKind solver, SimdLevel simd)
+    : m_solver(solver), m_simd(Resolve(simd)), m_terms(KernelFor(m_simd)), m_table(coils)
+{
+    // The angles as the plain rule forms them: h/2 + i h.
+    const double h = PI / fastkernel::kPhiSteps;
+    m_phi.h = h;
+    for (int i = 0; i < fastkernel::kPhiSteps; ++i) {
+        const double c = std::cos(h / 2 + i * h);
+        m_phi.cos[i] = c;
+        m_phi.cos2[i] = c * c;
+    }
+    for (int i = 1; i <= coils.NCoil; ++i) {
+        Coil c{};
+        c.Zmin = coils.Zmin[i];
+        c.Zmax = coils.Zmax[i];
+        c.Nz = coils.Nz[i];
+        c.Rmin = coils.Rmin[i];
+        c.Rmax = coils.Rmax[i];
+        c.inner = c.Rmin != 0;
+        c.outer = c.Rmax != 0;
+        if (c.Nz >= 1) {
+            c.dz = (c.Zmax - c.Zmin) / static_cast<double>(c.Nz);
+            // k and its signed forms exactly as the plain solver forms them.
+            const double NI = coils.NI[i];
+            if (c.inner) {
+                const double k = ((c.dz * NI) / c.Rmin) / 5;
+                c.kInner = -1.0 * k;
+                c.pkInner = (-1.0 * PI) * k;
+            }
+            if (c.outer) {
+                const double k = ((c.dz * NI) / c.Rmax) / 5;
+                c.kOuter = +1.0 * k;
+                c.pkOuter = (+1.0 * PI) * k;
+            }
+        }
+        m_coils.push_back(c);
+    }
+}
+
+double FastField::AxisBz(const Coil& c, double z) const
+{
+    double sum = 0;
+    if (c.Nz < 1)
+        return sum;
+    double zp = c.Zmin + c.dz / 2;
+    for (int j = 0; j < c.Nz && zp < c.Zmax; ++j, zp += c.dz) {
+        if (c.inner) {
+            const double zeta = (z - zp) / c.Rmin;
+            sum += c.pkInner * std::pow(zeta * zeta + 1, -1.5);
+        }
+        if (c.outer) {
+            const double zeta = (z - zp) / c.Rmax;
+            sum += c.pkOuter * std::pow(zeta * zeta + 1, -1.5);
+        }
+    }
+    return sum;
+}
+
+void FastField::AddCoil(const Coil& c, double r, double z, double& br, double& bz) const
+{
+    if (r == 0) {
+        bz += AxisBz(c, z);
+        br += 0.0;
+        return;
+    }
+    double sumBr = 0, sumBz = 0;
+    if (c.Nz >= 1) {
+        alignas(64) double zp[kChunk], R[kChunk], sk[kChunk], tBr[kChunk], tBz[kChunk];
+        fastkernel::LoopRun run;
+        run.zp = zp, run.R = R, run.sk = sk, run.brTerm = tBr, run.bzTerm = tBz;
+        double z1 = c.Zmin + c.dz / 2;
+        int j = 0;
+        while (j < c.Nz && z1 < c.Zmax) {
+            int n = 0;
+            for (; n + 2 <= kChunk && j < c.Nz && z1 < c.Zmax; ++j, z1 += c.dz) {
+                if (c.inner)
+                    zp[n] = z1, R[n] = c.Rmin, sk[n] = c.kInner, ++n;
+                if (c.outer)
+                    zp[n] = z1, R[n] = c.Rmax, sk[n] = c.kOuter, ++n;
+            }
+            // Fill the last group of lanes with harmless loops whose terms are not used.
+            int padded = n;
+            while (padded % fastkernel::kMaxLanes != 0)
+                zp[padded] = z + 1, R[padded] = 1, sk[padded] = 0, ++padded;
+            run.n = padded;
+            m_terms(m_phi, run, r, z);
+            for (int i = 0; i < n; ++i) {
+                sumBr += tBr[i];
+                sumBz += tBz[i];
+            }
+        }
+    }
+    bz += sumBz;
+    br += sumBr;
+}
+
+FieldSample FastField::At(double r, double z) const
+{
+    if (m_solver != SolverKind::Slices)
+        return FieldAtPoint(m_table, r, z, m_solver);
+    FieldSample f;
+    for (const Coil& c : m_coils)
+        AddCoil(c, r, z, f.Br, f.Bz);
+    f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
+    return f;
+}
+
+void FastField::Row(double z, const double* r, std::size_t n, FieldSample* out) const
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = At(r[i], z);
+}

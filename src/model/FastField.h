@@ -1,0 +1,61 @@
+#pragma once
+// The field of the whole magnet, built once per run for many points: what the field map and the
+// tracer use. Its results equal FieldAtPoint's except for rounding noise in the last bits (the
+// same operations in the same order, D^1.5 formed as D * sqrt(D)); the plain solver stays the
+// reference the tests hold it against.
+//
+// Per point and coil the slice loop runs as in the plain solver (mid-heights by repeated
+// addition, inner sheet before outer, the slice count capped at Nz); the 20 cosines of the angle
+// rule are computed once, the two angle integrals share one pass and serve both Br and Bz, and
+// several loops are integrated side by side in SIMD lanes. The loop terms are then added one by
+// one in the plain solver's order. Points on the axis take the plain closed form.
+//
+// A FastField holds no state that changes: one object may serve several threads at once.
+
+#include "model/FastKernel.h"
+#include "model/FieldAtPoint.h"
+#include "model/RunState.h"
+
+#include <cstddef>
+#include <vector>
+
+// The instruction set of the loop kernel. Best is the widest one the processor supports.
+enum class SimdLevel { Best, Sse2, Avx2, Avx512 };
+
+// Whether this processor can run `level` (Best always can).
+bool SimdSupported(SimdLevel level);
+// "SSE2", "AVX2", "AVX-512"; Best names the level it stands for on this processor.
+const char* SimdName(SimdLevel level);
+
+class FastField {
+public:
+    // Copies what it needs of `coils`. A level this processor cannot run falls back to Best.
+    explicit FastField(const CoilTable& coils, SolverKind solver = SolverKind::Slices, SimdLevel simd = SimdLevel::Best);
+
+    FieldSample At(double r, double z) const;
+    // The field at (r[i], z) for i < n: one row of a field map.
+    void Row(double z, const double* r, std::size_t n, FieldSample* out) const;
+
+    SimdLevel Simd() const { return m_simd; }
+    SolverKind Solver() const { return m_solver; }
+
+private:
+    struct Coil {
+        double Zmin, Zmax, dz;
+        int Nz;
+        bool inner, outer;  // sheets of radius 0 add nothing
+        double Rmin, Rmax;
+        double kInner, kOuter;    // -k and +k of the two sheets
+        double pkInner, pkOuter;  // -PI k and +PI k, for the axis
+    };
+
+    void AddCoil(const Coil& c, double r, double z, double& br, double& bz) const;
+    double AxisBz(const Coil& c, double z) const;
+
+    SolverKind m_solver;
+    SimdLevel m_simd;
+    fastkernel::TermsFn m_terms;
+    fastkernel::PhiTable m_phi;
+    std::vector<Coil> m_coils;
+    CoilTable m_table;  // for the solvers that go through FieldAtPoint
+};

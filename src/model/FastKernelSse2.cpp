@@ -1,0 +1,15 @@
+// The loop-terms kernel for the baseline x86-64 instruction set (two lanes).
+
+#include "model/FastKernel.h"
+
+#include <emmintrin.h>
+
+namespace {
+using V = __m128d;
+constexpr int kLanes = 2;
+inline V VSqrt(V x) { return _mm_sqrt_pd(x); }
+}  // namespace
+
+#include "model/FastKernel.inc"
+
+void fastkernel::TermsSse2(const PhiTable& phi, const LoopRun& loops, double r, double z) { Terms(phi, loops, r, z); }
