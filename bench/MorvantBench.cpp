@@ -3,6 +3,7 @@
 // each, mirror-symmetric about z = 0, a solid cylinder in the middle):
 //   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200): 201 x 201 points
 //   trace  40 field lines from the default start points over the same range
+// and the field map with the exact solver on the fast path.
 // For each: wall time, points per second, integrand evaluations per second, the ratio, and how
 // far the fast results are from the plain ones.
 
@@ -135,8 +136,12 @@ struct Measure {
 
 void PrintRow(const char* what, const char* path, const Measure& m, double ratio)
 {
-    std::printf("  %-28s %-24s %9.3f s %9.0f pts %11.0f pts/s %10.3g evals/s", what, path, m.seconds, m.points,
-                m.points / m.seconds, m.integrands / m.seconds);
+    std::printf("  %-28s %-24s %9.3f s %9.0f pts %11.0f pts/s", what, path, m.seconds, m.points,
+                m.points / m.seconds);
+    if (m.integrands > 0)
+        std::printf(" %10.3g evals/s", m.integrands / m.seconds);
+    else
+        std::printf(" %18s", "");
     if (ratio > 0)
         std::printf("  %7.1fx", ratio);
     std::printf("\n");
@@ -173,9 +178,10 @@ Samples PlainMap(const CoilTable& coils, const Grid& g)
     return out;
 }
 
-Samples FastMap(const CoilTable& coils, const Grid& g, int threads, SimdLevel simd)
+Samples FastMap(const CoilTable& coils, const Grid& g, int threads, SimdLevel simd,
+                SolverKind solver = SolverKind::Slices)
 {
-    const FastField field(coils, SolverKind::Slices, simd);
+    const FastField field(coils, solver, simd);
     const std::size_t nc = g.columns.size();
     std::vector<Samples> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)), Samples(nc));
     Samples out;
@@ -317,6 +323,19 @@ void RunMap(const Options& o, const CoilTable& coils, int threads)
     const Agreement a = Compare(plainOut, fastOut);
     std::printf("  %-28s largest difference %.3g of the largest |B|; %ld printed values differ beyond noise\n", "",
                 a.worst, a.printDiffs);
+
+    // The exact solver on the same grid and threads, against the plain slices.
+    Measure exact;
+    exact.points = fast.points;
+    exact.integrands = 0;
+    exact.seconds = 1e300;
+    Samples exactOut;
+    for (int k = 0; k < o.repeat; ++k)
+        exact.seconds = std::min(exact.seconds,
+                                 Seconds([&] { exactOut = FastMap(coils, g, threads, o.simd, SolverKind::Exact); }));
+    std::snprintf(path, sizeof path, "exact, %d thread%s", threads, threads == 1 ? "" : "s");
+    PrintRow(what, path, exact, plain.seconds / exact.seconds);
+    std::printf("  %-28s (evaluates no integrand; the ratio is against the plain slices)\n", "");
 }
 
 void RunTrace(const Options& o, const CoilTable& coils, int threads)
