@@ -1,3 +1,4 @@
 target_sources(morvant_core PRIVATE
   drawing/DisplayList.cpp
+  drawing/PlotPictures.cpp
 )

@@ -1,0 +1,222 @@
+#include "drawing/PlotPictures.h"
+
+#include "drawing/PixelMath.h"
+
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <istream>
+
+namespace {
+
+// The plot module's own constants: PI to ten significant digits, and the degree factor the arrow
+// heads use.
+constexpr double PI = 3.141592654;
+const double DEG = PI / 180;
+
+constexpr Rgb kBlack{0, 0, 0};
+
+// Layout arithmetic is done in 64 bits so that no client size can overflow it; the results are
+// narrowed here.
+int Narrow(long long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Whole pixels per unit: trunc(side / (v2 - v1)). A range of zero width has no quotient; its
+// scale is taken as 0, which puts every point on the origin's column or row.
+int ScaleFor(long long side, double v1, double v2)
+{
+    const double width = v2 - v1;
+    if (width == 0)
+        return 0;
+    return TruncToInt(static_cast<double>(side) / width);
+}
+
+struct Centre {
+    long long cx, cy;
+};
+
+// The picture's centre: 30 pixels right of the client area's centre.
+Centre CentreOf(const Surface& surface)
+{
+    const ClientSize size = surface.Size();
+    return {(static_cast<long long>(size.width) + 1) / 2 + 30, (static_cast<long long>(size.height) + 1) / 2};
+}
+
+PlotFrame FrameFor(const PlotInputs& in)
+{
+    PlotFrame frame;
+    frame.PlotR1 = in.Rr1;
+    frame.PlotR2 = in.Rr2;
+    frame.PlotZ1 = in.Zr1;
+    frame.PlotZ2 = in.Zr2;
+    return frame;
+}
+
+void FillSection(Surface& surface, const PlotFrame& frame, double rMin, double zMin, double rMax, double zMax)
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    frame.MapToPixel(rMin, zMin, x1, y1);
+    frame.MapToPixel(rMax, zMax, x2, y2);
+    surface.FillRect(x1, y1, x2, y2, kCoilColour);
+}
+
+// A double read the way a stream extracts it; a failed read leaves the old value in place.
+void ReadNumber(std::istream& in, double& v)
+{
+    double t = 0;
+    if (in >> t)
+        v = t;
+}
+
+}  // namespace
+
+void PlotFrame::MapToPixel(double r, double z, int& x, int& y) const
+{
+    x = TruncToInt((r - PlotR1) * PlotScaleR + PlotOriginX);
+    y = TruncToInt((PlotZ1 - z) * PlotScaleZ + PlotOriginY);
+}
+
+PlotFrame StartCentredPlot(Surface& surface, const PlotInputs& in)
+{
+    PlotFrame frame = FrameFor(in);
+    const auto [cx, cy] = CentreOf(surface);
+    const long long a = (static_cast<long long>(surface.Size().height) - 5) / 2;
+
+    frame.PlotOriginX = Narrow(cx);
+    frame.PlotOriginY = Narrow(cy);
+    surface.Rectangle(Narrow(cx - a), Narrow(cy - a), Narrow(cx + a), Narrow(cy + a));
+    surface.Text(Narrow(cx + a + 3), Narrow(cy), "r");
+    surface.Text(Narrow(cx - a - 12), Narrow(cy - a), "z");
+    frame.PlotScaleR = ScaleFor(a, frame.PlotR1, frame.PlotR2);
+    frame.PlotScaleZ = ScaleFor(a, frame.PlotZ1, frame.PlotZ2);
+
+    for (const CoilSection& c : in.Coils) {
+        FillSection(surface, frame, c.Rmin, c.Zmin, c.Rmax, c.Zmax);
+        FillSection(surface, frame, -c.Rmin, c.Zmin, -c.Rmax, c.Zmax);
+    }
+
+    // The axis lines, over the coils: r = PlotR1 as a line, z = PlotZ1 as a fill 1 pixel high
+    // and 2a long.
+    surface.MoveTo(Narrow(cx), Narrow(cy - a));
+    surface.LineTo(Narrow(cx), Narrow(cy + a));
+    surface.FillRect(Narrow(cx - a), Narrow(cy), Narrow(cx - a + 2 * a), Narrow(cy + 1), kBlack);
+    return frame;
+}
+
+PlotFrame StartCornerPlot(Surface& surface, const PlotInputs& in)
+{
+    PlotFrame frame = FrameFor(in);
+    const auto [cx, cy] = CentreOf(surface);
+    const long long d = static_cast<long long>(surface.Size().height) - 5;
+    const long long ox = cx - d / 2;
+    const long long oy = cy + d / 2;
+
+    frame.PlotOriginX = Narrow(ox);
+    frame.PlotOriginY = Narrow(oy);
+    surface.Rectangle(Narrow(ox), Narrow(oy - d), Narrow(ox + d), Narrow(oy));
+    surface.Text(Narrow(ox + d + 3), Narrow(oy - 12), "r");
+    surface.Text(Narrow(ox - 12), Narrow(oy - d), "z");
+    frame.PlotScaleR = ScaleFor(d, frame.PlotR1, frame.PlotR2);
+    frame.PlotScaleZ = frame.PlotScaleR;
+
+    for (const CoilSection& c : in.Coils)
+        FillSection(surface, frame, c.Rmin, c.Zmin, c.Rmax, c.Zmax);
+    return frame;
+}
+
+void DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign)
+{
+    double r = 0, z = 0;
+    bool penUp = true;
+    for (;;) {
+        ReadNumber(in, r);
+        ReadNumber(in, z);
+        if (in.fail()) {
+            penUp = true;
+            in.clear();
+            in.ignore(1);
+            ReadNumber(in, r);
+            ReadNumber(in, z);
+        }
+        // Every round either reads a pair, discards a character, or ends here.
+        if (in.fail() && in.eof())
+            break;
+        int x = 0, y = 0;
+        frame.MapToPixel(rSign * r, zSign * z, x, y);
+        if (penUp)
+            surface.MoveTo(x, y);
+        surface.LineTo(x, y);
+        penUp = false;
+    }
+}
+
+PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile)
+{
+    const PlotFrame frame = StartCentredPlot(surface, in);
+    static constexpr double kSigns[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const auto& sign : kSigns) {
+        std::ifstream file(bLinesFile);
+        DrawFieldLinePass(surface, frame, file, sign[0], sign[1]);
+    }
+    return frame;
+}
+
+void DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::istream& in, double FieldStepZ,
+                       double FieldMaxB)
+{
+    double r = 0, z = 0, angle = 0, m = 0;
+    while (in >> r >> z >> angle >> m) {
+        // FieldMaxB is 0 only when every magnitude written was 0: no arrow has a length then.
+        const double h = FieldMaxB == 0 ? 0.0 : m * 0.5 * FieldStepZ * 2 / FieldMaxB;
+        const double r1 = r + h * std::cos(angle + PI);
+        const double z1 = z + h * std::sin(angle + PI);
+        const double r2 = r + h * std::cos(angle);
+        const double z2 = z + h * std::sin(angle);
+        DrawArrow(surface, frame, r1, z1, r2, z2, kArrowColour);
+    }
+}
+
+PlotFrame DrawVectorPlot(Surface& surface, const PlotInputs& in, const std::string& bVectFile, double FieldStepZ,
+                         double FieldMaxB)
+{
+    const PlotFrame frame = StartCornerPlot(surface, in);
+    std::ifstream file(bVectFile);
+    DrawVectorRecords(surface, frame, file, FieldStepZ, FieldMaxB);
+    return frame;
+}
+
+void DrawArrow(Surface& surface, const PlotFrame& frame, double r1, double z1, double r2, double z2, Rgb colour)
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    frame.MapToPixel(r1, z1, x1, y1);
+    frame.MapToPixel(r2, z2, x2, y2);
+    surface.SelectPen(colour);
+    surface.MoveTo(x1, y1);
+    surface.LineTo(x2, y2);
+    DrawArrowHead(surface, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                  static_cast<float>(y2));
+    surface.RestorePen();
+}
+
+void DrawArrowHead(Surface& surface, float x1, float y1, float x2, float y2)
+{
+    surface.MoveTo(TruncToInt(x1), TruncToInt(y1));
+    surface.LineTo(TruncToInt(x2), TruncToInt(y2));
+
+    const double alpha = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x1 - x2));
+    const double phi = 20 * DEG;
+    const float dx1 = static_cast<float>(std::cos(alpha - phi) * 5);
+    const float dy1 = static_cast<float>(std::sin(alpha - phi) * 5);
+    const float dx2 = static_cast<float>(std::cos(alpha + phi) * 5);
+    const float dy2 = static_cast<float>(std::sin(alpha + phi) * 5);
+
+    surface.LineTo(TruncToInt(x2 + dx1), TruncToInt(y2 + dy1));
+    surface.MoveTo(TruncToInt(x2), TruncToInt(y2));
+    surface.LineTo(TruncToInt(x2 + dx2), TruncToInt(y2 + dy2));
+}
