@@ -15,6 +15,8 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     AddReportCommand(app);
     AddFieldCommand(app);
+    AddFieldMapCommand(app);
+    AddLinesCommand(app);
 
     try {
         app.parse(argc, argv);
@@ -26,6 +28,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
         std::fprintf(stderr, "Run with --help for usage.\n");
         return 2;
+    } catch (const RunCancelled& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
+        return 130;
     } catch (const InputError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());

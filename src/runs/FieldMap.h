@@ -3,11 +3,13 @@
 // curves of one component drawn on the page, and FieldStepZ / FieldMaxB for the vector plot.
 
 #include "drawing/Surface.h"
+#include "model/FieldAtPoint.h"
 #include "model/RunState.h"
 #include "runs/RunControl.h"
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // The page fields the field map reads besides the run state.
 struct FieldMapPage {
@@ -25,5 +27,18 @@ void CheckFieldMapRange(const RunState& state);
 // Size(), sets state.FieldStepZ and state.FieldMaxB, and writes the progress trace to `trace`.
 // Throws InputError for a refused range or a file that cannot be written. A cancelled run leaves
 // the old files and returns RunOutcome::Cancelled.
+// The caller clears the surface first; FieldStepZ and FieldMaxB change only when the run succeeds.
 RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& surface, const RunControl& control,
                            std::ostream& trace);
+
+// The pieces a run is made of, row by row: every row's samples are computed by
+// ComputeFieldMapRow into a buffer, then written and drawn in row order.
+
+// The r values of the columns: Rr1, Rr1 + dr, ... by repeated addition while r <= Rr2.
+// Expects a range CheckFieldMapRange accepts.
+std::vector<double> FieldMapColumns(const RunState& state);
+
+// The field at (r, z) for every r of `columns`, in column order, into `samples`. Returns false
+// when the run was cancelled part-way (`samples` is then incomplete).
+bool ComputeFieldMapRow(const RunState& state, double z, const std::vector<double>& columns,
+                        const RunControl& control, std::vector<FieldSample>& samples);

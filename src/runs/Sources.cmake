@@ -1,2 +1,6 @@
 target_sources(morvant_core PRIVATE
+  runs/FieldLines.cpp
+  runs/FieldMap.cpp
+  runs/OutputFile.cpp
+  runs/OutputFormat.cpp
 )

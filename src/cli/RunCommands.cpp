@@ -1,0 +1,378 @@
+// fieldmap and lines: the two runs of the desktop pages, with the pages' defaults, writing the
+// same files. Each command has its options in one function and its run in another.
+
+#include "cli/Commands.h"
+#include "drawing/DisplayList.h"
+#include "model/MagnetData.h"
+#include "model/TokenReader.h"
+#include "runs/FieldLines.h"
+#include "runs/FieldMap.h"
+#include "runs/OutputFile.h"
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// Ctrl-C cancels the run, so its temporary files go and the earlier outputs stay; a second
+// Ctrl-C ends the program at once.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int)
+{
+    g_interrupted.store(true);
+}
+
+class InterruptCancels {
+public:
+    InterruptCancels()
+    {
+        g_interrupted.store(false);
+        struct sigaction sa {};
+        sa.sa_handler = OnInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        m_installed = ::sigaction(SIGINT, &sa, &m_old) == 0;
+    }
+    ~InterruptCancels()
+    {
+        if (m_installed)
+            ::sigaction(SIGINT, &m_old, nullptr);
+    }
+    InterruptCancels(const InterruptCancels&) = delete;
+    InterruptCancels& operator=(const InterruptCancels&) = delete;
+
+private:
+    struct sigaction m_old {};
+    bool m_installed = false;
+};
+
+// "NN%" on standard error, rewritten in place; only when standard error is a terminal.
+class TerminalProgress {
+public:
+    TerminalProgress(const char* label, bool wanted) : m_label(label), m_on(wanted && ::isatty(STDERR_FILENO) == 1) {}
+    ~TerminalProgress() { Finish(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    void Show(double fraction)
+    {
+        if (!m_on || !(fraction >= 0))
+            return;
+        const int percent = static_cast<int>(std::fmin(fraction, 1.0) * 100);
+        if (percent == m_percent)
+            return;
+        m_percent = percent;
+        std::fprintf(stderr, "\r%s: %3d%%", m_label, percent);
+        std::fflush(stderr);
+    }
+    void Finish()
+    {
+        if (m_on && m_percent >= 0)
+            std::fprintf(stderr, "\r%*s\r", static_cast<int>(std::string(m_label).size()) + 6, "");
+        m_percent = -1;
+    }
+
+private:
+    const char* m_label;
+    bool m_on;
+    int m_percent = -1;
+};
+
+CLI::Validator FiniteNumber()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double v = 0;
+            return ParseReal(text, v) ? std::string() : "expected a finite number, found " + QuoteToken(text);
+        },
+        "NUMBER");
+}
+
+CLI::Validator WholeNumber()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int v = 0;
+            return ParseInt(text, v) ? std::string() : "expected a whole number, found " + QuoteToken(text);
+        },
+        "INT");
+}
+
+constexpr int kMaxPageSide = 100000;
+
+// "WxH", both whole numbers from 1 to kMaxPageSide.
+bool ParseSize(const std::string& text, ClientSize& size)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    int w = 0, h = 0;
+    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h))
+        return false;
+    if (w < 1 || h < 1 || w > kMaxPageSide || h > kMaxPageSide)
+        return false;
+    size = {w, h};
+    return true;
+}
+
+CLI::Validator PageSize()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            ClientSize size;
+            return ParseSize(text, size) ? std::string()
+                                         : "expected WIDTHxHEIGHT in whole pixels from 1 to " +
+                                               std::to_string(kMaxPageSide) + ", found " + QuoteToken(text);
+        },
+        "WxH");
+}
+
+// The calculation range and the magnet data file, as both pages have them.
+struct RangeArgs {
+    std::string mag = "MagData1.txt";
+    double zr1 = 0, zr2 = 30, rr1 = 0, rr2 = 30;
+};
+
+struct PageArgs {
+    std::string size = "700x400";
+    std::string pageOps;
+};
+
+void AddRangeOptions(CLI::App& cmd, RangeArgs& a)
+{
+    cmd.add_option("--mag", a.mag, "Magnet data file")->capture_default_str();
+    cmd.add_option("--zr1", a.zr1, "First bound of the z range")->check(FiniteNumber())->capture_default_str();
+    cmd.add_option("--zr2", a.zr2, "Second bound of the z range")->check(FiniteNumber())->capture_default_str();
+    cmd.add_option("--rr1", a.rr1, "First bound of the r range")->check(FiniteNumber())->capture_default_str();
+    cmd.add_option("--rr2", a.rr2, "Second bound of the r range")->check(FiniteNumber())->capture_default_str();
+}
+
+void AddPageOptions(CLI::App& cmd, PageArgs& a)
+{
+    cmd.add_option("--size", a.size, "Page client area the drawing is laid out for")
+        ->check(PageSize())
+        ->capture_default_str();
+    cmd.add_option("--page-ops", a.pageOps, "Write the page's drawing operations to this file");
+}
+
+void CopyRange(const RangeArgs& a, RunState& state)
+{
+    state.MagFileName = a.mag;
+    state.Zr1 = a.zr1;
+    state.Zr2 = a.zr2;
+    state.Rr1 = a.rr1;
+    state.Rr2 = a.rr2;
+}
+
+ClientSize SizeOf(const PageArgs& a)
+{
+    ClientSize size;
+    ParseSize(a.size, size);  // checked by the option's validator
+    return size;
+}
+
+[[noreturn]] void ThrowCancelled()
+{
+    throw RunCancelled("cancelled; the earlier output files are as they were");
+}
+
+// ---- fieldmap
+
+struct FieldMapArgs {
+    RangeArgs range;
+    int nzr = 12, nrr = 30;
+    std::string br = "Br.txt", bz = "Bz.txt", bvect = "Bvect.txt";
+    int component = 0;
+    double plotScale = 1;
+    PageArgs page;
+    bool trace = false;
+};
+
+void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
+{
+    AddRangeOptions(cmd, a.range);
+    cmd.add_option("--nzr", a.nzr, "Number of grid steps in z (N_Zr)")->check(WholeNumber())->capture_default_str();
+    cmd.add_option("--nrr", a.nrr, "Number of grid steps in r (N_Rr)")->check(WholeNumber())->capture_default_str();
+    cmd.add_option("--br", a.br, "Br output file")->capture_default_str();
+    cmd.add_option("--bz", a.bz, "Bz output file")->capture_default_str();
+    cmd.add_option("--bvect", a.bvect, "Vector output file")->capture_default_str();
+    cmd.add_option("--component", a.component, "Component drawn on the page: 0 Br, 1 Bz")
+        ->check(CLI::IsMember({0, 1}))
+        ->capture_default_str();
+    cmd.add_option("--plot-scale", a.plotScale, "Plot scale of the curves")
+        ->check(FiniteNumber())
+        ->capture_default_str();
+    AddPageOptions(cmd, a.page);
+    cmd.add_flag("--trace", a.trace, "Write the progress trace, and nothing else, to standard output");
+}
+
+// The run of the "B Field" page. Leaves the run state (FieldStepZ, FieldMaxB, the coil table)
+// and the page's drawing to the caller.
+void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
+{
+    CopyRange(a.range, state);
+    state.N_Zr = a.nzr;
+    state.N_Rr = a.nrr;
+    state.BrFileName = a.br;
+    state.BzFileName = a.bz;
+    state.BvectFileName = a.bvect;
+    FieldMapPage fields;
+    fields.m_BvectFile = a.bvect;
+    fields.m_PlotComponent = a.component;
+    fields.m_PlotScale = a.plotScale;
+
+    ReadMagnetData(state);
+    state.MagStream.Close();
+
+    OutputFile ops;
+    if (!a.page.pageOps.empty())
+        ops.Open(a.page.pageOps, "page operations file");
+
+    page.Clear(SizeOf(a.page));
+    InterruptCancels interrupt;
+    TerminalProgress progress("fieldmap", !a.trace);
+    RunControl control;
+    control.Cancel = &g_interrupted;
+    control.Progress = [&progress](double f) { progress.Show(f); };
+    std::ostream none(nullptr);
+    const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none);
+    progress.Finish();
+    if (a.trace)
+        std::cout.flush();
+    if (outcome == RunOutcome::Cancelled)
+        ThrowCancelled();
+    state.FieldDone = true;
+
+    if (!a.page.pageOps.empty()) {
+        ops.Write(page.ToText());
+        ops.Commit();
+    }
+}
+
+void FieldMapSummary(const FieldMapArgs& a)
+{
+    std::string files = a.br + ", " + a.bz + ", " + a.bvect;
+    if (!a.page.pageOps.empty())
+        files += ", " + a.page.pageOps;
+    std::fprintf(stderr, "fieldmap: wrote %s\n", files.c_str());
+}
+
+// ---- lines
+
+struct LinesArgs {
+    RangeArgs range;
+    int nlines = 8;
+    bool useLineData = false;
+    std::string blines = "BLines.txt";
+    PageArgs page;
+};
+
+class CliLinesPage : public LinesPage {
+public:
+    CliLinesPage(int useLineData, int nLines) : m_use(useLineData), m_n(nLines) {}
+    int UseLineData() const override { return m_use; }
+    int NLines() const override { return m_n; }
+    void SetNLines(int n) override { m_n = n; }
+
+private:
+    int m_use;
+    int m_n;
+};
+
+void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
+{
+    AddRangeOptions(cmd, a.range);
+    cmd.add_option("--nlines", a.nlines, "Number of field lines")->check(WholeNumber())->capture_default_str();
+    cmd.add_flag("--use-line-data", a.useLineData, "Take the start points from the magnet data file");
+    cmd.add_option("--blines", a.blines, "Field-line output file")->capture_default_str();
+    AddPageOptions(cmd, a.page);
+}
+
+// The run of the "B Lines" page. N_Zr and N_Rr keep the page's defaults; the tracer does not
+// use them.
+TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
+{
+    CopyRange(a.range, state);
+    state.N_Zr = 12;
+    state.N_Rr = 30;
+    state.BLinesFileName = a.blines;
+
+    ReadMagnetData(state);
+
+    OutputFile ops;
+    if (!a.page.pageOps.empty()) {
+        try {
+            ops.Open(a.page.pageOps, "page operations file");
+        } catch (...) {
+            state.MagStream.Close();
+            throw;
+        }
+    }
+
+    page.Clear(SizeOf(a.page));
+    CliLinesPage fields(a.useLineData ? 1 : 0, a.nlines);
+    InterruptCancels interrupt;
+    TerminalProgress progress("lines", true);
+    RunControl control;
+    control.Cancel = &g_interrupted;
+    control.Progress = [&progress](double f) { progress.Show(f); };
+    const TraceResult result = TraceFieldLines(state, fields, page, control);
+    progress.Finish();
+    if (result.Outcome == RunOutcome::Cancelled)
+        ThrowCancelled();
+    state.LinesDone = true;
+
+    if (!a.page.pageOps.empty()) {
+        ops.Write(page.ToText());
+        ops.Commit();
+    }
+    return result;
+}
+
+void LinesSummary(const LinesArgs& a, const TraceResult& r)
+{
+    std::string files = a.blines;
+    if (!a.page.pageOps.empty())
+        files += ", " + a.page.pageOps;
+    std::fprintf(stderr, "lines: wrote %s; %d line%s traced, %d stopped at the limit of %d steps\n", files.c_str(),
+                 r.NLines, r.NLines == 1 ? "" : "s", r.StoppedLines, kMaxStepsPerLine);
+}
+
+}  // namespace
+
+void AddFieldMapCommand(CLI::App& app)
+{
+    auto a = std::make_shared<FieldMapArgs>();
+    auto* cmd = app.add_subcommand("fieldmap", "Compute the field map: the Br, Bz and vector files");
+    AddFieldMapOptions(*cmd, *a);
+    cmd->callback([a] {
+        RunState state;
+        DisplayList page;
+        RunFieldMap(*a, state, page);
+        FieldMapSummary(*a);
+    });
+}
+
+void AddLinesCommand(CLI::App& app)
+{
+    auto a = std::make_shared<LinesArgs>();
+    auto* cmd = app.add_subcommand("lines", "Trace field lines into the field-line file");
+    AddLinesOptions(*cmd, *a);
+    cmd->callback([a] {
+        RunState state;
+        DisplayList page;
+        const TraceResult result = RunLines(*a, state, page);
+        LinesSummary(*a, result);
+    });
+}

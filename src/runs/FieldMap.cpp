@@ -1,0 +1,207 @@
+#include "runs/FieldMap.h"
+
+#include "drawing/PixelMath.h"
+#include "model/InputError.h"
+#include "runs/OutputFile.h"
+#include "runs/OutputFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+// Page plot constants, in pixels.
+constexpr int kFrame = 330;
+constexpr int kHalfFrame = kFrame / 2;
+constexpr int kFrameOffsetX = 30;
+constexpr double kPixelsPerB = 5.0;
+
+std::string Num(double v)
+{
+    return FormatGeneral(v, 6);
+}
+
+void RequireFinite(double v, const char* name)
+{
+    if (!std::isfinite(v))
+        throw InputError(std::string(name) + " must be a finite number, found " + Num(v));
+}
+
+// The distance from |x| to the next larger double: a step below it can leave a value in
+// [-|x|, |x|] unchanged when added to it.
+double Spacing(double x)
+{
+    const double a = std::fabs(x);
+    return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+}
+
+// Whole pixels per length unit; a range of no width has no scale and gets 0.
+int WholeScale(double pixels, double width)
+{
+    return width == 0 ? 0 : TruncToInt(pixels / width);
+}
+
+}  // namespace
+
+void CheckFieldMapRange(const RunState& s)
+{
+    RequireFinite(s.Zr1, "Zr1");
+    RequireFinite(s.Zr2, "Zr2");
+    RequireFinite(s.Rr1, "Rr1");
+    RequireFinite(s.Rr2, "Rr2");
+    if (s.N_Zr < 1)
+        throw InputError("N_Zr must be at least 1, found " + std::to_string(s.N_Zr));
+    if (s.N_Rr < 1)
+        throw InputError("N_Rr must be at least 1, found " + std::to_string(s.N_Rr));
+
+    const double dz = (s.Zr2 - s.Zr1) / static_cast<double>(s.N_Zr);
+    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(s.N_Rr);
+    const std::string zStep = "the z step (Zr2 - Zr1) / N_Zr = (" + Num(s.Zr2) + " - " + Num(s.Zr1) + ") / " +
+                              std::to_string(s.N_Zr) + " = " + Num(dz);
+    const std::string rStep = "the r step (Rr2 - Rr1) / N_Rr = (" + Num(s.Rr2) + " - " + Num(s.Rr1) + ") / " +
+                              std::to_string(s.N_Rr) + " = " + Num(dr);
+    if (!std::isfinite(dz))
+        throw InputError(zStep + " is not a finite number");
+    if (!std::isfinite(dr))
+        throw InputError(rStep + " is not a finite number");
+    // The rows run from -Zr2 up to Zr2 and the columns from Rr1 up to Rr2 by repeated addition.
+    if (s.Zr2 >= 0) {
+        if (dz <= 0)
+            throw InputError(zStep + " is not positive, so the rows from -Zr2 to Zr2 would never end");
+        if (dz < Spacing(s.Zr2))
+            throw InputError(zStep + " is too small to advance z from -Zr2 = " + Num(-s.Zr2) +
+                             ", so the rows would never end");
+    }
+    if (s.Rr1 <= s.Rr2) {
+        if (dr <= 0)
+            throw InputError(rStep + " is not positive, so the columns from Rr1 to Rr2 would never end");
+        if (dr < Spacing(std::max(std::fabs(s.Rr1), std::fabs(s.Rr2))))
+            throw InputError(rStep + " is too small to advance r from Rr1 = " + Num(s.Rr1) +
+                             ", so the columns would never end");
+    }
+}
+
+std::vector<double> FieldMapColumns(const RunState& s)
+{
+    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(s.N_Rr);
+    std::vector<double> columns;
+    for (double r = s.Rr1; r <= s.Rr2; r += dr)
+        columns.push_back(r);
+    return columns;
+}
+
+bool ComputeFieldMapRow(const RunState& state, double z, const std::vector<double>& columns,
+                        const RunControl& control, std::vector<FieldSample>& samples)
+{
+    samples.resize(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (control.Cancelled())
+            return false;
+        samples[k] = FieldAtPoint(state.Coils, columns[k], z, state.Solver);
+    }
+    return true;
+}
+
+RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& surface, const RunControl& control,
+                           std::ostream& trace)
+{
+    CheckFieldMapRange(state);
+    const double Zr1 = state.Zr1, Zr2 = state.Zr2, Rr1 = state.Rr1, Rr2 = state.Rr2;
+    const double dz = (Zr2 - Zr1) / static_cast<double>(state.N_Zr);
+
+    OutputFile brFile, bzFile, vectFile;
+    brFile.Open(state.BrFileName, "Br file");
+    bzFile.Open(state.BzFileName, "Bz file");
+    vectFile.Open(page.m_BvectFile, "vector file");
+
+    const std::vector<double> columns = FieldMapColumns(state);
+    std::string header;
+    AppendField(header, "z| r", 5, false);
+    for (double r : columns)
+        AppendNumber(header, r, 12, true);
+    header += '\n';
+    brFile.Write(header);
+    bzFile.Write(header);
+
+    // The frame: a square right of the middle, centred vertically, with the r axis across it.
+    const ClientSize size = surface.Size();
+    const int x0 = TruncToInt(static_cast<double>((static_cast<long long>(size.width) + 1) / 2 + kFrameOffsetX));
+    const int y0 = TruncToInt(static_cast<double>((static_cast<long long>(size.height) + 1) / 2));
+    const int right = TruncToInt(static_cast<double>(x0) + kFrame);
+    surface.Rectangle(x0, TruncToInt(static_cast<double>(y0) - kHalfFrame), right,
+                      TruncToInt(static_cast<double>(y0) + kHalfFrame));
+    surface.Text(TruncToInt(static_cast<double>(x0) + kFrame + 3), y0, "r");
+    surface.Text(TruncToInt(static_cast<double>(x0) - 12), TruncToInt(static_cast<double>(y0) - kHalfFrame), "B");
+    surface.MoveTo(x0, y0);
+    surface.LineTo(right, y0);
+
+    const int sx = WholeScale(kFrame, Rr2 - Rr1);
+    const int sy = TruncToInt(kPixelsPerB * page.m_PlotScale);
+    const bool plotBr = page.m_PlotComponent == 0;
+
+    const double rows = Zr2 >= 0 ? std::floor((Zr2 + Zr2) / dz) + 1 : 0;
+    double maxB = 0;
+    long long row = 0;
+    std::vector<FieldSample> samples;
+    std::string brLine, bzLine, vectLines;
+    for (double z = -Zr2; z <= Zr2; z += dz, ++row) {
+        if (control.Cancelled())
+            return RunOutcome::Cancelled;
+        const std::string step = "z= " + Num(z);
+        trace.write(step.data(), static_cast<std::streamsize>(step.size()));
+        trace.flush();
+
+        if (!ComputeFieldMapRow(state, z, columns, control, samples))
+            return RunOutcome::Cancelled;
+
+        brLine.clear();
+        bzLine.clear();
+        vectLines.clear();
+        AppendNumber(brLine, z, 5, false);
+        AppendNumber(bzLine, z, 5, false);
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const FieldSample& f = samples[k];
+            const double r = columns[k];
+            // The curve of this row: r across from x0, the component up from the axis.
+            const double b = plotBr ? f.Br : f.Bz;
+            const int px = TruncToInt(static_cast<float>(sx) * static_cast<float>(r - Rr1) + static_cast<float>(x0));
+            const int py = TruncToInt(static_cast<float>(y0) - static_cast<float>(sy) * static_cast<float>(b));
+            if (k == 0)
+                surface.MoveTo(px, py);
+            surface.LineTo(px, py);
+
+            if (z >= 0) {
+                const double theta = std::atan2(f.Bz, f.Br);
+                AppendNumber(vectLines, r, 7, false);
+                AppendNumber(vectLines, z, 7, true);
+                AppendNumber(vectLines, theta, 12, true);
+                AppendNumber(vectLines, f.Bmag, 12, true);
+                vectLines += '\n';
+                if (f.Bmag > maxB)
+                    maxB = f.Bmag;
+            }
+            AppendNumber(brLine, f.Br, 12, true);
+            AppendNumber(bzLine, f.Bz, 12, true);
+        }
+        brLine += '\n';
+        bzLine += '\n';
+        vectLines += '\n';
+        vectFile.Write(vectLines);
+        brFile.Write(brLine);
+        bzFile.Write(bzLine);
+        if (rows > 0)
+            control.Report(std::min(1.0, static_cast<double>(row + 1) / rows));
+    }
+    if (control.Cancelled())
+        return RunOutcome::Cancelled;
+
+    brFile.Commit();
+    bzFile.Commit();
+    vectFile.Commit();
+    state.FieldStepZ = dz;
+    state.FieldMaxB = maxB;
+    control.Report(1.0);
+    return RunOutcome::Done;
+}
