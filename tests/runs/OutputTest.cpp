@@ -1,0 +1,151 @@
+#include "RunFolder.h"
+
+#include "model/InputError.h"
+#include "runs/OutputFile.h"
+#include "runs/OutputFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(OutputFormat, PrintsAsPrintfGeneralNotation)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             2.5,
+                             30,
+                             1.0 / 12,
+                             -0.9166666666666666,
+                             1.23456e-5,
+                             0.0001,
+                             99999.4,
+                             99999.5,
+                             123456,
+                             0.30000000000000004,
+                             0.9999999999999999,
+                             -1.2345678e-300,
+                             4.9e-324,
+                             1e21,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (double v : values) {
+        for (int precision : {5, 6}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*g", precision, v);
+            EXPECT_EQ(FormatGeneral(v, precision), expected) << "value " << v << ", precision " << precision;
+        }
+    }
+    EXPECT_EQ(FormatGeneral(0.9999999999999999, 5), "1");
+    EXPECT_EQ(FormatGeneral(1.23456e-5, 5), "1.2346e-05");
+}
+
+TEST(OutputFormat, KeepsAWideValueApartFromTheFieldBefore)
+{
+    struct Case {
+        const char* text;
+        int width;
+        bool separate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"2.5", 10, true, "       2.5"},
+        {"0.083333", 7, true, " 0.083333"},  // wider than its field
+        {"0.08333", 7, true, " 0.08333"},    // fills it exactly
+        {"0.08333", 7, false, "0.08333"},    // first field of a line
+        {"-1.2346e-05", 12, true, " -1.2346e-05"},
+        {"next", 5, false, " next"},
+        {"next", 0, false, "next"},
+    };
+    for (const Case& c : cases) {
+        std::string line = "x";
+        AppendField(line, c.text, c.width, c.separate);
+        EXPECT_EQ(line, std::string("x") + c.expected) << c.text << " in " << c.width;
+    }
+    std::string line;
+    AppendNumber(line, 1.0 / 12, 7, false);
+    AppendNumber(line, 1.0 / 12, 7, true);
+    EXPECT_EQ(line, "0.083333 0.083333");
+}
+
+class OutputFileTest : public RunFolder {};
+
+TEST_F(OutputFileTest, ReplacesTheTargetOnlyOnCommit)
+{
+    Write("out.txt", "old\n");
+    ::chmod(Path("out.txt").c_str(), 0640);
+    {
+        OutputFile f;
+        f.Open(Path("out.txt"), "out file");
+        f.Write("new ");
+        f.Write(std::string(200000, 'x'));  // past the buffer
+        EXPECT_EQ(Read("out.txt"), "old\n");
+        f.Commit();
+    }
+    EXPECT_EQ(Read("out.txt"), "new " + std::string(200000, 'x'));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(OutputFileTest, AnUncommittedFileLeavesTheTargetAndNoTemporary)
+{
+    Write("out.txt", "old\n");
+    {
+        OutputFile f;
+        f.Open(Path("out.txt"), "out file");
+        f.Write(std::string(100000, 'x'));
+    }
+    EXPECT_EQ(Read("out.txt"), "old\n");
+    {
+        OutputFile f;
+        f.Open(Path("fresh.txt"), "out file");
+        f.Write("text");
+        f.Discard();
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(OutputFileTest, WritesThroughALink)
+{
+    Write("real.txt", "old\n");
+    std::filesystem::create_symlink("real.txt", dir / "link.txt");
+    OutputFile f;
+    f.Open(Path("link.txt"), "out file");
+    f.Write("new\n");
+    f.Commit();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(Read("real.txt"), "new\n");
+}
+
+TEST_F(OutputFileTest, SaysWhichFileCannotBeCreatedAndWhy)
+{
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Path("missing/out.txt"), Path("missing/out.txt") + ": cannot be created: No such file or directory"},
+        {Path("folder"), Path("folder") + ": cannot be created: Is a directory"},
+        {"", "out file: no file name given"},
+    };
+    for (const Case& c : cases) {
+        OutputFile f;
+        try {
+            f.Open(c.path, "out file");
+            ADD_FAILURE() << c.path << " was accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.expected);
+        }
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+}
+
+}  // namespace
