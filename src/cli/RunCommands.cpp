@@ -96,7 +96,7 @@ CLI::Validator FiniteNumber()
             double v = 0;
             return ParseReal(text, v) ? std::string() : "expected a finite number, found " + QuoteToken(text);
         },
-        "NUMBER");
+        "");
 }
 
 CLI::Validator WholeNumber()
@@ -106,7 +106,7 @@ CLI::Validator WholeNumber()
             int v = 0;
             return ParseInt(text, v) ? std::string() : "expected a whole number, found " + QuoteToken(text);
         },
-        "INT");
+        "");
 }
 
 constexpr int kMaxPageSide = 100000;
@@ -135,7 +135,7 @@ CLI::Validator PageSize()
                                          : "expected WIDTHxHEIGHT in whole pixels from 1 to " +
                                                std::to_string(kMaxPageSide) + ", found " + QuoteToken(text);
         },
-        "WxH");
+        "");
 }
 
 // The calculation range and the magnet data file, as both pages have them.
@@ -162,6 +162,7 @@ void AddPageOptions(CLI::App& cmd, PageArgs& a)
 {
     cmd.add_option("--size", a.size, "Page client area the drawing is laid out for")
         ->check(PageSize())
+        ->type_name("WxH")
         ->capture_default_str();
     cmd.add_option("--page-ops", a.pageOps, "Write the page's drawing operations to this file");
 }

@@ -1,0 +1,2 @@
+set(INPUTS examples/MagData1.txt)
+set(ARGS report --mag MagData1.txt)
