@@ -142,6 +142,7 @@ CLI::Validator PageSize()
 struct RangeArgs {
     std::string mag = "MagData1.txt";
     double zr1 = 0, zr2 = 30, rr1 = 0, rr2 = 30;
+    SolverKind solver = SolverKind::Slices;
 };
 
 struct PageArgs {
@@ -156,6 +157,7 @@ void AddRangeOptions(CLI::App& cmd, RangeArgs& a)
     cmd.add_option("--zr2", a.zr2, "Second bound of the z range")->check(FiniteNumber())->capture_default_str();
     cmd.add_option("--rr1", a.rr1, "First bound of the r range")->check(FiniteNumber())->capture_default_str();
     cmd.add_option("--rr2", a.rr2, "Second bound of the r range")->check(FiniteNumber())->capture_default_str();
+    AddSolverOption(cmd, a.solver);
 }
 
 void AddPageOptions(CLI::App& cmd, PageArgs& a)
@@ -174,6 +176,7 @@ void CopyRange(const RangeArgs& a, RunState& state)
     state.Zr2 = a.zr2;
     state.Rr1 = a.rr1;
     state.Rr2 = a.rr2;
+    state.Solver = a.solver;
 }
 
 ClientSize SizeOf(const PageArgs& a)
