@@ -1,0 +1,146 @@
+#include "app/PSheet.h"
+
+#include "app/Platform.h"
+#include "app/QtPlatform.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CPSheet* TheSheet = nullptr;
+const char* const kSheetCaption = "MorvantM - B Field by Permanent Magnets";
+
+CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platform& platform)
+    : QDialog(parent), m_platform(platform), m_page1(m_state, platform), m_page2(m_state, platform),
+      m_page3(m_state, platform)
+{
+    InitResources();
+    setObjectName(QStringLiteral("CPSheet"));
+    setWindowTitle(caption);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/morvantm.svg")));
+    // A normal top-level window: it can be maximised, and it has no "What's This" button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("Pages"));
+    m_tabs->addTab(&m_page1, m_page1.Title());
+    m_tabs->addTab(&m_page2, m_page2.Title());
+    m_tabs->addTab(&m_page3, m_page3.Title());
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OK"));
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Cancel"));
+    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
+    m_helpButton->setObjectName(QStringLiteral("Help"));
+    // None of them is the default: Enter in a box must not close the program.
+    for (QPushButton* b : {m_okButton, m_cancelButton, m_helpButton})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_helpButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_helpButton, &QPushButton::clicked, this, &CPSheet::OnHelp);
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, &CPSheet::OnHelp);
+    connect(&m_page1, &CRunPage::runningChanged, this, &CPSheet::RunningChanged);
+    connect(&m_page2, &CRunPage::runningChanged, this, &CPSheet::RunningChanged);
+
+    // Every page gets the size at which its controls and pictures fit.
+    const QSize fit = PageFitSize();
+    for (int i = 0; i < GetPageCount(); ++i)
+        GetPage(i)->setMinimumSize(fit);
+    adjustSize();
+
+    SetActivePage(selectPage);
+}
+
+CPSheet::~CPSheet()
+{
+    // The runs use the shared run state and the pages' pictures: end them before either goes.
+    m_page1.StopAndWait();
+    m_page2.StopAndWait();
+    if (TheSheet == this)
+        TheSheet = nullptr;
+}
+
+void CPSheet::SetActivePage(int index)
+{
+    if (index >= 0 && index < m_tabs->count())
+        m_tabs->setCurrentIndex(index);
+}
+
+int CPSheet::GetActiveIndex() const
+{
+    return m_tabs->currentIndex();
+}
+
+int CPSheet::GetPageCount() const
+{
+    return m_tabs->count();
+}
+
+CPropertyPage* CPSheet::GetPage(int index)
+{
+    return qobject_cast<CPropertyPage*>(m_tabs->widget(index));
+}
+
+QString CPSheet::GetPageTitle(int index) const
+{
+    return m_tabs->tabText(index);
+}
+
+QSize CPSheet::PageFitSize() const
+{
+    const CPropertyPage* pages[] = {&m_page1, &m_page2, &m_page3};
+    int h = 0;
+    for (const CPropertyPage* p : pages)
+        h = std::max(h, p->FitSize(0).height());
+    // The plots grow with the height, so the width is found for the common height; a page that
+    // needs more height at that width raises it, and the search runs again.
+    for (;;) {
+        int w = 0, h2 = h;
+        for (const CPropertyPage* p : pages) {
+            const QSize s = p->FitSize(h);
+            w = std::max(w, s.width());
+            h2 = std::max(h2, s.height());
+        }
+        if (h2 == h)
+            return {w, h};
+        h = h2;
+    }
+}
+
+void CPSheet::OnHelp()
+{
+    m_platform.ShowHelp(this);
+}
+
+void CPSheet::done(int result)
+{
+    // Closing ends the program: a run still going is stopped (its earlier files stay) first.
+    m_page1.StopAndWait();
+    m_page2.StopAndWait();
+    QDialog::done(result);
+}
+
+void CPSheet::RunningChanged(bool running)
+{
+    m_page1.EnableStarting(!running);
+    m_page2.EnableStarting(!running);
+    m_page3.EnableStarting(!running);
+}

@@ -1,0 +1,76 @@
+#include "app/QtPlatform.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+const char* const kManualUrl = "qrc:/help/manual.html";
+
+// Resource initialisers must be called from the global namespace.
+static void InitMorvantResources()
+{
+    Q_INIT_RESOURCE(morvantm);
+}
+
+void InitResources()
+{
+    static const bool done = (InitMorvantResources(), true);
+    (void)done;
+}
+
+QString QtPlatform::GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder);
+}
+
+QString QtPlatform::GetSaveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
+                                    const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggestion, filter);
+}
+
+void QtPlatform::Message(QWidget* parent, const QString& text, const QString& caption, MessageKind kind)
+{
+    QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtPlatform::OpenInEditor(const QString& path)
+{
+    // The desktop's opener receives the URL as a single argument; no shell sees the name.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void QtPlatform::ShowHelp(QWidget* parent)
+{
+    InitResources();
+    if (!m_help) {
+        auto* window = new QDialog(parent);
+        window->setWindowTitle(QStringLiteral("MorvantM Help"));
+        window->setModal(false);
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("HelpBrowser"));
+        browser->setOpenExternalLinks(true);
+        browser->setSource(QUrl(QString::fromLatin1(kManualUrl)));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(browser);
+        layout->addWidget(buttons);
+        window->resize(720, 640);
+        m_help = window;
+    }
+    // Every request shows the manual from its contents.
+    if (auto* browser = m_help->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")))
+        browser->setSource(QUrl(QString::fromLatin1(kManualUrl)));
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}

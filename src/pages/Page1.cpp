@@ -1,0 +1,189 @@
+#include "pages/Page1.h"
+
+#include "model/RunState.h"
+#include "runs/FieldMap.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+CPage1::CPage1(RunState& state, Platform& platform, QWidget* parent)
+    : CRunPage(QStringLiteral("B Field"), state, platform, parent)
+{
+    setObjectName(QStringLiteral("CPage1"));
+    auto edit = [this](const char* name, int chars) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 14);
+        return e;
+    };
+    m_BrFileEdit = edit("BrFile", 9);
+    m_BzFileEdit = edit("BzFile", 9);
+    m_BvectFileEdit = edit("BvectFile", 9);
+    m_PlotScaleEdit = edit("PlotScale", 6);
+
+    // Magnet data file.
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(MakeLabel(QStringLiteral("Magnet Data File : "), m_MagFileEdit, this));
+    fileRow->addWidget(m_MagFileEdit);
+    fileRow->addWidget(m_OpenFileButton);
+    fileRow->addWidget(m_EditButton);
+    fileRow->addStretch(1);
+
+    // Output files.
+    auto* output = new QGroupBox(QStringLiteral("Output File"), this);
+    auto* outRow = new QHBoxLayout(output);
+    outRow->addWidget(MakeLabel(QStringLiteral("Br : "), m_BrFileEdit, output));
+    outRow->addWidget(m_BrFileEdit);
+    outRow->addSpacing(6);
+    outRow->addWidget(MakeLabel(QStringLiteral("Bz : "), m_BzFileEdit, output));
+    outRow->addWidget(m_BzFileEdit);
+    outRow->addSpacing(6);
+    outRow->addWidget(MakeLabel(QStringLiteral("vector B : "), m_BvectFileEdit, output));
+    outRow->addWidget(m_BvectFileEdit);
+    outRow->addStretch(1);
+
+    // Component drawn, its scale and Run on the left, the coil report on the right.
+    auto* plot = new QGroupBox(QStringLiteral("Plot"), this);
+    m_BrRadio = new QRadioButton(QStringLiteral("Br"), plot);
+    m_BrRadio->setObjectName(QStringLiteral("BrRadio"));
+    m_BzRadio = new QRadioButton(QStringLiteral("Bz"), plot);
+    m_BzRadio->setObjectName(QStringLiteral("BzRadio"));
+    m_PlotGroup = new QButtonGroup(this);
+    m_PlotGroup->addButton(m_BrRadio, 0);
+    m_PlotGroup->addButton(m_BzRadio, 1);
+    auto* radios = new QHBoxLayout(plot);
+    radios->addWidget(m_BrRadio);
+    radios->addWidget(m_BzRadio);
+    radios->addStretch(1);
+
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(MakeLabel(QStringLiteral("Plot Scale : "), m_PlotScaleEdit, this));
+    scaleRow->addWidget(m_PlotScaleEdit);
+    scaleRow->addStretch(1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(plot);
+    left->addLayout(scaleRow);
+    left->addStretch(1);
+    left->addWidget(m_RunButton);
+
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(left);
+    lower->addWidget(m_ReportEdit, 1);
+    m_ReportEdit->setFixedHeight(m_ReportEdit->fontMetrics().lineSpacing() * 8 + 12);
+
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(m_Progress, 1);
+    runRow->addWidget(m_CancelButton);
+
+    m_Column->addWidget(m_RangeGroup);
+    m_Column->addSpacing(4);
+    m_Column->addLayout(fileRow);
+    m_Column->addSpacing(4);
+    m_Column->addWidget(output);
+    m_Column->addSpacing(4);
+    m_Column->addLayout(lower);
+    m_Column->addLayout(runRow);
+    m_Column->addWidget(m_Status);
+    m_Column->addStretch(1);
+
+    // Keyboard order as the page was designed: file box and Open File, the range, Run, the
+    // output names, the report, the component, Edit, the scale, the vector file.
+    QWidget* order[] = {m_MagFileEdit, m_OpenFileButton, m_Zr1Edit,      m_Zr2Edit,     m_Rr1Edit,
+                        m_Rr2Edit,     m_N_ZrEdit,       m_N_RrEdit,     m_SolverBox,   m_RunButton,
+                        m_CancelButton, m_BrFileEdit,    m_BzFileEdit,   m_ReportEdit,  m_BrRadio,
+                        m_BzRadio,     m_EditButton,     m_PlotScaleEdit, m_BvectFileEdit};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Exchange order.
+    DdxText(m_MagFileEdit, m_MagFile);
+    DdxDouble(m_Zr1Edit, m_Zr1, QStringLiteral("ZRange (first box)"));
+    DdxDouble(m_Zr2Edit, m_Zr2, QStringLiteral("ZRange (second box)"));
+    DdxDouble(m_Rr1Edit, m_Rr1, QStringLiteral("RRange (first box)"));
+    DdxDouble(m_Rr2Edit, m_Rr2, QStringLiteral("RRange (second box)"));
+    DdxInt(m_N_ZrEdit, m_N_Zr, QStringLiteral("N_Zr"));
+    DdxInt(m_N_RrEdit, m_N_Rr, QStringLiteral("N_Rr"));
+    DdxChoice(m_SolverBox, m_Solver);
+    DdxText(m_BrFileEdit, m_BrFile);
+    DdxText(m_BzFileEdit, m_BzFile);
+    DdxText(m_ReportEdit, m_Report);
+    DdxRadio(m_PlotGroup, m_PlotComponent);
+    DdxDouble(m_PlotScaleEdit, m_PlotScale, QStringLiteral("Plot Scale"));
+    DdxText(m_BvectFileEdit, m_BvectFile);
+
+    connect(m_BrRadio, &QRadioButton::clicked, this, &CPage1::OnBr);
+    connect(m_BzRadio, &QRadioButton::clicked, this, &CPage1::OnBz);
+
+    UpdateData(false);
+}
+
+void CPage1::OnBr()
+{
+    m_PlotComponent = 0;
+}
+
+void CPage1::OnBz()
+{
+    m_PlotComponent = 1;
+}
+
+void CPage1::OnRun()
+{
+    if (IsRunning() || !UpdateData(true))
+        return;
+    SaveSnapshot();
+    RunState& s = State();
+    s.MagFileName = m_MagFile;
+    s.BrFileName = m_BrFile;
+    s.BzFileName = m_BzFile;
+    s.BvectFileName = m_BvectFile;
+    CopyRangeToState();
+    if (!ReadMagnet())
+        return;
+    s.MagStream.Close();
+    m_Report = s.CoilReport;
+    UpdateData(false);
+
+    FieldMapPage page;
+    page.m_BvectFile = m_BvectFile;
+    page.m_PlotComponent = m_PlotComponent;
+    page.m_PlotScale = m_PlotScale;
+    RunState* state = &s;
+    StartRun(
+        [state, page](Surface& surface, const RunControl& control) {
+            const RunOutcome outcome = ComputeFieldMap(*state, page, surface, control, std::cout);
+            std::cout << std::endl;  // the trace of a run stands on one line
+            return outcome;
+        },
+        [this] {
+            State().FieldDone = true;
+            return QStringLiteral("Done: %1, %2 and %3 written.")
+                .arg(QString::fromStdString(m_BrFile), QString::fromStdString(m_BzFile),
+                     QString::fromStdString(m_BvectFile));
+        });
+}
+
+bool CPage1::FramesFit(QSize size) const
+{
+    // The field map's frame: 330 pixels square, its left edge 30 pixels right of the page's
+    // centre, centred vertically; "B" 12 pixels left of its top-left corner, "r" 3 pixels right
+    // of the axis end.
+    const int W = size.width(), H = size.height();
+    const QSize label = LabelSize();
+    const int x0 = (W + 1) / 2 + 30, y0 = (H + 1) / 2;
+    return x0 - 12 >= ControlsRight() + kMargin && x0 + 333 + label.width() <= W - kMargin &&
+           y0 - 165 >= kMargin && y0 + 165 <= H - kMargin && y0 + label.height() <= H - kMargin;
+}

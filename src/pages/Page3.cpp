@@ -1,0 +1,115 @@
+#include "pages/Page3.h"
+
+#include "app/PSheet.h"
+#include "app/Platform.h"
+#include "drawing/PlotPictures.h"
+#include "model/RunState.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+PlotInputs MakePlotInputs(const RunState& s)
+{
+    PlotInputs in;
+    in.Rr1 = s.Rr1;
+    in.Rr2 = s.Rr2;
+    in.Zr1 = s.Zr1;
+    in.Zr2 = s.Zr2;
+    for (int i = 1; i <= s.Coils.NCoil; ++i)
+        in.Coils.push_back({s.Coils.Zmin[i], s.Coils.Zmax[i], s.Coils.Rmin[i], s.Coils.Rmax[i]});
+    return in;
+}
+
+}  // namespace
+
+CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
+    : CPropertyPage(QStringLiteral("Plot"), state, platform, parent)
+{
+    setObjectName(QStringLiteral("CPage3"));
+    m_BLinesButton = new QPushButton(QStringLiteral("B-Lines"), this);
+    m_BLinesButton->setObjectName(QStringLiteral("BLines"));
+    m_BVectorButton = new QPushButton(QStringLiteral("B-Vector"), this);
+    m_BVectorButton->setObjectName(QStringLiteral("BVector"));
+    for (QPushButton* b : {m_BLinesButton, m_BVectorButton})
+        b->setAutoDefault(false);
+
+    auto* column = new QVBoxLayout;
+    column->addWidget(m_BLinesButton);
+    column->addWidget(m_BVectorButton);
+    column->addStretch(1);
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(10, 10, 10, 10);
+    page->addLayout(column);
+    page->addStretch(1);
+    setTabOrder(m_BLinesButton, m_BVectorButton);
+
+    connect(m_BLinesButton, &QPushButton::clicked, this, &CPage3::OnBLines);
+    connect(m_BVectorButton, &QPushButton::clicked, this, &CPage3::OnBVector);
+}
+
+void CPage3::EnableStarting(bool enable)
+{
+    m_BLinesButton->setEnabled(enable);
+    m_BVectorButton->setEnabled(enable);
+}
+
+void CPage3::OnBLines()
+{
+    const RunState& s = State();
+    if (!s.LinesDone) {
+        Plat().Message(this, QStringLiteral("B Lines must be executed first!"), QStringLiteral("B Lines"),
+                       MessageKind::Plain);
+        if (TheSheet != nullptr)
+            TheSheet->SetActivePage(1);
+        return;
+    }
+    auto picture = std::make_unique<DisplayList>(PageSize());
+    try {
+        DrawFieldLinePlot(*picture, MakePlotInputs(s), s.BLinesFileName);
+    } catch (const std::exception& e) {
+        Plat().Message(this, QString::fromStdString(e.what()), QStringLiteral("B Lines"), MessageKind::Warning);
+        return;
+    }
+    SetPicture(std::move(picture));
+}
+
+void CPage3::OnBVector()
+{
+    const RunState& s = State();
+    if (!s.FieldDone) {
+        Plat().Message(this, QStringLiteral("B Field must be executed first!"), QStringLiteral("B Vector"),
+                       MessageKind::Plain);
+        if (TheSheet != nullptr)
+            TheSheet->SetActivePage(0);
+        return;
+    }
+    auto picture = std::make_unique<DisplayList>(PageSize());
+    try {
+        DrawVectorPlot(*picture, MakePlotInputs(s), s.BvectFileName, s.FieldStepZ, s.FieldMaxB);
+    } catch (const std::exception& e) {
+        Plat().Message(this, QString::fromStdString(e.what()), QStringLiteral("B Vector"), MessageKind::Warning);
+        return;
+    }
+    SetPicture(std::move(picture));
+}
+
+bool CPage3::FramesFit(QSize size) const
+{
+    // Both pictures centre on the column 30 pixels right of the page's centre and fill the
+    // page's height: the centred square has half-side (H - 5) / 2, the corner square side H - 5.
+    const int W = size.width(), H = size.height();
+    const QSize label = LabelSize();
+    const int cx = (W + 1) / 2 + 30, cy = (H + 1) / 2;
+    const int a = (H - 5) / 2;
+    const bool centred = cx - a - 12 >= ControlsRight() + kMargin && cx + a + 3 + label.width() <= W - kMargin &&
+                         cy - a >= 0 && cy + a <= H;
+    const int d = H - 5;
+    const int ox = cx - d / 2, oy = cy + d / 2;
+    const bool corner = ox - 12 >= ControlsRight() + kMargin && ox + d + 3 + label.width() <= W - kMargin &&
+                        oy - d >= 0 && oy <= H;
+    return centred && corner;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// "Plot": the field lines of the last "B Lines" run, mirrored into all four quadrants around the
+// axis, or the field vectors of the last field map as red arrows, each over the magnet's
+// cross-sections and laid out for the page's size.
+
+#include "pages/PropertyPage.h"
+
+class QPushButton;
+
+class CPage3 : public CPropertyPage {
+    Q_OBJECT
+public:
+    CPage3(RunState& state, Platform& platform, QWidget* parent = nullptr);
+
+    // The plot buttons are disabled while a run goes on (it is rewriting what they read).
+    void EnableStarting(bool enable);
+
+public slots:
+    void OnBLines();
+    void OnBVector();
+
+protected:
+    bool FramesFit(QSize size) const override;
+
+private:
+    QPushButton* m_BLinesButton = nullptr;
+    QPushButton* m_BVectorButton = nullptr;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// The two computing pages, "B Field" and "B Lines", share the magnet file box with its "Open
+// File" and "Edit" buttons, the "Calculation Range" group with its solver choice, the coil
+// report box, and the Run: the computation runs on a worker thread while the window stays
+// responsive, a progress bar shows the fraction done, "Cancel Run" stops it, and the drawing
+// appears as it is made. A run that fails or is cancelled leaves the shared run state, the
+// output files and the page's picture as they were.
+
+#include "pages/PropertyPage.h"
+#include "pages/RunJob.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class Surface;
+struct RunControl;
+
+class CRunPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    CRunPage(const QString& title, RunState& state, Platform& platform, QWidget* parent = nullptr);
+    ~CRunPage() override;
+
+    bool IsRunning() const { return m_job.Active(); }
+    // Stops a run in progress and waits for its thread (the sheet closing).
+    void StopAndWait();
+    // Run and "Open File" are disabled while any run of the sheet goes on.
+    void EnableStarting(bool enable);
+
+signals:
+    void runningChanged(bool running);
+
+public slots:
+    void OnOpenFile();
+    void OnEdit();
+    virtual void OnRun() = 0;
+    void OnCancelRun();
+
+protected:
+    // Fields shared by both pages; each page exchanges them in its own order.
+    std::string m_MagFile = "MagData1.txt";
+    double m_Zr1 = 0, m_Zr2 = 30, m_Rr1 = 0, m_Rr2 = 30;
+    int m_N_Zr = 12, m_N_Rr = 30;
+    int m_Solver = 0;  // 0 "Slices", 1 "Exact"
+    std::string m_Report;
+
+    // Controls built by the base; the page places them in its layout.
+    QLineEdit* m_MagFileEdit = nullptr;
+    QPushButton* m_OpenFileButton = nullptr;
+    QPushButton* m_EditButton = nullptr;
+    QLineEdit* m_Zr1Edit = nullptr;
+    QLineEdit* m_Zr2Edit = nullptr;
+    QLineEdit* m_Rr1Edit = nullptr;
+    QLineEdit* m_Rr2Edit = nullptr;
+    QLineEdit* m_N_ZrEdit = nullptr;
+    QLineEdit* m_N_RrEdit = nullptr;
+    QComboBox* m_SolverBox = nullptr;
+    QGroupBox* m_RangeGroup = nullptr;
+    QPlainTextEdit* m_ReportEdit = nullptr;
+    QPushButton* m_RunButton = nullptr;
+    QProgressBar* m_Progress = nullptr;
+    QPushButton* m_CancelButton = nullptr;
+    QLabel* m_Status = nullptr;
+    QVBoxLayout* m_Column = nullptr;  // the controls, top left
+
+    // Keeps what the Run is about to change in the shared run state, to be put back if it fails.
+    void SaveSnapshot();
+    // Copies the range and the solver into the shared run state.
+    void CopyRangeToState();
+    // Reads the magnet data file named in the shared run state; on bad input shows the message,
+    // puts back the shared run state as it was before this Run and returns false.
+    bool ReadMagnet();
+    // Runs `work` on the worker thread, drawing into a new picture laid out for the page's
+    // current size. `succeeded` runs on the window thread after a successful run and returns the
+    // text for the status line.
+    using Work = std::function<RunOutcome(Surface& surface, const RunControl& control)>;
+    void StartRun(Work work, std::function<QString()> succeeded);
+
+private:
+    struct Snapshot;
+    void RestoreSnapshot();
+    void Poll();
+    void Finish();
+    QLineEdit* MakeEdit(const char* name, int chars);
+
+    RunJob m_job;
+    std::unique_ptr<DisplayList> m_drawing;  // the picture of the run in progress
+    std::function<QString()> m_succeeded;
+    std::unique_ptr<Snapshot> m_snapshot;
+    QTimer m_poll;
+    std::uint64_t m_seenVersion = 0;
+};
+
+// Builds "text" as a label for `buddy`.
+QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent);

@@ -1,0 +1,534 @@
+// The desktop program driven as a user would: clicks, typed text and answers to dialogs.
+
+#include "FakePlatform.h"
+
+#include "app/PSheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// Counts the pixels of one colour in a rectangle of an image.
+int CountColour(const QImage& image, QRect area, QRgb colour)
+{
+    int n = 0;
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                ++n;
+    return n;
+}
+
+}  // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldFolder;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<CPSheet> m_sheet;
+
+    template <class T>
+    T* Find(QWidget* page, const char* name)
+    {
+        T* w = page->findChild<T*>(QString::fromLatin1(name));
+        if (w == nullptr)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QLineEdit* Edit(QWidget* page, const char* name) { return Find<QLineEdit>(page, name); }
+    QPushButton* Button(QWidget* page, const char* name) { return Find<QPushButton>(page, name); }
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+
+    // Clicks Run and waits until the run has ended.
+    bool RunPage(CRunPage& page)
+    {
+        Button(&page, "Run")->click();
+        return QTest::qWaitFor([&] { return !page.IsRunning(); }, 120000);
+    }
+
+    // A magnet whose map takes long enough to be cancelled midway.
+    void WriteSlowMagnet(const QString& name)
+    {
+        WriteAll(Path(name), "2\n-5 5 0 3 4000 1 -9550\n-5 5 5 10 4000 1 9550\n");
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.txt"), Path("MagData1.txt")));
+        m_oldFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        m_platform = std::make_unique<FakePlatform>();
+        m_sheet = std::make_unique<CPSheet>(QString::fromLatin1(kSheetCaption), nullptr, 1, *m_platform);
+        TheSheet = m_sheet.get();
+        m_sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
+    }
+
+    void cleanup()
+    {
+        m_sheet.reset();
+        TheSheet = nullptr;
+        m_platform.reset();
+        QDir::setCurrent(m_oldFolder);
+        m_dir.reset();
+    }
+
+    void sheetShowsThreePagesOpeningOnBLines()
+    {
+        QCOMPARE(m_sheet->windowTitle(), QStringLiteral("MorvantM - B Field by Permanent Magnets"));
+        QCOMPARE(m_sheet->GetPageCount(), 3);
+        QCOMPARE(m_sheet->GetPageTitle(0), QStringLiteral("B Field"));
+        QCOMPARE(m_sheet->GetPageTitle(1), QStringLiteral("B Lines"));
+        QCOMPARE(m_sheet->GetPageTitle(2), QStringLiteral("Plot"));
+        QCOMPARE(m_sheet->GetActiveIndex(), 1);
+        QCOMPARE(m_sheet->GetPage(0), &m_sheet->Page1());
+        QCOMPARE(m_sheet->GetPage(1), &m_sheet->Page2());
+        QCOMPARE(m_sheet->GetPage(2), &m_sheet->Page3());
+    }
+
+    void pagesShowTheirDefaults_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<const char*, const char*>> common = {
+            {"MagFile", "MagData1.txt"}, {"Zr1", "0"}, {"Zr2", "30"}, {"Rr1", "0"},
+            {"Rr2", "30"},               {"N_Zr", "12"}, {"N_Rr", "30"}, {"Report", ""}};
+        for (int page : {0, 1})
+            for (const auto& [box, text] : common)
+                QTest::addRow("page %d %s", page, box) << page << box << text;
+        QTest::newRow("Br") << 0 << "BrFile" << "Br.txt";
+        QTest::newRow("Bz") << 0 << "BzFile" << "Bz.txt";
+        QTest::newRow("vector B") << 0 << "BvectFile" << "Bvect.txt";
+        QTest::newRow("Plot Scale") << 0 << "PlotScale" << "1";
+        QTest::newRow("BLines") << 1 << "BLinesFile" << "BLines.txt";
+        QTest::newRow("No. of Lines") << 1 << "NLines" << "8";
+    }
+
+    void pagesShowTheirDefaults()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QWidget* p = m_sheet->GetPage(page);
+        if (box == QStringLiteral("Report"))
+            QCOMPARE(Find<QPlainTextEdit>(p, "Report")->toPlainText(), text);
+        else
+            QCOMPARE(Edit(p, box.toLatin1().constData())->text(), text);
+        QCOMPARE(Find<QComboBox>(p, "Solver")->currentText(), QStringLiteral("Slices"));
+    }
+
+    void choicesStartUnselected()
+    {
+        QVERIFY(Find<QRadioButton>(&m_sheet->Page1(), "BrRadio")->isChecked());
+        QVERIFY(!Find<QRadioButton>(&m_sheet->Page1(), "BzRadio")->isChecked());
+        QVERIFY(!Find<QCheckBox>(&m_sheet->Page2(), "UseLineData")->isChecked());
+        QCOMPARE(Find<QComboBox>(&m_sheet->Page2(), "Solver")->count(), 2);
+        QCOMPARE(Find<QComboBox>(&m_sheet->Page2(), "Solver")->itemText(1), QStringLiteral("Exact"));
+    }
+
+    void closingEndsTheSheet_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("OK") << "OK" << true;
+        QTest::newRow("Cancel") << "Cancel" << true;
+        QTest::newRow("Escape") << "Escape" << true;
+        QTest::newRow("close box") << "close" << true;
+        QTest::newRow("Enter in a box") << "Enter" << false;
+    }
+
+    void closingEndsTheSheet()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        if (how == QStringLiteral("OK") || how == QStringLiteral("Cancel"))
+            Button(m_sheet.get(), how.toLatin1().constData())->click();
+        else if (how == QStringLiteral("Escape"))
+            QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
+        else if (how == QStringLiteral("close"))
+            m_sheet->close();
+        else
+            QTest::keyClick(Edit(&m_sheet->Page2(), "Zr2"), Qt::Key_Return);
+        QCOMPARE(m_sheet->isVisible(), !closes);
+    }
+
+    void helpButtonAndF1ShowTheManual()
+    {
+        Button(m_sheet.get(), "Help")->click();
+        QCOMPARE(m_platform->helpShown, 1);
+        m_sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
+        QTest::keyClick(Edit(&m_sheet->Page2(), "Zr1"), Qt::Key_F1);
+        QCOMPARE(m_platform->helpShown, 2);
+    }
+
+    void fieldRunWritesTheFilesAndShowsTheCoilReport()
+    {
+        CPage1& page = m_sheet->Page1();
+        m_sheet->SetActivePage(0);
+        QVERIFY(RunPage(page));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        for (const char* name : {"Br.txt", "Bz.txt", "Bvect.txt"})
+            QVERIFY2(!ReadAll(Path(name)).isEmpty(), name);
+        QVERIFY(ReadAll(Path("Br.txt")).startsWith(" z| r"));
+        const QString report = Find<QPlainTextEdit>(&page, "Report")->toPlainText();
+        QVERIFY2(report.startsWith(QStringLiteral("Coil 1 : ----------\nZmin=-5.00 Zmax=5.00")), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Coil 2 : ")));
+        QVERIFY(m_sheet->State().FieldDone);
+        QVERIFY(!m_sheet->State().LinesDone);
+        QVERIFY(page.Picture().Count() > 0);
+        QCOMPARE(page.Picture().Size().width, page.width());
+        QCOMPARE(page.Picture().Size().height, page.height());
+    }
+
+    void linesRunWritesTheFileAndTakesTheCountFromTheData()
+    {
+        CPage2& page = m_sheet->Page2();
+        Find<QCheckBox>(&page, "UseLineData")->setChecked(true);
+        QVERIFY(RunPage(page));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        QVERIFY(ReadAll(Path("BLines.txt")).contains("next"));
+        QVERIFY(Find<QPlainTextEdit>(&page, "Report")->toPlainText().startsWith(QStringLiteral("Coil 1 : ")));
+        QCOMPARE(Edit(&page, "NLines")->text(), QStringLiteral("5"));
+        QVERIFY(m_sheet->State().LinesDone);
+        QVERIFY(!m_sheet->State().FieldDone);
+    }
+
+    void solverChoiceIsKeptPerPageAndReachesTheRun()
+    {
+        Find<QComboBox>(&m_sheet->Page1(), "Solver")->setCurrentIndex(1);
+        QVERIFY(RunPage(m_sheet->Page1()));
+        QVERIFY(m_sheet->State().Solver == SolverKind::Exact);
+        QCOMPARE(Find<QComboBox>(&m_sheet->Page2(), "Solver")->currentText(), QStringLiteral("Slices"));
+        QVERIFY(RunPage(m_sheet->Page2()));
+        QVERIFY(m_sheet->State().Solver == SolverKind::Slices);
+    }
+
+    void aBoxThatIsNotANumberRefusesTheRun_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("z bound") << 0 << "Zr2" << "3O" << "ZRange (second box)";
+        QTest::newRow("grid count") << 0 << "N_Rr" << "2.5" << "N_Rr";
+        QTest::newRow("plot scale") << 0 << "PlotScale" << "" << "Plot Scale";
+        QTest::newRow("r bound") << 1 << "Rr1" << "1,5" << "RRange (first box)";
+        QTest::newRow("line count") << 1 << "NLines" << "eight" << "No. of Lines";
+    }
+
+    void aBoxThatIsNotANumberRefusesTheRun()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        m_sheet->SetActivePage(page);
+        m_sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
+        auto* p = static_cast<CRunPage*>(m_sheet->GetPage(page));
+        QLineEdit* edit = Edit(p, box.toLatin1().constData());
+        edit->setText(text);
+        Button(p, "Run")->click();
+        QVERIFY(!p->IsRunning());
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages[0].text.startsWith(label + QStringLiteral(": \"") + text + QStringLiteral("\"")),
+                 qPrintable(m_platform->messages[0].text));
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!QFile::exists(Path("Br.txt")) && !QFile::exists(Path("BLines.txt")));
+        QVERIFY(!m_sheet->State().FieldDone && !m_sheet->State().LinesDone);
+        QVERIFY(m_sheet->State().MagFileName.empty());
+    }
+
+    void aBadMagnetFileIsReportedAndNothingIsDone()
+    {
+        WriteAll(Path("Bad.txt"), "2\n-5 5 0 3 40 1 -9550\n-5 5 5 x 40 1 9550\n");
+        CPage1& page = m_sheet->Page1();
+        Edit(&page, "MagFile")->setText(QStringLiteral("Bad.txt"));
+        Button(&page, "Run")->click();
+        QVERIFY(!page.IsRunning());
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages[0].text.contains(QStringLiteral("Bad.txt:3")),
+                 qPrintable(m_platform->messages[0].text));
+        QVERIFY(m_platform->messages[0].kind == MessageKind::Warning);
+        QVERIFY(!m_sheet->State().FieldDone);
+        QVERIFY(m_sheet->State().MagFileName.empty());
+        QVERIFY(!QFile::exists(Path("Br.txt")));
+    }
+
+    void plotGuardsSendTheUserToTheRunFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("page");
+        QTest::newRow("B-Lines") << "BLines" << "B Lines must be executed first!" << "B Lines" << 1;
+        QTest::newRow("B-Vector") << "BVector" << "B Field must be executed first!" << "B Vector" << 0;
+    }
+
+    void plotGuardsSendTheUserToTheRunFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(int, page);
+        m_sheet->SetActivePage(2);
+        Button(&m_sheet->Page3(), button.toLatin1().constData())->click();
+        QCOMPARE(m_platform->messages.size(), 1);
+        QCOMPARE(m_platform->messages[0].text, text);
+        QCOMPARE(m_platform->messages[0].caption, caption);
+        QVERIFY(m_platform->messages[0].kind == MessageKind::Plain);
+        QCOMPARE(m_sheet->GetActiveIndex(), page);
+        QCOMPARE(m_sheet->Page3().Picture().Count(), std::size_t(0));
+    }
+
+    // At the window's first size every frame and label of every picture lies inside its page,
+    // right of the page's controls.
+    void picturesAfterBothRunsFitTheirPages()
+    {
+        QVERIFY(RunPage(m_sheet->Page1()));
+        QVERIFY(RunPage(m_sheet->Page2()));
+        CPage3& plot = m_sheet->Page3();
+        m_sheet->SetActivePage(2);
+        struct Case {
+            CPropertyPage* page;
+            const char* button;
+        };
+        for (const Case& c : {Case{&m_sheet->Page1(), nullptr}, Case{&m_sheet->Page2(), nullptr},
+                              Case{&plot, "BLines"}, Case{&plot, "BVector"}}) {
+            if (c.button != nullptr)
+                Button(&plot, c.button)->click();
+            QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+            const DisplayList& picture = c.page->Picture();
+            QVERIFY(picture.Count() > 0);
+            QCOMPARE(picture.Size().width, c.page->width());
+            int controlsRight = 0;
+            for (QWidget* w : c.page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (w->isVisibleTo(c.page))
+                    controlsRight = std::max(controlsRight, w->geometry().right());
+            const QRect inside = c.page->rect().adjusted(controlsRight + 1, 0, 0, 0);
+            int frames = 0;
+            for (const DrawOp& op : picture.Ops()) {
+                if (op.kind == DrawOp::Kind::Rect) {
+                    ++frames;
+                    QVERIFY2(inside.contains(QPoint(op.x1, op.y1)) && inside.contains(QPoint(op.x2, op.y2)),
+                             qPrintable(QStringLiteral("%1: frame (%2, %3)-(%4, %5) outside (%6, 0)-(%7, %8)")
+                                            .arg(c.page->Title())
+                                            .arg(op.x1).arg(op.y1).arg(op.x2).arg(op.y2)
+                                            .arg(controlsRight).arg(c.page->width()).arg(c.page->height())));
+                } else if (op.kind == DrawOp::Kind::Text) {
+                    const QRect text(op.x1, op.y1, c.page->fontMetrics().horizontalAdvance(QString::fromStdString(op.text)),
+                                     c.page->fontMetrics().height());
+                    QVERIFY2(inside.contains(text), qPrintable(c.page->Title() + QStringLiteral(": label ") +
+                                                                QString::fromStdString(op.text)));
+                }
+            }
+            QCOMPARE(frames, 1);
+        }
+    }
+
+    void theDrawingSurvivesRepaintsResizesAndPageSwitches()
+    {
+        CPage2& page = m_sheet->Page2();
+        QVERIFY(RunPage(page));
+        const std::vector<DrawOp> before = page.Picture().Ops();
+        const QRgb blue = qRgb(0, 0, 255);
+        const QRect drawing(page.width() / 2, 0, page.width() - page.width() / 2, page.height());
+        QVERIFY(CountColour(page.grab().toImage(), drawing, blue) > 100);
+
+        m_sheet->SetActivePage(2);
+        m_sheet->resize(m_sheet->width() + 80, m_sheet->height() + 40);
+        QTest::qWait(50);
+        m_sheet->SetActivePage(1);
+        page.repaint();
+        QVERIFY(page.Picture().Ops() == before);
+        QVERIFY(CountColour(page.grab().toImage(), drawing.adjusted(0, 0, 80, 40), blue) > 100);
+    }
+
+    void openFileTakesTheBareNameAndTheFolder()
+    {
+        CPage2& page = m_sheet->Page2();
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("other")));
+        QVERIFY(QFile::copy(Path("MagData1.txt"), Path("other/MagData2.txt")));
+        Edit(&page, "Zr2")->setText(QStringLiteral("25"));
+
+        // Cancelled: nothing changes.
+        m_platform->openAnswer.clear();
+        Button(&page, "OpenFile")->click();
+        QCOMPARE(QDir(m_platform->openFolderAsked), QDir(m_dir->path()));
+        QCOMPARE(Edit(&page, "MagFile")->text(), QStringLiteral("MagData1.txt"));
+        QCOMPARE(QDir::current(), QDir(m_dir->path()));
+
+        // Confirmed: the bare name, the chosen folder as working folder, the typed text kept.
+        m_platform->openAnswer = Path("other/MagData2.txt");
+        Button(&page, "OpenFile")->click();
+        QCOMPARE(Edit(&page, "MagFile")->text(), QStringLiteral("MagData2.txt"));
+        QCOMPARE(QDir::current(), QDir(Path("other")));
+        QCOMPARE(Edit(&page, "Zr2")->text(), QStringLiteral("25"));
+        QCOMPARE(Edit(&m_sheet->Page1(), "MagFile")->text(), QStringLiteral("MagData1.txt"));
+
+        // The bare name resolves: Run reads the file and writes its output next to it.
+        Edit(&page, "Zr2")->setText(QStringLiteral("30"));
+        QVERIFY(RunPage(page));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        QVERIFY(QFile::exists(Path("other/BLines.txt")));
+    }
+
+    void editOpensTheFileOrSaysWhyNot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opened") << "MagData1.txt" << true << true << "";
+        QTest::newRow("a name a shell would split") << "a b;rm -f x&.txt" << true << true << "";
+        QTest::newRow("nothing opens it") << "MagData1.txt" << true << false << "No program was found";
+        QTest::newRow("missing file") << "Missing.txt" << false << true << "does not exist";
+        QTest::newRow("empty box") << "" << false << true << "No magnet data file";
+    }
+
+    void editOpensTheFileOrSaysWhyNot()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        QFETCH(bool, starts);
+        QFETCH(QString, message);
+        if (exists && !QFile::exists(Path(name)))
+            WriteAll(Path(name), "0\n");
+        m_platform->editorStarts = starts;
+        CPage1& page = m_sheet->Page1();
+        Edit(&page, "MagFile")->setText(name);
+        Button(&page, "Edit")->click();
+        // The editor gets the whole name as one path, whatever characters it holds.
+        QCOMPARE(m_platform->edited, exists ? QStringList{QFileInfo(Path(name)).absoluteFilePath()} : QStringList{});
+        if (message.isEmpty()) {
+            QVERIFY(m_platform->messages.isEmpty());
+        } else {
+            QCOMPARE(m_platform->messages.size(), 1);
+            QVERIFY2(m_platform->messages[0].text.contains(message), qPrintable(m_platform->messages[0].text));
+        }
+    }
+
+    void cancelStopsTheRunAndKeepsTheOldFiles()
+    {
+        for (const char* name : {"Br.txt", "Bz.txt", "Bvect.txt"})
+            WriteAll(Path(name), "old\n");
+        WriteSlowMagnet(QStringLiteral("Slow.txt"));
+        CPage1& page = m_sheet->Page1();
+        m_sheet->SetActivePage(0);
+        const std::vector<DrawOp> oldPicture = page.Picture().Ops();
+        Edit(&page, "MagFile")->setText(QStringLiteral("Slow.txt"));
+        Edit(&page, "N_Zr")->setText(QStringLiteral("400"));
+        Edit(&page, "N_Rr")->setText(QStringLiteral("400"));
+        Button(&page, "Run")->click();
+        QVERIFY(page.IsRunning());
+
+        // While it runs nothing else can start a run, a plot or a change of the working folder.
+        QVERIFY(!Button(&page, "Run")->isEnabled());
+        QVERIFY(!Button(&page, "OpenFile")->isEnabled());
+        QVERIFY(!Button(&m_sheet->Page2(), "Run")->isEnabled());
+        QVERIFY(!Button(&m_sheet->Page3(), "BLines")->isEnabled());
+        QVERIFY(!Button(&m_sheet->Page3(), "BVector")->isEnabled());
+        QVERIFY(Button(&page, "CancelRun")->isVisible());
+
+        QTest::qWait(200);
+        Button(&page, "CancelRun")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page.IsRunning(); }, 120000));
+        for (const char* name : {"Br.txt", "Bz.txt", "Bvect.txt"})
+            QCOMPARE(ReadAll(Path(name)), QByteArray("old\n"));
+        QVERIFY(!m_sheet->State().FieldDone);
+        QVERIFY(m_sheet->State().MagFileName.empty());
+        QVERIFY(page.Picture().Ops() == oldPicture);
+        QVERIFY(m_platform->messages.isEmpty());
+        QVERIFY(Find<QLabel>(&page, "Status")->text().contains(QStringLiteral("cancelled")));
+        QVERIFY(Button(&page, "Run")->isEnabled());
+        QVERIFY(Button(&m_sheet->Page3(), "BVector")->isEnabled());
+        QDir folder(m_dir->path());
+        QCOMPARE(folder.entryList(QDir::Files).size(), 5);  // no temporary file left behind
+    }
+
+    void closingDuringARunStopsIt()
+    {
+        for (const char* name : {"Br.txt", "Bz.txt", "Bvect.txt"})
+            WriteAll(Path(name), "old\n");
+        WriteSlowMagnet(QStringLiteral("Slow.txt"));
+        CPage1& page = m_sheet->Page1();
+        Edit(&page, "MagFile")->setText(QStringLiteral("Slow.txt"));
+        Edit(&page, "N_Zr")->setText(QStringLiteral("400"));
+        Button(&page, "Run")->click();
+        QVERIFY(page.IsRunning());
+        m_sheet->close();
+        QVERIFY(!page.IsRunning());
+        QVERIFY(!m_sheet->isVisible());
+        QCOMPARE(ReadAll(Path("Br.txt")), QByteArray("old\n"));
+    }
+
+    void thePictureCanBeSaved_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("PNG") << "lines.png" << QByteArray("\x89PNG");
+        QTest::newRow("SVG") << "lines.svg" << QByteArray("<?xml");
+    }
+
+    void thePictureCanBeSaved()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, start);
+        CPage2& page = m_sheet->Page2();
+        QVERIFY(RunPage(page));
+        m_platform->saveAnswer = Path(file);
+        page.SavePicture(QFileInfo(file).suffix());
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        QVERIFY(ReadAll(Path(file)).startsWith(start));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    AppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "AppTest.moc"

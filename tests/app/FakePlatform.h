@@ -1,0 +1,43 @@
+#pragma once
+// Stands in for the user: answers the file dialogs from prepared answers and records every
+// message, editor launch and help request.
+
+#include "app/Platform.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class FakePlatform : public Platform {
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        MessageKind kind;
+    };
+
+    QString openAnswer;  // empty: the user cancels
+    QString openFolderAsked;
+    QString saveAnswer;
+    bool editorStarts = true;
+    QStringList edited;
+    QList<Shown> messages;
+    int helpShown = 0;
+
+    QString GetOpenFileName(QWidget*, const QString&, const QString& folder) override
+    {
+        openFolderAsked = folder;
+        return openAnswer;
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return saveAnswer; }
+    void Message(QWidget*, const QString& text, const QString& caption, MessageKind kind) override
+    {
+        messages.append({text, caption, kind});
+    }
+    bool OpenInEditor(const QString& path) override
+    {
+        edited.append(path);
+        return editorStarts;
+    }
+    void ShowHelp(QWidget*) override { ++helpShown; }
+};
