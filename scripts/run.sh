@@ -13,7 +13,7 @@ if [ -x ../build/normal/src/app/morvantm ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display found: the desktop program needs one (X11 or Wayland)." >&2
     echo "For batch work use the command line instead, for example:" >&2
-    echo "  build/normal/src/cli/morvantm-cli fieldmap --mag examples/MagData1.txt" >&2
+    echo "  cd \"$PWD\" && ../build/normal/src/cli/morvantm-cli fieldmap --mag MagData1.txt" >&2
     exit 1
   fi
   exec ../build/normal/src/app/morvantm "$@"

@@ -292,6 +292,9 @@ void CRunPage::StartRun(Work work, std::function<QString()> succeeded)
     m_Progress->show();
     m_CancelButton->setEnabled(true);
     m_CancelButton->show();
+    // The keyboard focus goes from Run, which is disabled now, to the button that stops the run.
+    if (m_RunButton->hasFocus())
+        m_CancelButton->setFocus(Qt::OtherFocusReason);
     m_Status->setText(QStringLiteral("Running..."));
     emit runningChanged(true);
 
@@ -316,6 +319,7 @@ void CRunPage::Poll()
 void CRunPage::Finish()
 {
     m_poll.stop();
+    const bool cancelHadFocus = m_CancelButton->hasFocus();
     m_Progress->hide();
     m_CancelButton->hide();
     const std::string error = m_job.Error();
@@ -335,6 +339,8 @@ void CRunPage::Finish()
     }
     m_succeeded = nullptr;
     emit runningChanged(false);
+    if (cancelHadFocus)
+        m_RunButton->setFocus(Qt::OtherFocusReason);
     if (!error.empty())
         Plat().Message(this, QString::fromStdString(error), Title(), MessageKind::Warning);
 }
