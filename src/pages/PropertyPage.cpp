@@ -2,7 +2,8 @@
 
 #include "app/Platform.h"
 #include "model/TokenReader.h"
-#include "pages/PictureIO.h"
+#include "render/PaintDisplayList.h"
+#include "render/SaveDisplayList.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdio>
+#include <exception>
 
 QString FormatNumber(double value)
 {
@@ -169,7 +171,7 @@ std::unique_ptr<DisplayList> CPropertyPage::TakePicture()
 void CPropertyPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintPicture(painter, m_showing->Ops());
+    PaintDisplayList(painter, m_showing->Ops());
 }
 
 void CPropertyPage::contextMenuEvent(QContextMenuEvent* event)
@@ -206,10 +208,12 @@ void CPropertyPage::SavePicture(const QString& format)
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-    std::string error;
-    if (!SavePictureFile(*m_showing, path.toStdString(), error))
-        m_platform.Message(this, QStringLiteral("The picture could not be saved:\n%1").arg(QString::fromStdString(error)),
+    try {
+        SaveDisplayList(*m_showing, path.toStdString());
+    } catch (const std::exception& e) {
+        m_platform.Message(this, QStringLiteral("The picture could not be saved:\n%1").arg(QString::fromStdString(e.what())),
                            m_title, MessageKind::Warning);
+    }
 }
 
 int CPropertyPage::ControlsRight() const
