@@ -1,6 +1,8 @@
 #include "model/ExactSolver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <numbers>
 
@@ -14,6 +16,74 @@ constexpr int kCelMaxRounds = 64;
 
 // The closed form carries mu0 / pi; mu0 = 0.4 pi gauss cm / A, so this is exact.
 constexpr double kMu0OverPi = 0.4;
+
+// Bulirsch's iteration splits into the means of kc, which depend on kc alone, and a series that
+// depends on p, a and b. Several integrals with the same kc can share the means.
+class CelSeries {
+public:
+    CelSeries(double kc, double p, double a, double b) : m_a(a), m_b(b)
+    {
+        if (p > 0) {
+            m_pp = std::sqrt(p);
+            m_b /= m_pp;
+        } else {
+            // Bring a non-positive p to a positive one; for p < 0 the result is the principal
+            // value.
+            const double kc2 = kc * kc;
+            const double q = (1 - kc2) * (b - a * p);
+            const double oneMinusP = 1 - p;
+            m_pp = std::sqrt((kc2 - p) / oneMinusP);
+            m_a = (a - b) / oneMinusP;
+            m_b = -q / (oneMinusP * oneMinusP * m_pp) + m_a * m_pp;
+        }
+    }
+
+    // One round, with `prod` the product of the current means.
+    void Step(double prod)
+    {
+        const double aOld = m_a;
+        m_a += m_b / m_pp;
+        const double t = prod / m_pp;
+        m_b = 2 * (m_b + aOld * t);
+        m_pp += t;
+    }
+
+    // The integral, once the arithmetic mean `m` has converged.
+    double Value(double m) const { return (std::numbers::pi / 2) * (m_b + m_a * m) / (m * (m + m_pp)); }
+
+private:
+    double m_a, m_b, m_pp;
+};
+
+// Runs the means of kc != 0 to convergence, stepping every series along.
+template <std::size_t N>
+double RunMeans(double kc, CelSeries (&series)[N])
+{
+    double g = std::abs(kc);  // geometric mean, scaled
+    double m = 1;             // arithmetic mean, scaled
+    double prod = g;          // the product behind the next geometric mean
+    for (int round = 0; round < kCelMaxRounds; ++round) {
+        for (CelSeries& s : series)
+            s.Step(prod);
+        const double mOld = m;
+        m += g;
+        if (std::abs(mOld - g) <= mOld * kCelTolerance)
+            break;
+        g = 2 * std::sqrt(prod);
+        prod = g * m;
+    }
+    return m;
+}
+
+// sqrt(x^2 + y^2): the plain form where the squares can neither overflow nor lose their last
+// bits to underflow, std::hypot (slower, but safe) elsewhere.
+double Hypot(double x, double y)
+{
+    const double big = std::max(std::abs(x), std::abs(y));
+    if (big < 1e150 && big > 1e-140)
+        return std::sqrt(x * x + y * y);
+    return std::hypot(x, y);
+}
 
 // One sheet of radius a > 0 from Zmin to Zmax with current K per unit length, at rho >= 0.
 //
@@ -39,17 +109,20 @@ BrBz SheetField(double rho, double z, double Zmin, double Zmax, double a, double
     bool onEdge = false;
     for (int e = 0; e < 2; ++e) {
         const double zeta = ends[e];
-        const double h = std::hypot(zeta, sum);
-        const double kc = std::hypot(zeta, diff) / h;
+        const double h = Hypot(zeta, sum);
+        const double kc = Hypot(zeta, diff) / h;
         if (kc == 0) {
             // On the edge circle (or nearer to it than a double can tell): Br is infinite and
             // the term of Bz is beta (zero) times a logarithmic infinity, which tends to zero.
             onEdge = true;
             continue;
         }
+        // cel(kc, 1, 1, -1) for Br and cel(kc, gamma^2, 1, gamma) for Bz, on the same means.
+        CelSeries series[2] = {CelSeries(kc, 1, 1, -1), CelSeries(kc, gamma * gamma, 1, gamma)};
+        const double m = RunMeans(kc, series);
         const double sign = e == 0 ? 1.0 : -1.0;
-        br += sign * (qa / h) * cel(kc, 1, 1, -1);
-        bz += sign * (zeta / h) * cel(kc, gamma * gamma, 1, gamma);
+        br += sign * (qa / h) * series[0].Value(m);
+        bz += sign * (zeta / h) * series[1].Value(m);
     }
     BrBz f;
     f.Br = onEdge ? 0.0 : kMu0OverPi * K * br;
@@ -63,36 +136,9 @@ double cel(double kc, double p, double a, double b)
 {
     if (kc == 0)
         return std::numeric_limits<double>::quiet_NaN();
-    double g = std::abs(kc);  // geometric mean, scaled
-    double m = 1;             // arithmetic mean, scaled
-    double prod = g;          // running product behind the next geometric mean
-    double pp = 0;
-    if (p > 0) {
-        pp = std::sqrt(p);
-        b /= pp;
-    } else {
-        // Bring a non-positive p to a positive one; for p < 0 the result is the principal value.
-        const double kc2 = kc * kc;
-        const double q = (1 - kc2) * (b - a * p);
-        const double oneMinusP = 1 - p;
-        pp = std::sqrt((kc2 - p) / oneMinusP);
-        a = (a - b) / oneMinusP;
-        b = -q / (oneMinusP * oneMinusP * pp) + a * pp;
-    }
-    for (int round = 0; round < kCelMaxRounds; ++round) {
-        const double aOld = a;
-        a += b / pp;
-        const double t = prod / pp;
-        b = 2 * (b + aOld * t);
-        pp += t;
-        const double mOld = m;
-        m += g;
-        if (std::abs(mOld - g) <= mOld * kCelTolerance)
-            break;
-        g = 2 * std::sqrt(prod);
-        prod = g * m;
-    }
-    return (std::numbers::pi / 2) * (b + a * m) / (m * (m + pp));
+    CelSeries series[1] = {CelSeries(kc, p, a, b)};
+    const double m = RunMeans(kc, series);
+    return series[0].Value(m);
 }
 
 BrBz ExactCoilField(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, double NI)
