@@ -138,7 +138,7 @@ CLI::Validator PageSize()
         "");
 }
 
-// The calculation range and the magnet data file, as both pages have them.
+// The calculation range, the magnet data file and the coil solver, as both pages have them.
 struct RangeArgs {
     std::string mag = "MagData1.txt";
     double zr1 = 0, zr2 = 30, rr1 = 0, rr2 = 30;
