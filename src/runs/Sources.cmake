@@ -3,4 +3,5 @@ target_sources(morvant_core PRIVATE
   runs/FieldMap.cpp
   runs/OutputFile.cpp
   runs/OutputFormat.cpp
+  runs/PlotFromRun.cpp
 )
