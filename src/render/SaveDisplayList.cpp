@@ -41,9 +41,6 @@ std::string SizeText(const ClientSize& size)
 QByteArray PngBytes(const DisplayList& list, const std::string& path)
 {
     const ClientSize size = list.Size();
-    if (size.width > kMaxImageSide || size.height > kMaxImageSide)
-        throw InputError(path + ": a picture of " + SizeText(size) + " pixels is too large (at most " +
-                         std::to_string(kMaxImageSide) + " on a side)");
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull())
         throw InputError(path + ": a picture of " + SizeText(size) + " pixels is too large");
@@ -92,25 +89,43 @@ QByteArray SvgBytes(const DisplayList& list, const std::string& path)
     return bytes;
 }
 
-}  // namespace
-
-void SaveDisplayList(const DisplayList& list, const std::string& path)
+void RequireGuiApplication()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-        throw std::logic_error("SaveDisplayList needs a QGuiApplication");
+        throw std::logic_error("pictures need a QGuiApplication");
+}
 
+}  // namespace
+
+PictureType CheckPicture(const std::string& path, ClientSize size)
+{
     const std::string ext = LowerExtension(path);
     if (ext != ".png" && ext != ".svg")
         throw InputError(path + ": unknown picture type \"" + ext + "\"; the name must end in .png or .svg");
-    const ClientSize size = list.Size();
     if (size.width <= 0 || size.height <= 0)
         throw InputError(path + ": a picture of " + SizeText(size) + " pixels has nothing to show");
+    const PictureType type = ext == ".png" ? PictureType::Png : PictureType::Svg;
+    if (type == PictureType::Png && (size.width > kMaxImageSide || size.height > kMaxImageSide))
+        throw InputError(path + ": a PNG picture of " + SizeText(size) + " pixels is too large (at most " +
+                         std::to_string(kMaxImageSide) + " on a side)");
+    return type;
+}
 
-    const QByteArray bytes = ext == ".png" ? PngBytes(list, path) : SvgBytes(list, path);
+std::string PictureBytes(const DisplayList& list, const std::string& path)
+{
+    RequireGuiApplication();
+    const PictureType type = CheckPicture(path, list.Size());
+    const QByteArray bytes = type == PictureType::Png ? PngBytes(list, path) : SvgBytes(list, path);
+    return bytes.toStdString();
+}
 
+void SaveDisplayList(const DisplayList& list, const std::string& path)
+{
+    const std::string bytes = PictureBytes(list, path);
     QSaveFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::WriteOnly))
         throw InputError(path + ": cannot write: " + file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size || !file.commit())
         throw InputError(path + ": cannot write: " + file.errorString().toStdString());
 }
