@@ -2,12 +2,14 @@
 // same files. Each command has its options in one function and its run in another.
 
 #include "cli/Commands.h"
+#include "cli/PictureOutputs.h"
 #include "drawing/DisplayList.h"
 #include "model/MagnetData.h"
 #include "model/TokenReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
 #include "runs/OutputFile.h"
+#include "runs/PlotFromRun.h"
 
 #include <CLI/CLI.hpp>
 
@@ -200,6 +202,7 @@ struct FieldMapArgs {
     int component = 0;
     double plotScale = 1;
     PageArgs page;
+    PictureArgs pictures;
     bool trace = false;
 };
 
@@ -218,6 +221,7 @@ void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
         ->check(FiniteNumber())
         ->capture_default_str();
     AddPageOptions(cmd, a.page);
+    AddPictureOptions(cmd, a.pictures);
     cmd.add_flag("--trace", a.trace, "Write the progress trace, and nothing else, to standard output");
 }
 
@@ -264,11 +268,12 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
     }
 }
 
-void FieldMapSummary(const FieldMapArgs& a)
+void FieldMapSummary(const FieldMapArgs& a, const std::string& pictures)
 {
     std::string files = a.br + ", " + a.bz + ", " + a.bvect;
     if (!a.page.pageOps.empty())
         files += ", " + a.page.pageOps;
+    files += pictures;
     std::fprintf(stderr, "fieldmap: wrote %s\n", files.c_str());
 }
 
@@ -280,6 +285,7 @@ struct LinesArgs {
     bool useLineData = false;
     std::string blines = "BLines.txt";
     PageArgs page;
+    PictureArgs pictures;
 };
 
 class CliLinesPage : public LinesPage {
@@ -301,6 +307,7 @@ void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
     cmd.add_flag("--use-line-data", a.useLineData, "Take the start points from the magnet data file");
     cmd.add_option("--blines", a.blines, "Field-line output file")->capture_default_str();
     AddPageOptions(cmd, a.page);
+    AddPictureOptions(cmd, a.pictures);
 }
 
 // The run of the "B Lines" page. N_Zr and N_Rr keep the page's defaults; the tracer does not
@@ -344,11 +351,12 @@ TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
     return result;
 }
 
-void LinesSummary(const LinesArgs& a, const TraceResult& r)
+void LinesSummary(const LinesArgs& a, const TraceResult& r, const std::string& pictures)
 {
     std::string files = a.blines;
     if (!a.page.pageOps.empty())
         files += ", " + a.page.pageOps;
+    files += pictures;
     std::fprintf(stderr, "lines: wrote %s; %d line%s traced, %d stopped at the limit of %d steps\n", files.c_str(),
                  r.NLines, r.NLines == 1 ? "" : "s", r.StoppedLines, kMaxStepsPerLine);
 }
@@ -363,8 +371,11 @@ void AddFieldMapCommand(CLI::App& app)
     cmd->callback([a] {
         RunState state;
         DisplayList page;
+        PictureOutputs pictures(a->pictures, SizeOf(a->page));
         RunFieldMap(*a, state, page);
-        FieldMapSummary(*a);
+        // "B-Vector" right after this run: its range, coil table, vector file, FieldStepZ, FieldMaxB.
+        pictures.Write(page, [&state](Surface& plot) { DrawVectorPlot(plot, state); });
+        FieldMapSummary(*a, pictures.Names());
     });
 }
 
@@ -376,7 +387,10 @@ void AddLinesCommand(CLI::App& app)
     cmd->callback([a] {
         RunState state;
         DisplayList page;
+        PictureOutputs pictures(a->pictures, SizeOf(a->page));
         const TraceResult result = RunLines(*a, state, page);
-        LinesSummary(*a, result);
+        // "B-Lines" right after this run: its range, coil table and field-line file.
+        pictures.Write(page, [&state](Surface& plot) { DrawFieldLinePlot(plot, state); });
+        LinesSummary(*a, result, pictures.Names());
     });
 }

@@ -1,0 +1,126 @@
+#include "cli/PictureOutputs.h"
+
+#include "drawing/DisplayList.h"
+#include "render/SaveDisplayList.h"
+#include "runs/OutputFile.h"
+
+#include <QGuiApplication>
+#include <QtGlobal>
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+CLI::Validator PictureName()
+{
+    return CLI::Validator(
+        [](std::string& name) -> std::string {
+            std::string ext = std::filesystem::path(name).extension().string();
+            for (char& c : ext)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return ext == ".png" || ext == ".svg" ? std::string() : "the name must end in .png or .svg";
+        },
+        "");
+}
+
+// Qt's own notes (a missing runtime folder, font set-up) are no business of a batch run; only
+// its errors are passed on.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "morvantm-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+// The Qt application the pictures' text needs, on the offscreen platform.
+class OffscreenGui {
+public:
+    OffscreenGui()
+    {
+        if (QCoreApplication::instance() != nullptr)
+            return;
+        qInstallMessageHandler(QuietQtMessages);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[13] = "morvantm-cli";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+}  // namespace
+
+void AddPictureOptions(CLI::App& cmd, PictureArgs& a)
+{
+    cmd.add_option("--plot-ops", a.plotOps, "Write the Plot page's picture after this run as drawing operations")
+        ->type_name("FILE");
+    cmd.add_option("--plot-image", a.plotImage, "Write the Plot page's picture after this run as PNG or SVG")
+        ->check(PictureName())
+        ->type_name("FILE.png|.svg");
+    cmd.add_option("--page-image", a.pageImage, "Write the page's drawing as PNG or SVG")
+        ->check(PictureName())
+        ->type_name("FILE.png|.svg");
+}
+
+struct PictureOutputs::Impl {
+    PictureArgs args;
+    ClientSize size;
+    std::unique_ptr<OffscreenGui> gui;
+    OutputFile plotOps, plotImage, pageImage;
+};
+
+PictureOutputs::PictureOutputs(const PictureArgs& a, ClientSize size) : m(std::make_unique<Impl>())
+{
+    m->args = a;
+    m->size = size;
+    if (!a.plotImage.empty())
+        CheckPicture(a.plotImage, size);
+    if (!a.pageImage.empty())
+        CheckPicture(a.pageImage, size);
+    if (!a.plotOps.empty())
+        m->plotOps.Open(a.plotOps, "plot operations file");
+    if (!a.plotImage.empty())
+        m->plotImage.Open(a.plotImage, "plot image");
+    if (!a.pageImage.empty())
+        m->pageImage.Open(a.pageImage, "page image");
+    if (!a.plotImage.empty() || !a.pageImage.empty())
+        m->gui = std::make_unique<OffscreenGui>();
+}
+
+PictureOutputs::~PictureOutputs() = default;
+
+void PictureOutputs::Write(const DisplayList& page, const std::function<void(Surface&)>& drawPlot)
+{
+    const PictureArgs& a = m->args;
+    if (!a.plotOps.empty() || !a.plotImage.empty()) {
+        DisplayList plot(m->size);
+        drawPlot(plot);
+        if (!a.plotOps.empty()) {
+            m->plotOps.Write(plot.ToText());
+            m->plotOps.Commit();
+        }
+        if (!a.plotImage.empty()) {
+            m->plotImage.Write(PictureBytes(plot, a.plotImage));
+            m->plotImage.Commit();
+        }
+    }
+    if (!a.pageImage.empty()) {
+        m->pageImage.Write(PictureBytes(page, a.pageImage));
+        m->pageImage.Commit();
+    }
+}
+
+std::string PictureOutputs::Names() const
+{
+    std::string names;
+    for (const std::string* name : {&m->args.plotOps, &m->args.plotImage, &m->args.pageImage})
+        if (!name->empty())
+            names += ", " + *name;
+    return names;
+}

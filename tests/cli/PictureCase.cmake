@@ -1,0 +1,58 @@
+# The picture options of morvantm-cli make PNG and SVG files of the asked size, with no display
+# (whatever platform the environment names).
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(COPY ${SOURCE_DIR}/examples/MagData1.txt DESTINATION ${WORK_DIR})
+
+set(failures "")
+function(run)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          ${CLI} ${ARGN}
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    set(failures "${failures}morvantm-cli ${ARGN}: exit status ${rc}\n${err}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A PNG whose header gives WIDTH x HEIGHT.
+function(expect_png name width height)
+  file(READ ${WORK_DIR}/${name} head LIMIT 24 HEX)
+  math(EXPR w "${width}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR h "${height}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REPLACE "0x" "" w ${w})
+  string(REPLACE "0x" "" h ${h})
+  string(REPEAT "0" 8 zeros)
+  string(PREPEND w ${zeros})
+  string(PREPEND h ${zeros})
+  string(LENGTH ${w} wl)
+  string(LENGTH ${h} hl)
+  math(EXPR wl "${wl} - 8")
+  math(EXPR hl "${hl} - 8")
+  string(SUBSTRING ${w} ${wl} 8 w)
+  string(SUBSTRING ${h} ${hl} 8 h)
+  if(NOT head STREQUAL "89504e470d0a1a0a0000000d49484452${w}${h}")
+    set(failures "${failures}${name} is not a ${width}x${height} PNG (header ${head})\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(expect_svg name width height)
+  file(READ ${WORK_DIR}/${name} text)
+  if(NOT text MATCHES "<svg width=\"${width}\" height=\"${height}\"" OR NOT text MATCHES "</svg>")
+    set(failures "${failures}${name} is not a ${width}x${height} SVG document\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+run(lines --nlines 2 --size 640x480 --plot-image lines.png --page-image page.SVG)
+if(NOT failures)
+  expect_png(lines.png 640 480)
+  expect_svg(page.SVG 640 480)
+endif()
+run(fieldmap --zr2 10 --nzr 2 --rr2 10 --nrr 2 --plot-image vectors.svg --page-image page.png)
+if(NOT failures)
+  expect_svg(vectors.svg 700 400)
+  expect_png(page.png 700 400)
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
