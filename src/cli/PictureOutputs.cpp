@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 
@@ -35,7 +36,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
         std::fprintf(stderr, "morvantm-cli: %s\n", text.toLocal8Bit().constData());
 }
 
-// The Qt application the pictures' text needs, on the offscreen platform.
+// The Qt application the pictures' text needs, on the offscreen platform. Qt takes the user's
+// locale for the C library as it starts; the number formats of the files must not follow it, so
+// the locale is put back.
 class OffscreenGui {
 public:
     OffscreenGui()
@@ -44,7 +47,10 @@ public:
             return;
         qInstallMessageHandler(QuietQtMessages);
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        const std::string locale = current != nullptr ? current : "C";
         m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+        std::setlocale(LC_ALL, locale.c_str());
     }
 
 private:
@@ -89,8 +95,6 @@ PictureOutputs::PictureOutputs(const PictureArgs& a, ClientSize size) : m(std::m
         m->plotImage.Open(a.plotImage, "plot image");
     if (!a.pageImage.empty())
         m->pageImage.Open(a.pageImage, "page image");
-    if (!a.plotImage.empty() || !a.pageImage.empty())
-        m->gui = std::make_unique<OffscreenGui>();
 }
 
 PictureOutputs::~PictureOutputs() = default;
@@ -98,6 +102,8 @@ PictureOutputs::~PictureOutputs() = default;
 void PictureOutputs::Write(const DisplayList& page, const std::function<void(Surface&)>& drawPlot)
 {
     const PictureArgs& a = m->args;
+    if (!a.plotImage.empty() || !a.pageImage.empty())
+        m->gui = std::make_unique<OffscreenGui>();
     if (!a.plotOps.empty() || !a.plotImage.empty()) {
         DisplayList plot(m->size);
         drawPlot(plot);

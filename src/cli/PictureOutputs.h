@@ -25,8 +25,7 @@ void AddPictureOptions(CLI::App& cmd, PictureArgs& a);
 class PictureOutputs {
 public:
     // Checks the picture names against `size` and opens every file asked for, before the run, so
-    // that a refusal comes before anything is computed or written. Images need fonts, so only
-    // then does this start Qt, on its offscreen platform (no display is ever used).
+    // that a refusal comes before anything is computed or written.
     PictureOutputs(const PictureArgs& a, ClientSize size);
     ~PictureOutputs();
     PictureOutputs(const PictureOutputs&) = delete;
@@ -34,6 +33,8 @@ public:
 
     // After a successful run: draws the plot with `drawPlot` when it is wanted, writes the
     // files and puts each in place. A file not put in place leaves the earlier one as it was.
+    // Images need fonts: only for them is Qt started, on its offscreen platform (no display is
+    // ever used).
     void Write(const DisplayList& page, const std::function<void(Surface&)>& drawPlot);
 
     // ", NAME" for each file asked for, for the command's summary.
