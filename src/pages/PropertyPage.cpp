@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLayout>
@@ -150,28 +151,39 @@ void CPropertyPage::SetPicture(std::unique_ptr<DisplayList> picture)
 {
     m_picture = std::move(picture);
     m_showing = m_picture.get();
+    ++m_showingSerial;
     update();
 }
 
 void CPropertyPage::ShowDrawing(const DisplayList* drawing)
 {
     m_showing = drawing ? drawing : m_picture.get();
+    ++m_showingSerial;
     update();
-}
-
-std::unique_ptr<DisplayList> CPropertyPage::TakePicture()
-{
-    auto old = std::move(m_picture);
-    m_picture = std::make_unique<DisplayList>(ClientSize{0, 0});
-    if (m_showing == old.get())
-        m_showing = m_picture.get();
-    return old;
 }
 
 void CPropertyPage::paintEvent(QPaintEvent*)
 {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const std::uint64_t version = m_showing->Version();
+    if (m_cacheSerial != m_showingSerial || m_cacheVersion != version || m_cache.size() != pixels ||
+        m_cache.devicePixelRatio() != dpr) {
+        QElapsedTimer clock;
+        clock.start();
+        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(dpr);
+        m_cache.fill(Qt::transparent);
+        QPainter cachePainter(&m_cache);
+        cachePainter.setFont(font());
+        PaintDisplayList(cachePainter, m_showing->Ops());
+        cachePainter.end();
+        m_cacheSerial = m_showingSerial;
+        m_cacheVersion = version;
+        m_replayMs = clock.elapsed();
+    }
     QPainter painter(this);
-    PaintDisplayList(painter, m_showing->Ops());
+    painter.drawImage(QPoint(0, 0), m_cache);
 }
 
 void CPropertyPage::contextMenuEvent(QContextMenuEvent* event)

@@ -6,6 +6,7 @@
 
 #include "drawing/DisplayList.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -64,8 +65,11 @@ protected:
     void SetPicture(std::unique_ptr<DisplayList> picture);
     // Shows a picture that is still being drawn (owned elsewhere), or, with null, the kept one.
     void ShowDrawing(const DisplayList* drawing);
-    std::unique_ptr<DisplayList> TakePicture();
     ClientSize PageSize() const { return {width(), height()}; }
+
+    // How long the last full replay of the picture took, in milliseconds: a run repaints its
+    // growing picture no more often than a few times this.
+    qint64 ReplayMilliseconds() const { return m_replayMs; }
 
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -92,6 +96,15 @@ private:
     std::vector<Exchange> m_exchange;
     std::unique_ptr<DisplayList> m_picture;
     const DisplayList* m_showing = nullptr;
+
+    // The picture replayed once into an image, so that an expose, a page switch or a window
+    // moving over it costs a copy, not a replay. Rebuilt when the picture, its version or the
+    // page's size changes.
+    QImage m_cache;
+    std::uint64_t m_showingSerial = 0;  // changes whenever another picture is shown
+    std::uint64_t m_cacheSerial = ~std::uint64_t(0);
+    std::uint64_t m_cacheVersion = 0;
+    qint64 m_replayMs = 0;
 };
 
 // How the boxes show numbers: %.15g, so a value typed in survives the round trip.

@@ -300,14 +300,19 @@ void CRunPage::StartRun(Work work, std::function<QString()> succeeded)
 
     DisplayList* drawing = m_drawing.get();
     m_job.Start([work = std::move(work), drawing](const RunControl& control) { return work(*drawing, control); });
+    m_sinceRepaint.start();
     m_poll.start();
 }
 
 void CRunPage::Poll()
 {
     m_Progress->setValue(static_cast<int>(m_job.Progress() * 1000.0));
-    if (m_drawing && m_drawing->Version() != m_seenVersion) {
+    // The picture grows while the run goes on: show it as it is, but leave the window thread
+    // most of its time when a big picture takes long to replay.
+    if (m_drawing && m_drawing->Version() != m_seenVersion &&
+        m_sinceRepaint.elapsed() >= 4 * ReplayMilliseconds()) {
         m_seenVersion = m_drawing->Version();
+        m_sinceRepaint.restart();
         update();
     }
     if (m_job.Finished()) {

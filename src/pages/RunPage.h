@@ -9,6 +9,7 @@
 #include "pages/PropertyPage.h"
 #include "pages/RunJob.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -95,6 +96,7 @@ private:
     std::function<QString()> m_succeeded;
     std::unique_ptr<Snapshot> m_snapshot;
     QTimer m_poll;
+    QElapsedTimer m_sinceRepaint;
     std::uint64_t m_seenVersion = 0;
 };
 

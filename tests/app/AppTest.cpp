@@ -165,6 +165,34 @@ private slots:
         QCOMPARE(Find<QComboBox>(&m_sheet->Page2(), "Solver")->itemText(1), QStringLiteral("Exact"));
     }
 
+    void tabOrderFollowsThePageDesign_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("order");
+        const QStringList start = {"MagFile", "OpenFile", "Zr1", "Zr2", "Rr1", "Rr2", "N_Zr", "N_Rr", "Solver", "Run"};
+        QTest::newRow("B Field") << 0
+                                 << start + QStringList{"BrFile", "BzFile", "Report", "BrRadio", "Edit", "PlotScale",
+                                                        "BvectFile"};
+        QTest::newRow("B Lines") << 1 << start + QStringList{"BLinesFile", "Report", "NLines", "UseLineData", "Edit"};
+    }
+
+    void tabOrderFollowsThePageDesign()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, order);
+        m_sheet->SetActivePage(page);
+        m_sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
+        QWidget* p = m_sheet->GetPage(page);
+        Edit(p, "MagFile")->setFocus();
+        QStringList seen;
+        for (int i = 0; i < order.size(); ++i) {
+            seen << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, order);
+    }
+
     void closingEndsTheSheet_data()
     {
         QTest::addColumn<QString>("how");
@@ -249,11 +277,13 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
-        QTest::newRow("z bound") << 0 << "Zr2" << "3O" << "ZRange (second box)";
-        QTest::newRow("grid count") << 0 << "N_Rr" << "2.5" << "N_Rr";
-        QTest::newRow("plot scale") << 0 << "PlotScale" << "" << "Plot Scale";
-        QTest::newRow("r bound") << 1 << "Rr1" << "1,5" << "RRange (first box)";
-        QTest::newRow("line count") << 1 << "NLines" << "eight" << "No. of Lines";
+        QTest::addColumn<QString>("laterBox");  // also bad, but later in the exchange order
+        QTest::newRow("z bound") << 0 << "Zr2" << "3O" << "ZRange (second box)" << "";
+        QTest::newRow("first of two") << 0 << "N_Zr" << "12." << "N_Zr" << "PlotScale";
+        QTest::newRow("grid count") << 0 << "N_Rr" << "2.5" << "N_Rr" << "";
+        QTest::newRow("plot scale") << 0 << "PlotScale" << "" << "Plot Scale" << "";
+        QTest::newRow("r bound") << 1 << "Rr1" << "1,5" << "RRange (first box)" << "NLines";
+        QTest::newRow("line count") << 1 << "NLines" << "eight" << "No. of Lines" << "";
     }
 
     void aBoxThatIsNotANumberRefusesTheRun()
@@ -262,12 +292,15 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         QFETCH(QString, label);
+        QFETCH(QString, laterBox);
         m_sheet->SetActivePage(page);
         m_sheet->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
         auto* p = static_cast<CRunPage*>(m_sheet->GetPage(page));
         QLineEdit* edit = Edit(p, box.toLatin1().constData());
         edit->setText(text);
+        if (!laterBox.isEmpty())
+            Edit(p, laterBox.toLatin1().constData())->setText(QStringLiteral("x"));
         Button(p, "Run")->click();
         QVERIFY(!p->IsRunning());
         QCOMPARE(m_platform->messages.size(), 1);
