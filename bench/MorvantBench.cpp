@@ -1,18 +1,19 @@
 // morvantm-bench: the plain single-threaded path against the fast path, side by side in one run,
 // on the shipped benchmark magnet (bench/data/BenchMagnet.txt: a stack of 5 coaxial coils, Nz 50
 // each, mirror-symmetric about z = 0, a solid cylinder in the middle):
-//   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200): 201 x 201 points
+//   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200)
 //   trace  40 field lines from the default start points over the same range
-// and the field map with the exact solver on the fast path.
-// For each: wall time, points per second, integrand evaluations per second, the ratio, and how
-// far the fast results are from the plain ones.
+// and the field map with the exact solver on the fast path. Each is the whole run as the
+// programs make it (ComputeFieldMap, TraceFieldLines: files written, pictures recorded), in a
+// scratch folder. For each: wall time, points per second, integrand evaluations per second, the
+// ratio against the plain path, and whether the files agree.
 
-#include "model/CoilSolver.h"
+#include "drawing/DisplayList.h"
 #include "model/FastField.h"
-#include "model/FieldAtPoint.h"
-#include "model/InputError.h"
 #include "model/MagnetData.h"
 #include "model/RunState.h"
+#include "runs/FieldLines.h"
+#include "runs/FieldMap.h"
 #include "runs/ParallelInOrder.h"
 
 #include <algorithm>
@@ -20,16 +21,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #ifndef MORVANT_BENCH_DATA
 #define MORVANT_BENCH_DATA "bench/data"
 #endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -112,9 +118,8 @@ double Seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Integrand evaluations of the plain solver at a point, as it counts them: off the axis 20 for
-// Br and 40 for Bz per loop, on the axis one power per loop for Bz.
-double PlainIntegrands(const CoilTable& c, double r)
+// Current loops of the slices solver over all coils, counted as it walks them.
+double Loops(const CoilTable& c)
 {
     double loops = 0;
     for (int i = 1; i <= c.NCoil; ++i) {
@@ -125,302 +130,248 @@ double PlainIntegrands(const CoilTable& c, double r)
         for (int j = 0; j < c.Nz[i] && zp < c.Zmax[i]; ++j, zp += dz)
             loops += (c.Rmin[i] != 0) + (c.Rmax[i] != 0);
     }
-    return r == 0 ? loops : 60 * loops;
+    return loops;
 }
 
 struct Measure {
     double seconds = 0;
     double points = 0;
-    double integrands = 0;
+    double integrands = 0;  // as the plain solver counts them; 0 where none is evaluated
 };
 
-void PrintRow(const char* what, const char* path, const Measure& m, double ratio)
+void PrintRow(const std::string& what, const std::string& path, const Measure& m, double ratio)
 {
-    std::printf("  %-28s %-24s %9.3f s %9.0f pts %11.0f pts/s", what, path, m.seconds, m.points,
+    std::printf("  %-22s %-20s %9.3f s %8.0f pts %10.0f pts/s", what.c_str(), path.c_str(), m.seconds, m.points,
                 m.points / m.seconds);
     if (m.integrands > 0)
         std::printf(" %10.3g evals/s", m.integrands / m.seconds);
     else
         std::printf(" %18s", "");
     if (ratio > 0)
-        std::printf("  %7.1fx", ratio);
+        std::printf(" %8.1fx", ratio);
     std::printf("\n");
 }
 
-// ---- the field map
+std::string Threads(int n)
+{
+    return std::to_string(n) + (n == 1 ? " thread" : " threads");
+}
 
-struct Grid {
-    std::vector<double> rows, columns;
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// How two output files stand: identical, or differing only in numbers below `noise`.
+struct Agreement {
+    long noiseValues = 0;  // numbers that differ but are both below noise
+    long otherDiffs = 0;   // anything else that differs
 };
 
-// Rows from -Zr2 up to Zr2 and columns from Rr1 up to Rr2, both by repeated addition.
-Grid MapGrid(double Zr1, double Zr2, int N_Zr, double Rr1, double Rr2, int N_Rr)
+Agreement Compare(const std::string& a, const std::string& b, double noise)
 {
-    Grid g;
-    const double dz = (Zr2 - Zr1) / static_cast<double>(N_Zr);
-    const double dr = (Rr2 - Rr1) / static_cast<double>(N_Rr);
-    for (double z = -Zr2; z <= Zr2; z += dz)
-        g.rows.push_back(z);
-    for (double r = Rr1; r <= Rr2; r += dr)
-        g.columns.push_back(r);
+    Agreement g;
+    if (a == b)
+        return g;
+    std::istringstream x(a), y(b);
+    std::string s, t;
+    while (x >> s) {
+        if (!(y >> t)) {
+            ++g.otherDiffs;
+            return g;
+        }
+        if (s == t)
+            continue;
+        const double u = std::strtod(s.c_str(), nullptr), v = std::strtod(t.c_str(), nullptr);
+        if (std::fabs(u) < noise && std::fabs(v) < noise)
+            ++g.noiseValues;
+        else
+            ++g.otherDiffs;
+    }
+    if (y >> t)
+        ++g.otherDiffs;
     return g;
 }
 
-using Samples = std::vector<FieldSample>;
-
-Samples PlainMap(const CoilTable& coils, const Grid& g)
+void PrintAgreement(const std::vector<std::pair<std::string, Agreement>>& files)
 {
-    Samples out;
-    out.reserve(g.rows.size() * g.columns.size());
-    for (double z : g.rows)
-        for (double r : g.columns)
-            out.push_back(FieldAtPoint(coils, r, z));
-    return out;
-}
-
-Samples FastMap(const CoilTable& coils, const Grid& g, int threads, SimdLevel simd,
-                SolverKind solver = SolverKind::Slices)
-{
-    const FastField field(coils, solver, simd);
-    const std::size_t nc = g.columns.size();
-    std::vector<Samples> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)), Samples(nc));
-    Samples out;
-    out.reserve(g.rows.size() * nc);
-    ParallelInOrder::Run(
-        static_cast<int>(g.rows.size()), threads,
-        [&](int i, int slot) {
-            field.Row(g.rows[static_cast<std::size_t>(i)], g.columns.data(), nc, slots[static_cast<std::size_t>(slot)].data());
-        },
-        [&](int, int slot) {
-            const Samples& s = slots[static_cast<std::size_t>(slot)];
-            out.insert(out.end(), s.begin(), s.end());
-        },
-        [] { return false; });
-    return out;
-}
-
-// ---- the trace
-
-struct Line {
-    std::vector<double> r, z;
-};
-
-// Steps of `step` along B until the point leaves the open range, the field is zero or the line
-// is 100000 steps long.
-template <class Field>
-Line TraceLine(const Field& field, double r, double z, double step, double Rr1, double Rr2, double Zr1, double Zr2)
-{
-    Line line;
-    for (int n = 0; n < 100000; ++n) {
-        const FieldSample f = field(r, z);
-        if (!(f.Bmag > 0) || !std::isfinite(f.Bmag))
-            break;
-        r = r + step * f.Br / f.Bmag;
-        z = z + step * f.Bz / f.Bmag;
-        line.r.push_back(r);
-        line.z.push_back(z);
-        if (!(Rr1 < r && r < Rr2 && Zr1 < z && z < Zr2))
-            break;
+    std::string text;
+    for (const auto& [name, g] : files) {
+        if (!text.empty())
+            text += "; ";
+        if (g.noiseValues == 0 && g.otherDiffs == 0)
+            text += name + " identical";
+        else
+            text += name + " " + std::to_string(g.noiseValues) + " noise values, " + std::to_string(g.otherDiffs) +
+                    " other differences";
     }
-    return line;
+    std::printf("  %-22s files against the plain path: %s\n", "", text.c_str());
 }
 
-struct TraceSetup {
-    std::vector<double> startR, startZ;
-    double step = 0;
-    double Rr1 = 0, Rr2 = 20, Zr1 = 0, Zr2 = 20;
-};
-
-double LinePoints(const std::vector<Line>& lines)
-{
-    double n = 0;
-    for (const Line& l : lines)
-        n += static_cast<double>(l.r.size());
-    return n;
-}
-
-std::vector<Line> PlainTrace(const CoilTable& coils, const TraceSetup& t)
-{
-    std::vector<Line> lines;
-    auto field = [&](double r, double z) { return FieldAtPoint(coils, r, z); };
-    for (std::size_t j = 0; j < t.startR.size(); ++j)
-        lines.push_back(TraceLine(field, t.startR[j], t.startZ[j], t.step, t.Rr1, t.Rr2, t.Zr1, t.Zr2));
-    return lines;
-}
-
-std::vector<Line> FastTrace(const CoilTable& coils, const TraceSetup& t, int threads, SimdLevel simd)
-{
-    const FastField fast(coils, SolverKind::Slices, simd);
-    auto field = [&](double r, double z) { return fast.At(r, z); };
-    std::vector<Line> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
-    std::vector<Line> lines;
-    ParallelInOrder::Run(
-        static_cast<int>(t.startR.size()), threads,
-        [&](int j, int slot) {
-            const auto k = static_cast<std::size_t>(j);
-            slots[static_cast<std::size_t>(slot)] =
-                TraceLine(field, t.startR[k], t.startZ[k], t.step, t.Rr1, t.Rr2, t.Zr1, t.Zr2);
-        },
-        [&](int, int slot) { lines.push_back(std::move(slots[static_cast<std::size_t>(slot)])); },
-        [] { return false; });
-    return lines;
-}
-
-// How the fast results stand against the plain ones: the largest difference relative to the
-// largest |B|, and the values whose 5-digit print differs by more than noise.
-struct Agreement {
-    double worst = 0;
-    long printDiffs = 0;  // differing prints of values above 1e-9 of the largest |B|
-};
-
-bool SamePrint(double a, double b)
-{
-    char x[32], y[32];
-    std::snprintf(x, sizeof x, "%.5g", a);
-    std::snprintf(y, sizeof y, "%.5g", b);
-    return std::strcmp(x, y) == 0;
-}
-
-Agreement Compare(const Samples& plain, const Samples& fast)
-{
-    double largest = 0;
-    for (const FieldSample& f : plain)
-        largest = std::max(largest, f.Bmag);
-    Agreement a;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        const double d = std::max(std::fabs(plain[i].Br - fast[i].Br), std::fabs(plain[i].Bz - fast[i].Bz));
-        a.worst = std::max(a.worst, largest > 0 ? d / largest : d);
-        for (auto [p, q] : {std::pair{plain[i].Br, fast[i].Br}, std::pair{plain[i].Bz, fast[i].Bz}})
-            if (!SamePrint(p, q) && std::max(std::fabs(p), std::fabs(q)) >= 1e-9 * largest)
-                ++a.printDiffs;
+class Bench {
+public:
+    Bench(const Options& o, fs::path dir) : m_o(o), m_dir(std::move(dir)), m_threads(RunThreadCount(o.threads))
+    {
+        m_state.MagFileName = o.data + "/BenchMagnet.txt";
+        m_state.BrFileName = (m_dir / "Br.txt").string();
+        m_state.BzFileName = (m_dir / "Bz.txt").string();
+        m_state.BvectFileName = m_mapPage.m_BvectFile = (m_dir / "Bvect.txt").string();
+        m_state.BLinesFileName = (m_dir / "BLines.txt").string();
+        m_state.Zr1 = 0, m_state.Zr2 = 20, m_state.Rr1 = 0, m_state.Rr2 = 20;
+        m_state.N_Zr = 100, m_state.N_Rr = 200;
+        ReadMagnetData(m_state);
+        m_state.MagStream.Close();
+        std::printf("morvantm-bench: %s, %d coils; fast path: %s kernel, %s\n", m_state.MagFileName.c_str(),
+                    m_state.Coils.NCoil, SimdName(o.simd), Threads(m_threads).c_str());
+        // Other work on the machine slows both paths, the threaded one most.
+        std::ifstream loadavg("/proc/loadavg");
+        std::string load;
+        if (loadavg >> load)
+            std::printf("load average at start: %s\n", load.c_str());
     }
-    return a;
-}
 
-void RunMap(const Options& o, const CoilTable& coils, int threads)
-{
-    const Grid g = MapGrid(0, 20, 100, 0, 20, 200);
-    char what[64];
-    std::snprintf(what, sizeof what, "map %zu x %zu", g.rows.size(), g.columns.size());
-    Measure plain, fast;
-    for (double z : g.rows) {
-        (void)z;
-        for (double r : g.columns)
-            plain.integrands += PlainIntegrands(coils, r);
+    void Map()
+    {
+        const std::vector<double> columns = FieldMapColumns(m_state);
+        double rows = 0;
+        const double dz = (m_state.Zr2 - m_state.Zr1) / m_state.N_Zr;
+        for (double z = -m_state.Zr2; z <= m_state.Zr2; z += dz)
+            ++rows;
+        const double loops = Loops(m_state.Coils);
+        double perRow = 0;  // off the axis 60 integrands per loop, on it one power per loop
+        for (double r : columns)
+            perRow += r == 0 ? loops : 60 * loops;
+        char what[64];
+        std::snprintf(what, sizeof what, "map %.0f x %zu", rows, columns.size());
+
+        Measure plain, fast, exact;
+        plain.points = fast.points = exact.points = rows * static_cast<double>(columns.size());
+        plain.integrands = fast.integrands = rows * perRow;
+
+        plain.seconds = RunMap(SolverKind::Slices, true, 1);
+        const std::string br = Read("Br.txt"), bz = Read("Bz.txt"), vect = Read("Bvect.txt");
+        const double noise = 1e-9 * LargestB(br, bz);
+        fast.seconds = RunMap(SolverKind::Slices, false, m_o.repeat);
+        PrintRow(what, "plain, 1 thread", plain, 0);
+        PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        PrintAgreement({{"Br", Compare(br, Read("Br.txt"), noise)},
+                        {"Bz", Compare(bz, Read("Bz.txt"), noise)},
+                        {"Bvect", Compare(vect, Read("Bvect.txt"), noise)}});
+
+        exact.seconds = RunMap(SolverKind::Exact, false, m_o.repeat);
+        PrintRow(what, "exact, " + Threads(m_threads), exact, plain.seconds / exact.seconds);
+        std::printf("  %-22s (the exact solver evaluates no integrand; its ratio is against the plain slices)\n", "");
     }
-    plain.points = fast.points = static_cast<double>(g.rows.size() * g.columns.size());
-    fast.integrands = plain.integrands;
 
-    Samples plainOut, fastOut;
-    plain.seconds = Seconds([&] { plainOut = PlainMap(coils, g); });
-    fast.seconds = 1e300;
-    for (int k = 0; k < o.repeat; ++k)
-        fast.seconds = std::min(fast.seconds, Seconds([&] { fastOut = FastMap(coils, g, threads, o.simd); }));
-    PrintRow(what, "plain, 1 thread", plain, 0);
-    char path[64];
-    std::snprintf(path, sizeof path, "fast, %d thread%s", threads, threads == 1 ? "" : "s");
-    PrintRow(what, path, fast, plain.seconds / fast.seconds);
-    const Agreement a = Compare(plainOut, fastOut);
-    std::printf("  %-28s largest difference %.3g of the largest |B|; %ld printed values differ beyond noise\n", "",
-                a.worst, a.printDiffs);
-
-    // The exact solver on the same grid and threads, against the plain slices.
-    Measure exact;
-    exact.points = fast.points;
-    exact.integrands = 0;
-    exact.seconds = 1e300;
-    Samples exactOut;
-    for (int k = 0; k < o.repeat; ++k)
-        exact.seconds = std::min(exact.seconds,
-                                 Seconds([&] { exactOut = FastMap(coils, g, threads, o.simd, SolverKind::Exact); }));
-    std::snprintf(path, sizeof path, "exact, %d thread%s", threads, threads == 1 ? "" : "s");
-    PrintRow(what, path, exact, plain.seconds / exact.seconds);
-    std::printf("  %-28s (evaluates no integrand; the ratio is against the plain slices)\n", "");
-}
-
-void RunTrace(const Options& o, const CoilTable& coils, int threads)
-{
-    TraceSetup t;
-    const int n = 40;
-    // The default start points: on z = Zr1, evenly from the first coil's Rmin to the last
-    // coil's Rmax.
-    const double h = (coils.Rmax[coils.NCoil] - coils.Rmin[1]) / n;
-    for (int j = 0; j < n; ++j) {
-        t.startR.push_back(coils.Rmin[1] + (j + 1) * h);
-        t.startZ.push_back(t.Zr1);
+    void Trace()
+    {
+        Measure plain, fast;
+        std::string plainFile;
+        plain.seconds = RunTrace(true, 1, plain);
+        plainFile = Read("BLines.txt");
+        fast.seconds = RunTrace(false, m_o.repeat, fast);
+        const std::string what = "trace 40 lines";
+        PrintRow(what, "plain, 1 thread", plain, 0);
+        PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        PrintAgreement({{"BLines", Compare(plainFile, Read("BLines.txt"), 0)}});
     }
-    t.step = std::fabs(t.Rr2 - t.Rr1) * 0.01;
 
-    std::vector<Line> plainOut, fastOut;
-    Measure plain, fast;
-    plain.seconds = Seconds([&] { plainOut = PlainTrace(coils, t); });
-    fast.seconds = 1e300;
-    for (int k = 0; k < o.repeat; ++k)
-        fast.seconds = std::min(fast.seconds, Seconds([&] { fastOut = FastTrace(coils, t, threads, o.simd); }));
-    // Each point reached cost one field evaluation, at the point before it.
-    auto evaluations = [&](const std::vector<Line>& lines, Measure& m) {
-        m.points = 0;
-        m.integrands = 0;
-        for (std::size_t j = 0; j < lines.size(); ++j) {
-            double r = t.startR[j];
-            for (std::size_t k = 0; k < lines[j].r.size(); ++k) {
-                m.points += 1;
-                m.integrands += PlainIntegrands(coils, r);
-                r = lines[j].r[k];
-            }
-        }
+private:
+    class Page : public LinesPage {
+    public:
+        int UseLineData() const override { return 0; }
+        int NLines() const override { return 40; }
+        void SetNLines(int) override {}
     };
-    evaluations(plainOut, plain);
-    evaluations(fastOut, fast);
-    char what[64];
-    std::snprintf(what, sizeof what, "trace %d lines", n);
-    PrintRow(what, "plain, 1 thread", plain, 0);
-    char path[64];
-    std::snprintf(path, sizeof path, "fast, %d thread%s", threads, threads == 1 ? "" : "s");
-    PrintRow(what, path, fast, plain.seconds / fast.seconds);
 
-    long differing = 0;
-    for (std::size_t j = 0; j < plainOut.size(); ++j) {
-        const Line &p = plainOut[j], &q = fastOut[j];
-        if (p.r.size() != q.r.size()) {
-            ++differing;
-            continue;
-        }
-        for (std::size_t k = 0; k < p.r.size(); ++k)
-            if (!SamePrint(p.r[k], q.r[k]) || !SamePrint(p.z[k], q.z[k])) {
-                ++differing;
-                break;
-            }
+    RunControl Control(bool plain) const
+    {
+        RunControl c;
+        c.PlainPath = plain;
+        c.Threads = m_threads;
+        c.Simd = m_o.simd;
+        return c;
     }
-    std::printf("  %-28s %.0f points; %ld of %zu lines print differently\n", "", LinePoints(plainOut), differing,
-                plainOut.size());
-}
+
+    // The fastest of `repeat` runs.
+    double RunMap(SolverKind solver, bool plain, int repeat)
+    {
+        m_state.Solver = solver;
+        double best = 1e300;
+        for (int k = 0; k < repeat; ++k) {
+            DisplayList list;
+            std::ostringstream trace;
+            best = std::min(best, Seconds([&] { ComputeFieldMap(m_state, m_mapPage, list, Control(plain), trace); }));
+        }
+        m_state.Solver = SolverKind::Slices;
+        return best;
+    }
+
+    double RunTrace(bool plain, int repeat, Measure& m)
+    {
+        double best = 1e300;
+        for (int k = 0; k < repeat; ++k) {
+            ReadMagnetData(m_state);
+            DisplayList list;
+            Page page;
+            best = std::min(best, Seconds([&] { TraceFieldLines(m_state, page, list, Control(plain)); }));
+            // Every point reached, drawn or not written, cost one field evaluation.
+            m.points = 0;
+            for (const DrawOp& op : list.Ops())
+                m.points += op.kind == DrawOp::Kind::LineTo;
+        }
+        m.integrands = m.points * 60 * Loops(m_state.Coils);
+        return best;
+    }
+
+    std::string Read(const char* name) const { return ReadFile(m_dir / name); }
+
+    // The largest |B| of the map, from its Br and Bz tables.
+    static double LargestB(const std::string& br, const std::string& bz)
+    {
+        std::istringstream x(br), y(bz);
+        std::string lx, ly;
+        std::getline(x, lx), std::getline(y, ly);  // headers
+        double largest = 0;
+        while (std::getline(x, lx) && std::getline(y, ly)) {
+            std::istringstream a(lx), b(ly);
+            double u, v;
+            a >> u, b >> v;  // z
+            while (a >> u && b >> v)
+                largest = std::max(largest, std::hypot(u, v));
+        }
+        return largest;
+    }
+
+    const Options& m_o;
+    fs::path m_dir;
+    int m_threads;
+    RunState m_state;
+    FieldMapPage m_mapPage;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const Options o = Parse(argc, argv);
+    const fs::path dir = fs::temp_directory_path() / ("morvantm-bench-" + std::to_string(::getpid()));
+    int status = 0;
     try {
-        RunState state;
-        state.MagFileName = o.data + "/BenchMagnet.txt";
-        ReadMagnetData(state);
-        state.MagStream.Close();
-        const int threads = RunThreadCount(o.threads);
-        std::printf("morvantm-bench: %s, %d coils; fast path: %s kernel, %d thread%s\n", state.MagFileName.c_str(),
-                    state.Coils.NCoil, SimdName(o.simd), threads, threads == 1 ? "" : "s");
-        // Other work on the machine slows both paths, the threaded one most.
-        std::ifstream loadavg("/proc/loadavg");
-        std::string load;
-        if (loadavg >> load)
-            std::printf("load average at start: %s\n", load.c_str());
+        fs::create_directories(dir);
+        Bench bench(o, dir);
         if (o.map)
-            RunMap(o, state.Coils, threads);
+            bench.Map();
         if (o.trace)
-            RunTrace(o, state.Coils, threads);
+            bench.Trace();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "morvantm-bench: %s\n", e.what());
-        return 1;
+        status = 1;
     }
-    return 0;
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return status;
 }

@@ -6,6 +6,8 @@
 #include "model/MagnetData.h"
 #include "runs/OutputFile.h"
 #include "runs/OutputFormat.h"
+#include "runs/ParallelInOrder.h"
+#include "runs/RunField.h"
 
 #include <cmath>
 
@@ -41,11 +43,8 @@ struct CloseStream {
     ~CloseStream() { stream.Close(); }
 };
 
-}  // namespace
-
-TracedLine TraceFieldLine(const CoilTable& coils, SolverKind solver, const TraceRange& range, double stepLength,
-                          LinePoint start, const RunControl& control,
-                          const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
+TracedLine TraceLine(const RunField& field, const TraceRange& range, double stepLength, LinePoint start,
+                     const RunControl& control, const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
 {
     TracedLine line;
     double r = start.r, z = start.z;
@@ -54,7 +53,7 @@ TracedLine TraceFieldLine(const CoilTable& coils, SolverKind solver, const Trace
             line.Ending = TracedLine::End::Cancelled;
             break;
         }
-        const FieldSample f = FieldAtPoint(coils, r, z, solver);
+        const FieldSample f = field.At(r, z);
         // A zero field gives the step no direction: the line ends where it stands.
         if (!(f.Bmag > 0) || !std::isfinite(f.Bmag)) {
             line.Ending = TracedLine::End::ZeroField;
@@ -76,6 +75,22 @@ TracedLine TraceFieldLine(const CoilTable& coils, SolverKind solver, const Trace
         }
     }
     return line;
+}
+
+// One traced line on its way from a worker to the file and the page.
+struct LineSlot {
+    LinePoint start;
+    TracedLine line;
+    std::string records;  // its point records
+};
+
+}  // namespace
+
+TracedLine TraceFieldLine(const CoilTable& coils, SolverKind solver, const TraceRange& range, double stepLength,
+                          LinePoint start, const RunControl& control,
+                          const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
+{
+    return TraceLine(RunField(coils, solver, control), range, stepLength, start, control, onPoint);
 }
 
 TraceResult TraceFieldLines(RunState& state, LinesPage& page, Surface& surface, const RunControl& control)
@@ -141,38 +156,65 @@ TraceResult TraceFieldLines(RunState& state, LinesPage& page, Surface& surface, 
 
     TraceResult result;
     result.NLines = n;
+    // The lines are traced on all threads, each into a slot, and written and drawn here in line
+    // order (line j as soon as lines 0 to j are done), so the file and the picture do not depend
+    // on the number of threads.
+    const RunField field(coils, state.Solver, control);
+    const int threads = field.Threads(control);
+    std::vector<LineSlot> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
     bool firstRecord = true;
-    std::string text;
-    for (int j = 0; j < n; ++j) {
-        control.Report(static_cast<double>(j) / n);
-        const TracedLine line = TraceFieldLine(
-            coils, state.Solver, range, stepLength, startPoint(j), control,
-            [&](const LinePoint& p, std::size_t index) {
-                if (index == 0)
+    bool cancelled = false;
+    std::string next;
+    const bool complete = ParallelInOrder::Run(
+        threads,
+        [&](int j, int slot) {
+            if (j >= n)
+                return false;
+            slots[static_cast<std::size_t>(slot)].start = startPoint(j);
+            return true;
+        },
+        [&](int, int slot) {
+            LineSlot& s = slots[static_cast<std::size_t>(slot)];
+            s.line = TraceLine(field, range, stepLength, s.start, control, {});
+            s.records.clear();
+            for (std::size_t k = 0; k < s.line.Written; ++k) {
+                AppendNumber(s.records, s.line.Points[k].r, 10, false);
+                AppendNumber(s.records, s.line.Points[k].z, 10, true);
+                s.records += '\n';
+            }
+        },
+        [&](int j, int slot) {
+            LineSlot& s = slots[static_cast<std::size_t>(slot)];
+            const TracedLine& line = s.line;
+            if (line.Ending == TracedLine::End::Cancelled) {
+                cancelled = true;
+                return;
+            }
+            if (line.Ending == TracedLine::End::StepLimit)
+                ++result.StoppedLines;
+            for (std::size_t k = 0; k < line.Points.size(); ++k) {
+                const LinePoint& p = line.Points[k];
+                if (k == 0)
                     surface.MoveTo(frame.X(p.r), frame.Y(p.z));
                 surface.LineTo(frame.X(p.r), frame.Y(p.z));
-                if (index % 1024 == 1023)
-                    control.Report((j + static_cast<double>(index) / kMaxStepsPerLine) / n);
-            });
-        if (line.Ending == TracedLine::End::Cancelled) {
-            result.Outcome = RunOutcome::Cancelled;
-            return result;
-        }
-        if (line.Ending == TracedLine::End::StepLimit)
-            ++result.StoppedLines;
-
-        text.clear();
-        for (std::size_t k = 0; k < line.Written; ++k) {
-            AppendNumber(text, line.Points[k].r, 10, false);
-            AppendNumber(text, line.Points[k].z, 10, true);
-            text += '\n';
+            }
+            if (line.Written > 0) {
+                file.Write(s.records);
+                firstRecord = false;
+            }
+            // Only the very first record of the file is padded to five characters.
+            next.clear();
+            AppendField(next, "next", firstRecord ? 5 : 0, false);
+            next += '\n';
             firstRecord = false;
-        }
-        // Only the very first record of the file is padded to five characters.
-        AppendField(text, "next", firstRecord ? 5 : 0, false);
-        text += '\n';
-        firstRecord = false;
-        file.Write(text);
+            file.Write(next);
+            s.line = {};
+            control.Report(static_cast<double>(j + 1) / n);
+        },
+        [&] { return cancelled || control.Cancelled(); });
+    if (!complete || cancelled) {
+        result.Outcome = RunOutcome::Cancelled;
+        return result;
     }
     if (control.Cancelled()) {
         result.Outcome = RunOutcome::Cancelled;

@@ -4,6 +4,8 @@
 #include "model/InputError.h"
 #include "runs/OutputFile.h"
 #include "runs/OutputFormat.h"
+#include "runs/ParallelInOrder.h"
+#include "runs/RunField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,16 +94,36 @@ std::vector<double> FieldMapColumns(const RunState& s)
     return columns;
 }
 
-bool ComputeFieldMapRow(const RunState& state, double z, const std::vector<double>& columns,
-                        const RunControl& control, std::vector<FieldSample>& samples)
+namespace {
+
+// The samples of one row into `samples`; false when the run was cancelled part-way.
+bool FieldRow(const RunField& field, double z, const std::vector<double>& columns, const RunControl& control,
+              std::vector<FieldSample>& samples)
 {
     samples.resize(columns.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         if (control.Cancelled())
             return false;
-        samples[k] = FieldAtPoint(state.Coils, columns[k], z, state.Solver);
+        samples[k] = field.At(columns[k], z);
     }
     return true;
+}
+
+// One row on its way from a worker to the files: its samples and its three pieces of text.
+struct MapRow {
+    double z = 0;
+    bool cancelled = false;
+    std::vector<FieldSample> samples;
+    std::string br, bz, vect;
+    double maxB = 0;  // the largest |B| of its vector-file lines
+};
+
+}  // namespace
+
+bool ComputeFieldMapRow(const RunState& state, double z, const std::vector<double>& columns,
+                        const RunControl& control, std::vector<FieldSample>& samples)
+{
+    return FieldRow(RunField(state.Coils, state.Solver, control), z, columns, control, samples);
 }
 
 RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& surface, const RunControl& control,
@@ -142,58 +164,86 @@ RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& s
     const bool plotBr = page.m_PlotComponent == 0;
 
     const double rows = Zr2 >= 0 ? std::floor((Zr2 + Zr2) / dz) + 1 : 0;
+    // The rows are computed on all threads, each into a slot, and written and drawn here in row
+    // order, so the files and the curves do not depend on the number of threads.
+    const RunField field(state.Coils, state.Solver, control);
+    const int threads = field.Threads(control);
+    std::vector<MapRow> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
+    double nextZ = -Zr2;
     double maxB = 0;
-    long long row = 0;
-    std::vector<FieldSample> samples;
-    std::string brLine, bzLine, vectLines;
-    for (double z = -Zr2; z <= Zr2; z += dz, ++row) {
-        if (control.Cancelled())
-            return RunOutcome::Cancelled;
-        const std::string step = "z= " + Num(z);
-        trace.write(step.data(), static_cast<std::streamsize>(step.size()));
-        trace.flush();
-
-        if (!ComputeFieldMapRow(state, z, columns, control, samples))
-            return RunOutcome::Cancelled;
-
-        brLine.clear();
-        bzLine.clear();
-        vectLines.clear();
-        AppendNumber(brLine, z, 5, false);
-        AppendNumber(bzLine, z, 5, false);
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            const FieldSample& f = samples[k];
-            const double r = columns[k];
-            // The curve of this row: r across from x0, the component up from the axis.
-            const double b = plotBr ? f.Br : f.Bz;
-            const int px = TruncToInt(static_cast<float>(sx) * static_cast<float>(r - Rr1) + static_cast<float>(x0));
-            const int py = TruncToInt(static_cast<float>(y0) - static_cast<float>(sy) * static_cast<float>(b));
-            if (k == 0)
-                surface.MoveTo(px, py);
-            surface.LineTo(px, py);
-
-            if (z >= 0) {
-                const double theta = std::atan2(f.Bz, f.Br);
-                AppendNumber(vectLines, r, 7, false);
-                AppendNumber(vectLines, z, 7, true);
-                AppendNumber(vectLines, theta, 12, true);
-                AppendNumber(vectLines, f.Bmag, 12, true);
-                vectLines += '\n';
-                if (f.Bmag > maxB)
-                    maxB = f.Bmag;
+    bool cancelled = false;
+    const bool complete = ParallelInOrder::Run(
+        threads,
+        [&](int, int slot) {
+            // z from -Zr2 by repeated addition of dz, while z <= Zr2.
+            if (!(nextZ <= Zr2))
+                return false;
+            slots[static_cast<std::size_t>(slot)].z = nextZ;
+            nextZ += dz;
+            return true;
+        },
+        [&](int, int slot) {
+            MapRow& row = slots[static_cast<std::size_t>(slot)];
+            const double z = row.z;
+            row.cancelled = !FieldRow(field, z, columns, control, row.samples);
+            if (row.cancelled)
+                return;
+            row.br.clear();
+            row.bz.clear();
+            row.vect.clear();
+            row.maxB = 0;
+            AppendNumber(row.br, z, 5, false);
+            AppendNumber(row.bz, z, 5, false);
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const FieldSample& f = row.samples[k];
+                if (z >= 0) {
+                    const double theta = std::atan2(f.Bz, f.Br);
+                    AppendNumber(row.vect, columns[k], 7, false);
+                    AppendNumber(row.vect, z, 7, true);
+                    AppendNumber(row.vect, theta, 12, true);
+                    AppendNumber(row.vect, f.Bmag, 12, true);
+                    row.vect += '\n';
+                    if (f.Bmag > row.maxB)
+                        row.maxB = f.Bmag;
+                }
+                AppendNumber(row.br, f.Br, 12, true);
+                AppendNumber(row.bz, f.Bz, 12, true);
             }
-            AppendNumber(brLine, f.Br, 12, true);
-            AppendNumber(bzLine, f.Bz, 12, true);
-        }
-        brLine += '\n';
-        bzLine += '\n';
-        vectLines += '\n';
-        vectFile.Write(vectLines);
-        brFile.Write(brLine);
-        bzFile.Write(bzLine);
-        if (rows > 0)
-            control.Report(std::min(1.0, static_cast<double>(row + 1) / rows));
-    }
+            row.br += '\n';
+            row.bz += '\n';
+            row.vect += '\n';
+        },
+        [&](int i, int slot) {
+            const MapRow& row = slots[static_cast<std::size_t>(slot)];
+            if (row.cancelled) {
+                cancelled = true;
+                return;
+            }
+            const std::string step = "z= " + Num(row.z);
+            trace.write(step.data(), static_cast<std::streamsize>(step.size()));
+            trace.flush();
+            // The curve of this row: r across from x0, the component up from the axis.
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const FieldSample& f = row.samples[k];
+                const double b = plotBr ? f.Br : f.Bz;
+                const int px =
+                    TruncToInt(static_cast<float>(sx) * static_cast<float>(columns[k] - Rr1) + static_cast<float>(x0));
+                const int py = TruncToInt(static_cast<float>(y0) - static_cast<float>(sy) * static_cast<float>(b));
+                if (k == 0)
+                    surface.MoveTo(px, py);
+                surface.LineTo(px, py);
+            }
+            vectFile.Write(row.vect);
+            brFile.Write(row.br);
+            bzFile.Write(row.bz);
+            if (row.maxB > maxB)
+                maxB = row.maxB;
+            if (rows > 0)
+                control.Report(std::min(1.0, static_cast<double>(i + 1) / rows));
+        },
+        [&] { return cancelled || control.Cancelled(); });
+    if (!complete || cancelled)
+        return RunOutcome::Cancelled;
     if (control.Cancelled())
         return RunOutcome::Cancelled;
 

@@ -31,8 +31,9 @@ void CheckFieldMapRange(const RunState& state);
 RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& surface, const RunControl& control,
                            std::ostream& trace);
 
-// The pieces a run is made of, row by row: every row's samples are computed by
-// ComputeFieldMapRow into a buffer, then written and drawn in row order.
+// The pieces a run is made of, row by row: the rows' samples are computed as ComputeFieldMapRow
+// does, on as many threads as RunControl says, each row into a buffer, then written and drawn in
+// row order.
 
 // The r values of the columns: Rr1, Rr1 + dr, ... by repeated addition while r <= Rr2.
 // Expects a range CheckFieldMapRange accepts.

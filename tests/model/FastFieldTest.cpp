@@ -80,6 +80,10 @@ TEST_P(FastKernel, MatchesThePlainSolverToRoundingNoise)
             EXPECT_NEAR(f.Bz, bz, tol);
         }
         EXPECT_EQ(f.Bmag, std::sqrt(f.Br * f.Br + f.Bz * f.Bz));
+        // Every lane rounds as the baseline build does: files do not depend on the processor.
+        const FieldSample base = FastField(Table({k}), SolverKind::Slices, SimdLevel::Sse2).At(c.r, c.z);
+        EXPECT_EQ(f.Br, base.Br);
+        EXPECT_EQ(f.Bz, base.Bz);
     }
 }
 
