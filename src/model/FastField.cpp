@@ -36,6 +36,18 @@ SimdLevel Resolve(SimdLevel level)
     return SimdLevel::Sse2;
 }
 
+int LanesOf(SimdLevel level)
+{
+    switch (level) {
+    case SimdLevel::Avx512:
+        return 8;
+    case SimdLevel::Avx2:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
 fastkernel::TermsFn KernelFor(SimdLevel level)
 {
     switch (level) {
@@ -65,7 +77,7 @@ const char* SimdName(SimdLevel level)
 }
 
 FastField::FastField(const CoilTable& coils, SolverKind solver, SimdLevel simd)
-    : m_solver(solver), m_simd(Resolve(simd)), m_terms(KernelFor(m_simd)), m_table(coils)
+    : m_solver(solver), m_simd(Resolve(simd)), m_terms(KernelFor(m_simd)), m_lanes(LanesOf(m_simd)), m_table(coils)
 {
     // The angles as the plain rule forms them: h/2 + i h.
     const double h = PI / fastkernel::kPhiSteps;
@@ -146,7 +158,7 @@ void FastField::AddCoil(const Coil& c, double r, double z, double& br, double& b
             }
             // Fill the last group of lanes with harmless loops whose terms are not used.
             int padded = n;
-            while (padded % fastkernel::kMaxLanes != 0)
+            while (padded % m_lanes != 0)
                 zp[padded] = z + 1, R[padded] = 1, sk[padded] = 0, ++padded;
             run.n = padded;
             m_terms(m_phi, run, r, z);

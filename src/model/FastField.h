@@ -55,6 +55,7 @@ private:
     SolverKind m_solver;
     SimdLevel m_simd;
     fastkernel::TermsFn m_terms;
+    int m_lanes;  // the kernel's lane count: each run of loops is padded to a multiple of it
     fastkernel::PhiTable m_phi;
     std::vector<Coil> m_coils;
     CoilTable m_table;  // for the solvers that go through FieldAtPoint

@@ -33,7 +33,6 @@ using TermsFn = void (*)(const PhiTable& phi, const LoopRun& loops, double r, do
 
 // Lane counts: 2, 4 and 8 doubles. The wider ones may be called only where the processor has
 // the instruction set.
-inline constexpr int kMaxLanes = 8;
 void TermsSse2(const PhiTable& phi, const LoopRun& loops, double r, double z);
 void TermsAvx2(const PhiTable& phi, const LoopRun& loops, double r, double z);
 void TermsAvx512(const PhiTable& phi, const LoopRun& loops, double r, double z);
