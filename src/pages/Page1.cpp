@@ -165,7 +165,7 @@ void CPage1::OnRun()
     StartRun(
         [state, page](Surface& surface, const RunControl& control) {
             const RunOutcome outcome = ComputeFieldMap(*state, page, surface, control, std::cout);
-            std::cout << std::endl;  // the trace of a run stands on one line
+            std::cout << std::flush;  // the trace of a run has no line break of its own
             return outcome;
         },
         [this] {
