@@ -9,15 +9,10 @@ cmake --build build/normal -j "$(nproc 2>/dev/null || echo 2)"
 mkdir -p run
 [ -f run/MagData1.txt ] || cp examples/MagData1.txt run/
 cd run
-if [ -x ../build/normal/src/app/morvantm ]; then
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display found: the desktop program needs one (X11 or Wayland)." >&2
-    echo "For batch work use the command line instead, for example:" >&2
-    echo "  cd \"$PWD\" && ../build/normal/src/cli/morvantm-cli fieldmap --mag MagData1.txt" >&2
-    exit 1
-  fi
-  exec ../build/normal/src/app/morvantm "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: the desktop program needs one (X11 or Wayland)." >&2
+  echo "For batch work use the command line instead, for example:" >&2
+  echo "  cd \"$PWD\" && ../build/normal/src/cli/morvantm-cli fieldmap --mag MagData1.txt" >&2
+  exit 1
 fi
-# The desktop program is not built yet: show what the command line gives for the example.
-../build/normal/src/cli/morvantm-cli report --mag MagData1.txt
-../build/normal/src/cli/morvantm-cli field --mag MagData1.txt --r 7.5 --z 6
+exec ../build/normal/src/app/morvantm "$@"
