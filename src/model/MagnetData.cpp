@@ -80,25 +80,22 @@ void ReadLineData(RunState& state, std::vector<double>& startR, std::vector<doub
         const int n = in.ReadInt("line data, count");
         if (n < 0)
             in.Fail("line data, count", "the number of start points must not be negative, found " + std::to_string(n));
-        std::string token;
-        for (int k = 1; k <= n; ++k) {
-            if (!in.Next(token))
-                in.Fail("line data", "the file ends after " + std::to_string(k - 1) + " of " + std::to_string(n) +
-                                         " r coordinates");
-            double v = 0;
-            if (!ParseReal(token, v))
-                in.Fail("line data, r " + std::to_string(k), "expected a number, found " + QuoteToken(token));
-            r.push_back(v);
-        }
-        for (int k = 1; k <= n; ++k) {
-            if (!in.Next(token))
-                in.Fail("line data", "the file ends after " + std::to_string(k - 1) + " of " + std::to_string(n) +
-                                         " z coordinates");
-            double v = 0;
-            if (!ParseReal(token, v))
-                in.Fail("line data, z " + std::to_string(k), "expected a number, found " + QuoteToken(token));
-            z.push_back(v);
-        }
+        // All r coordinates come first, then all z coordinates.
+        auto readList = [&](std::vector<double>& list, const char* axis) {
+            std::string token;
+            for (int k = 1; k <= n; ++k) {
+                if (!in.Next(token))
+                    in.Fail("line data", "the file ends after " + std::to_string(k - 1) + " of " + std::to_string(n) +
+                                             " " + axis + " coordinates");
+                double v = 0;
+                if (!ParseReal(token, v))
+                    in.Fail(std::string("line data, ") + axis + " " + std::to_string(k),
+                            "expected a number, found " + QuoteToken(token));
+                list.push_back(v);
+            }
+        };
+        readList(r, "r");
+        readList(z, "z");
     } catch (...) {
         in.Close();
         throw;

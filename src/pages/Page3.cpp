@@ -2,29 +2,13 @@
 
 #include "app/PSheet.h"
 #include "app/Platform.h"
-#include "drawing/PlotPictures.h"
 #include "model/RunState.h"
+#include "runs/PlotFromRun.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace {
-
-PlotInputs MakePlotInputs(const RunState& s)
-{
-    PlotInputs in;
-    in.Rr1 = s.Rr1;
-    in.Rr2 = s.Rr2;
-    in.Zr1 = s.Zr1;
-    in.Zr2 = s.Zr2;
-    for (int i = 1; i <= s.Coils.NCoil; ++i)
-        in.Coils.push_back({s.Coils.Zmin[i], s.Coils.Zmax[i], s.Coils.Rmin[i], s.Coils.Rmax[i]});
-    return in;
-}
-
-}  // namespace
 
 CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
     : CPropertyPage(QStringLiteral("Plot"), state, platform, parent)
@@ -69,7 +53,7 @@ void CPage3::OnBLines()
     }
     auto picture = std::make_unique<DisplayList>(PageSize());
     try {
-        DrawFieldLinePlot(*picture, MakePlotInputs(s), s.BLinesFileName);
+        DrawFieldLinePlot(*picture, s);
     } catch (const std::exception& e) {
         Plat().Message(this, QString::fromStdString(e.what()), QStringLiteral("B Lines"), MessageKind::Warning);
         return;
@@ -89,7 +73,7 @@ void CPage3::OnBVector()
     }
     auto picture = std::make_unique<DisplayList>(PageSize());
     try {
-        DrawVectorPlot(*picture, MakePlotInputs(s), s.BvectFileName, s.FieldStepZ, s.FieldMaxB);
+        DrawVectorPlot(*picture, s);
     } catch (const std::exception& e) {
         Plat().Message(this, QString::fromStdString(e.what()), QStringLiteral("B Vector"), MessageKind::Warning);
         return;
