@@ -27,12 +27,7 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
     m_UseLineDataBox = new QCheckBox(QStringLiteral("Use Line Data from Data File"), this);
     m_UseLineDataBox->setObjectName(QStringLiteral("UseLineData"));
 
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(MakeLabel(QStringLiteral("Magnet Data File : "), m_MagFileEdit, this));
-    fileRow->addWidget(m_MagFileEdit);
-    fileRow->addWidget(m_OpenFileButton);
-    fileRow->addWidget(m_EditButton);
-    fileRow->addStretch(1);
+    auto* fileRow = MakeFileRow();
 
     auto* linesRow = new QHBoxLayout;
     linesRow->addWidget(MakeLabel(QStringLiteral("No. of Lines : "), m_NLinesEdit, this));
@@ -48,28 +43,7 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
 
     auto* left = new QVBoxLayout;
     left->addWidget(output);
-    left->addStretch(1);
-    left->addWidget(m_RunButton);
-
-    auto* lower = new QHBoxLayout;
-    lower->addLayout(left);
-    lower->addWidget(m_ReportEdit, 1);
-    m_ReportEdit->setFixedHeight(m_ReportEdit->fontMetrics().lineSpacing() * 8 + 12);
-
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(m_Progress, 1);
-    runRow->addWidget(m_CancelButton);
-
-    m_Column->addWidget(m_RangeGroup);
-    m_Column->addSpacing(4);
-    m_Column->addLayout(fileRow);
-    m_Column->addSpacing(4);
-    m_Column->addLayout(linesRow);
-    m_Column->addSpacing(4);
-    m_Column->addLayout(lower);
-    m_Column->addLayout(runRow);
-    m_Column->addWidget(m_Status);
-    m_Column->addStretch(1);
+    LayOutColumn(fileRow, linesRow, left);
 
     // Keyboard order as the page was designed.
     QWidget* order[] = {m_MagFileEdit, m_OpenFileButton, m_Zr1Edit,    m_Zr2Edit,        m_Rr1Edit,
@@ -80,14 +54,7 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
         setTabOrder(order[i - 1], order[i]);
 
     // Exchange order.
-    DdxText(m_MagFileEdit, m_MagFile);
-    DdxDouble(m_Zr1Edit, m_Zr1, QStringLiteral("ZRange (first box)"));
-    DdxDouble(m_Zr2Edit, m_Zr2, QStringLiteral("ZRange (second box)"));
-    DdxDouble(m_Rr1Edit, m_Rr1, QStringLiteral("RRange (first box)"));
-    DdxDouble(m_Rr2Edit, m_Rr2, QStringLiteral("RRange (second box)"));
-    DdxInt(m_N_ZrEdit, m_N_Zr, QStringLiteral("N_Zr"));
-    DdxInt(m_N_RrEdit, m_N_Rr, QStringLiteral("N_Rr"));
-    DdxChoice(m_SolverBox, m_Solver);
+    ExchangeFileAndRange();
     DdxText(m_BLinesFileEdit, m_BLinesFile);
     DdxText(m_ReportEdit, m_Report);
     DdxInt(m_NLinesEdit, m_NLines, QStringLiteral("No. of Lines"));

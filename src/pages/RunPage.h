@@ -16,6 +16,8 @@
 #include <memory>
 
 class QGroupBox;
+class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -70,6 +72,14 @@ protected:
     QPushButton* m_CancelButton = nullptr;
     QLabel* m_Status = nullptr;
     QVBoxLayout* m_Column = nullptr;  // the controls, top left
+
+    // Layout pieces both pages use: the magnet file row; `left` (the page's own controls, then
+    // Run at its foot) beside the coil report; and the column from the range group down to the
+    // progress row and the status line, with the page's own `middle` rows after the file row.
+    QHBoxLayout* MakeFileRow();
+    void LayOutColumn(QLayout* fileRow, QLayout* middle, QVBoxLayout* left);
+    // Exchanges the magnet file box, the range and the solver, in that order.
+    void ExchangeFileAndRange();
 
     // Keeps what the Run is about to change in the shared run state, to be put back if it fails.
     void SaveSnapshot();
