@@ -41,44 +41,37 @@ void CPage3::EnableStarting(bool enable)
     m_BVectorButton->setEnabled(enable);
 }
 
-void CPage3::OnBLines()
+void CPage3::Plot(bool dataReady, const QString& notice, const QString& caption, int sourcePage,
+                  const std::function<void(Surface&)>& draw)
 {
-    const RunState& s = State();
-    if (!s.LinesDone) {
-        Plat().Message(this, QStringLiteral("B Lines must be executed first!"), QStringLiteral("B Lines"),
-                       MessageKind::Plain);
+    if (!dataReady) {
+        Plat().Message(this, notice, caption, MessageKind::Plain);
         if (TheSheet != nullptr)
-            TheSheet->SetActivePage(1);
+            TheSheet->SetActivePage(sourcePage);
         return;
     }
     auto picture = std::make_unique<DisplayList>(PageSize());
     try {
-        DrawFieldLinePlot(*picture, s);
+        draw(*picture);
     } catch (const std::exception& e) {
-        Plat().Message(this, QString::fromStdString(e.what()), QStringLiteral("B Lines"), MessageKind::Warning);
+        Plat().Message(this, QString::fromStdString(e.what()), caption, MessageKind::Warning);
         return;
     }
     SetPicture(std::move(picture));
 }
 
+void CPage3::OnBLines()
+{
+    const RunState& s = State();
+    Plot(s.LinesDone, QStringLiteral("B Lines must be executed first!"), QStringLiteral("B Lines"), 1,
+         [&s](Surface& surface) { DrawFieldLinePlot(surface, s); });
+}
+
 void CPage3::OnBVector()
 {
     const RunState& s = State();
-    if (!s.FieldDone) {
-        Plat().Message(this, QStringLiteral("B Field must be executed first!"), QStringLiteral("B Vector"),
-                       MessageKind::Plain);
-        if (TheSheet != nullptr)
-            TheSheet->SetActivePage(0);
-        return;
-    }
-    auto picture = std::make_unique<DisplayList>(PageSize());
-    try {
-        DrawVectorPlot(*picture, s);
-    } catch (const std::exception& e) {
-        Plat().Message(this, QString::fromStdString(e.what()), QStringLiteral("B Vector"), MessageKind::Warning);
-        return;
-    }
-    SetPicture(std::move(picture));
+    Plot(s.FieldDone, QStringLiteral("B Field must be executed first!"), QStringLiteral("B Vector"), 0,
+         [&s](Surface& surface) { DrawVectorPlot(surface, s); });
 }
 
 bool CPage3::FramesFit(QSize size) const

@@ -5,7 +5,10 @@
 
 #include "pages/PropertyPage.h"
 
+#include <functional>
+
 class QPushButton;
+class Surface;
 
 class CPage3 : public CPropertyPage {
     Q_OBJECT
@@ -23,6 +26,11 @@ protected:
     bool FramesFit(QSize size) const override;
 
 private:
+    // Both buttons: when the run that makes the data has not completed, the notice and a switch
+    // to that run's page; otherwise a new picture drawn by `draw` (a failure keeps the old one).
+    void Plot(bool dataReady, const QString& notice, const QString& caption, int sourcePage,
+              const std::function<void(Surface&)>& draw);
+
     QPushButton* m_BLinesButton = nullptr;
     QPushButton* m_BVectorButton = nullptr;
 };
