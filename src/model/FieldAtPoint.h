@@ -1,13 +1,8 @@
 #pragma once
 // The field of the whole magnet at one point: the plain sum over the coils, in coil order.
 
+#include "model/FieldSample.h"
 #include "model/RunState.h"
-
-struct FieldSample {
-    double Br = 0;
-    double Bz = 0;
-    double Bmag = 0;
-};
 
 // For each coil 1..NCoil: Bz first, then Br, each added to its running sum, from the slices
 // (CoilBz, CoilBr) or the closed form (ExactCoilField) as the solver says.

@@ -6,16 +6,12 @@
 // command. A computation on a worker thread reads and writes it while the window keeps its
 // hands off (the controls that could start another run or a plot are disabled meanwhile).
 
+#include "model/Magnet.h"
+#include "model/SolverKind.h"
 #include "model/TokenReader.h"
 
 #include <string>
 #include <vector>
-
-// Which coil solver the field map, the tracer and the point probe use.
-enum class SolverKind {
-    Slices,  // each current sheet cut into Nz loops, 20-point rule over the loop angle
-    Exact,   // closed form of the finite current sheet
-};
 
 // Seven parallel columns indexed by coil number 1..NCoil; entry 0 is never used.
 struct CoilTable {
@@ -27,6 +23,10 @@ struct CoilTable {
     // Makes the columns anew for n coils, every entry zero.
     void Resize(int n);
 };
+
+// The same coils as a magnet value, and back.
+Magnet ToMagnet(const CoilTable& table);
+CoilTable ToCoilTable(const Magnet& magnet);
 
 struct RunState {
     std::string MagFileName;

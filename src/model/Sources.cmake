@@ -6,6 +6,7 @@ target_sources(morvant_core PRIVATE
   model/FastKernelAvx2.cpp
   model/FastKernelAvx512.cpp
   model/FieldAtPoint.cpp
+  model/FieldEvaluator.cpp
   model/MagnetData.cpp
   model/RunState.cpp
   model/TokenReader.cpp

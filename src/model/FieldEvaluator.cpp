@@ -1,0 +1,33 @@
+#include "model/FieldEvaluator.h"
+
+#include "model/FieldAtPoint.h"
+#include "model/RunState.h"
+
+FieldEvaluator::FieldEvaluator(Magnet magnet, SolverKind solver, EvalPath path, SimdLevel simd)
+    : m_magnet(std::move(magnet)), m_table(ToCoilTable(m_magnet)), m_solver(solver), m_path(path),
+      m_fast(m_table, solver, simd)
+{
+}
+
+FieldSample FieldEvaluator::At(double r, double z) const
+{
+    if (m_path == EvalPath::Plain)
+        return FieldAtPoint(m_table, r, z, m_solver);
+    return m_fast.At(r, z);
+}
+
+void FieldEvaluator::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = At(r[i], z[i]);
+}
+
+void FieldEvaluator::Row(double z, const double* r, std::size_t n, FieldSample* out) const
+{
+    if (m_path == EvalPath::Plain) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = At(r[i], z);
+        return;
+    }
+    m_fast.Row(z, r, n, out);
+}
