@@ -9,9 +9,8 @@
 // ratio against the plain path, and whether the files agree.
 
 #include "drawing/DisplayList.h"
-#include "model/FastField.h"
-#include "model/MagnetData.h"
-#include "model/RunState.h"
+#include "model/FieldEvaluator.h"
+#include "model/MagnetReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
 #include "runs/ParallelInOrder.h"
@@ -119,16 +118,16 @@ double Seconds(const std::function<void()>& f)
 }
 
 // Current loops of the slices solver over all coils, counted as it walks them.
-double Loops(const CoilTable& c)
+double Loops(const Magnet& m)
 {
     double loops = 0;
-    for (int i = 1; i <= c.NCoil; ++i) {
-        if (c.Nz[i] < 1)
+    for (const Coil& c : m.Coils) {
+        if (c.Nz < 1)
             continue;
-        const double dz = (c.Zmax[i] - c.Zmin[i]) / static_cast<double>(c.Nz[i]);
-        double zp = c.Zmin[i] + dz / 2;
-        for (int j = 0; j < c.Nz[i] && zp < c.Zmax[i]; ++j, zp += dz)
-            loops += (c.Rmin[i] != 0) + (c.Rmax[i] != 0);
+        const double dz = (c.Zmax - c.Zmin) / static_cast<double>(c.Nz);
+        double zp = c.Zmin + dz / 2;
+        for (int j = 0; j < c.Nz && zp < c.Zmax; ++j, zp += dz)
+            loops += (c.Rmin != 0) + (c.Rmax != 0);
     }
     return loops;
 }
@@ -215,17 +214,18 @@ class Bench {
 public:
     Bench(const Options& o, fs::path dir) : m_o(o), m_dir(std::move(dir)), m_threads(RunThreadCount(o.threads))
     {
-        m_state.MagFileName = o.data + "/BenchMagnet.txt";
-        m_state.BrFileName = (m_dir / "Br.txt").string();
-        m_state.BzFileName = (m_dir / "Bz.txt").string();
-        m_state.BvectFileName = m_mapPage.m_BvectFile = (m_dir / "Bvect.txt").string();
-        m_state.BLinesFileName = (m_dir / "BLines.txt").string();
-        m_state.Zr1 = 0, m_state.Zr2 = 20, m_state.Rr1 = 0, m_state.Rr2 = 20;
-        m_state.N_Zr = 100, m_state.N_Rr = 200;
-        ReadMagnetData(m_state);
-        m_state.MagStream.Close();
-        std::printf("morvantm-bench: %s, %d coils; fast path: %s kernel, %s\n", m_state.MagFileName.c_str(),
-                    m_state.Coils.NCoil, SimdName(o.simd), Threads(m_threads).c_str());
+        const std::string magFile = o.data + "/BenchMagnet.txt";
+        m_magnet = ReadMagnetFile(magFile).magnet;
+        m_map.Range = {0, 20, 0, 20};
+        m_map.N_Zr = 100, m_map.N_Rr = 200;
+        m_map.BrFile = (m_dir / "Br.txt").string();
+        m_map.BzFile = (m_dir / "Bz.txt").string();
+        m_map.BvectFile = (m_dir / "Bvect.txt").string();
+        m_trace.Range = m_map.Range;
+        m_trace.Starts = DefaultStartPoints(m_magnet, m_trace.Range, 40, magFile);
+        m_trace.BLinesFile = (m_dir / "BLines.txt").string();
+        std::printf("morvantm-bench: %s, %zu coils; fast path: %s kernel, %s\n", magFile.c_str(),
+                    m_magnet.Coils.size(), SimdName(o.simd), Threads(m_threads).c_str());
         // Other work on the machine slows both paths, the threaded one most.
         std::ifstream loadavg("/proc/loadavg");
         std::string load;
@@ -235,12 +235,12 @@ public:
 
     void Map()
     {
-        const std::vector<double> columns = FieldMapColumns(m_state);
+        const std::vector<double> columns = FieldMapColumns(m_map);
         double rows = 0;
-        const double dz = (m_state.Zr2 - m_state.Zr1) / m_state.N_Zr;
-        for (double z = -m_state.Zr2; z <= m_state.Zr2; z += dz)
+        const double dz = (m_map.Range.Zr2 - m_map.Range.Zr1) / m_map.N_Zr;
+        for (double z = -m_map.Range.Zr2; z <= m_map.Range.Zr2; z += dz)
             ++rows;
-        const double loops = Loops(m_state.Coils);
+        const double loops = Loops(m_magnet);
         double perRow = 0;  // off the axis 60 integrands per loop, on it one power per loop
         for (double r : columns)
             perRow += r == 0 ? loops : 60 * loops;
@@ -280,33 +280,30 @@ public:
     }
 
 private:
-    class Page : public LinesPage {
-    public:
-        int UseLineData() const override { return 0; }
-        int NLines() const override { return 40; }
-        void SetNLines(int) override {}
-    };
-
     RunControl Control(bool plain) const
     {
         RunControl c;
-        c.PlainPath = plain;
-        c.Threads = m_threads;
-        c.Simd = m_o.simd;
+        c.Threads = plain ? 1 : m_threads;
         return c;
+    }
+
+    FieldEvaluator Field(SolverKind solver, bool plain) const
+    {
+        return FieldEvaluator(m_magnet, solver, plain ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
     }
 
     // The fastest of `repeat` runs.
     double RunMap(SolverKind solver, bool plain, int repeat)
     {
-        m_state.Solver = solver;
         double best = 1e300;
         for (int k = 0; k < repeat; ++k) {
             DisplayList list;
             std::ostringstream trace;
-            best = std::min(best, Seconds([&] { ComputeFieldMap(m_state, m_mapPage, list, Control(plain), trace); }));
+            best = std::min(best, Seconds([&] {
+                                const FieldEvaluator field = Field(solver, plain);
+                                ComputeFieldMap(field, m_map, list, Control(plain), trace);
+                            }));
         }
-        m_state.Solver = SolverKind::Slices;
         return best;
     }
 
@@ -314,16 +311,17 @@ private:
     {
         double best = 1e300;
         for (int k = 0; k < repeat; ++k) {
-            ReadMagnetData(m_state);
             DisplayList list;
-            Page page;
-            best = std::min(best, Seconds([&] { TraceFieldLines(m_state, page, list, Control(plain)); }));
+            best = std::min(best, Seconds([&] {
+                                const FieldEvaluator field = Field(SolverKind::Slices, plain);
+                                TraceFieldLines(field, m_trace, list, Control(plain));
+                            }));
             // Every point reached, drawn or not written, cost one field evaluation.
             m.points = 0;
             for (const DrawOp& op : list.Ops())
                 m.points += op.kind == DrawOp::Kind::LineTo;
         }
-        m.integrands = m.points * 60 * Loops(m_state.Coils);
+        m.integrands = m.points * 60 * Loops(m_magnet);
         return best;
     }
 
@@ -349,8 +347,9 @@ private:
     const Options& m_o;
     fs::path m_dir;
     int m_threads;
-    RunState m_state;
-    FieldMapPage m_mapPage;
+    Magnet m_magnet;
+    FieldMapInput m_map;
+    TraceInput m_trace;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "app/PSheet.h"
 
-#include "app/Platform.h"
+#include "pages/Platform.h"
 #include "app/QtPlatform.h"
 
 #include <QHBoxLayout>
@@ -59,6 +59,7 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     connect(f1, &QShortcut::activated, this, &CPSheet::OnHelp);
     connect(&m_page1, &CRunPage::runningChanged, this, &CPSheet::RunningChanged);
     connect(&m_page2, &CRunPage::runningChanged, this, &CPSheet::RunningChanged);
+    connect(&m_page3, &CPage3::pageSwitchRequested, this, &CPSheet::SetActivePage);
 
     // Every page gets the size at which its controls and pictures fit.
     const QSize fit = PageFitSize();

@@ -1,8 +1,9 @@
 // report and field: the magnet data file and the field at one point.
 
 #include "cli/Commands.h"
-#include "model/FieldAtPoint.h"
+#include "model/FieldEvaluator.h"
 #include "model/MagnetData.h"
+#include "model/MagnetReader.h"
 
 #include <CLI/CLI.hpp>
 
@@ -29,7 +30,6 @@ void AddReportCommand(CLI::App& app)
         RunState state;
         state.MagFileName = *mag;
         ReadMagnetData(state);
-        state.MagStream.Close();
         std::fwrite(state.CoilReport.data(), 1, state.CoilReport.size(), stdout);
         std::fflush(stdout);
     });
@@ -49,12 +49,9 @@ void AddFieldCommand(CLI::App& app)
     cmd->add_option("--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     cmd->callback([a] {
-        RunState state;
-        state.MagFileName = a->mag;
-        state.Solver = a->solver;
-        ReadMagnetData(state);
-        state.MagStream.Close();
-        const FieldSample f = FieldAtPoint(state.Coils, a->r, a->z, state.Solver);
+        const MagnetFile file = ReadMagnetFile(a->mag);
+        const FieldEvaluator field(file.magnet, a->solver, EvalPath::Plain);
+        const FieldSample f = field.At(a->r, a->z);
         std::printf("%.17g %.17g %.17g\n", f.Br, f.Bz, f.Bmag);
     });
 }

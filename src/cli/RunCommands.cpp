@@ -142,8 +142,8 @@ CLI::Validator PageSize()
 
 // The calculation range, the magnet data file and the coil solver, as both pages have them.
 struct RangeArgs {
-    std::string mag = "MagData1.txt";
-    double zr1 = 0, zr2 = 30, rr1 = 0, rr2 = 30;
+    std::string mag = kDefaultMagFile;
+    double zr1 = kDefaultZr1, zr2 = kDefaultZr2, rr1 = kDefaultRr1, rr2 = kDefaultRr2;
     SolverKind solver = SolverKind::Slices;
 };
 
@@ -197,10 +197,10 @@ ClientSize SizeOf(const PageArgs& a)
 
 struct FieldMapArgs {
     RangeArgs range;
-    int nzr = 12, nrr = 30;
-    std::string br = "Br.txt", bz = "Bz.txt", bvect = "Bvect.txt";
-    int component = 0;
-    double plotScale = 1;
+    int nzr = kDefaultN_Zr, nrr = kDefaultN_Rr;
+    std::string br = kDefaultBrFile, bz = kDefaultBzFile, bvect = kDefaultBvectFile;
+    int component = kDefaultPlotComponent;
+    double plotScale = kDefaultPlotScale;
     PageArgs page;
     PictureArgs pictures;
     bool trace = false;
@@ -235,13 +235,12 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
     state.BrFileName = a.br;
     state.BzFileName = a.bz;
     state.BvectFileName = a.bvect;
-    FieldMapPage fields;
-    fields.m_BvectFile = a.bvect;
-    fields.m_PlotComponent = a.component;
-    fields.m_PlotScale = a.plotScale;
+    FieldMapInput fields;
+    fields.BvectFile = a.bvect;
+    fields.PlotComponent = a.component;
+    fields.PlotScale = a.plotScale;
 
     ReadMagnetData(state);
-    state.MagStream.Close();
 
     OutputFile ops;
     if (!a.page.pageOps.empty())
@@ -281,23 +280,11 @@ void FieldMapSummary(const FieldMapArgs& a, const std::string& pictures)
 
 struct LinesArgs {
     RangeArgs range;
-    int nlines = 8;
+    int nlines = kDefaultNLines;
     bool useLineData = false;
-    std::string blines = "BLines.txt";
+    std::string blines = kDefaultBLinesFile;
     PageArgs page;
     PictureArgs pictures;
-};
-
-class CliLinesPage : public LinesPage {
-public:
-    CliLinesPage(int useLineData, int nLines) : m_use(useLineData), m_n(nLines) {}
-    int UseLineData() const override { return m_use; }
-    int NLines() const override { return m_n; }
-    void SetNLines(int n) override { m_n = n; }
-
-private:
-    int m_use;
-    int m_n;
 };
 
 void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
@@ -315,24 +302,20 @@ void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
 TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
 {
     CopyRange(a.range, state);
-    state.N_Zr = 12;
-    state.N_Rr = 30;
+    state.N_Zr = kDefaultN_Zr;
+    state.N_Rr = kDefaultN_Rr;
     state.BLinesFileName = a.blines;
 
     ReadMagnetData(state);
 
     OutputFile ops;
-    if (!a.page.pageOps.empty()) {
-        try {
-            ops.Open(a.page.pageOps, "page operations file");
-        } catch (...) {
-            state.MagStream.Close();
-            throw;
-        }
-    }
+    if (!a.page.pageOps.empty())
+        ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
-    CliLinesPage fields(a.useLineData ? 1 : 0, a.nlines);
+    LinesOptions fields;
+    fields.UseLineData = a.useLineData ? 1 : 0;
+    fields.NLines = a.nlines;
     InterruptCancels interrupt;
     TerminalProgress progress("lines", true);
     RunControl control;

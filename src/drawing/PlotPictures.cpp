@@ -1,5 +1,6 @@
 #include "drawing/PlotPictures.h"
 
+#include "drawing/PageLayout.h"
 #include "drawing/PixelMath.h"
 
 #include <climits>
@@ -16,36 +17,11 @@ const double DEG = PI / 180;
 
 constexpr Rgb kBlack{0, 0, 0};
 
-// Layout arithmetic is done in 64 bits so that no client size can overflow it; the results are
-// narrowed here.
-int Narrow(long long v)
-{
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-// Whole pixels per unit: trunc(side / (v2 - v1)). A range of zero width has no quotient; its
-// scale is taken as 0, which puts every point on the origin's column or row.
+// Whole pixels per unit: trunc(side / (v2 - v1)); a range of zero width gets 0, which puts
+// every point on the origin's column or row.
 int ScaleFor(long long side, double v1, double v2)
 {
-    const double width = v2 - v1;
-    if (width == 0)
-        return 0;
-    return TruncToInt(static_cast<double>(side) / width);
-}
-
-struct Centre {
-    long long cx, cy;
-};
-
-// The picture's centre: 30 pixels right of the client area's centre.
-Centre CentreOf(const Surface& surface)
-{
-    const ClientSize size = surface.Size();
-    return {(static_cast<long long>(size.width) + 1) / 2 + 30, (static_cast<long long>(size.height) + 1) / 2};
+    return WholeScale(static_cast<double>(side), v2 - v1);
 }
 
 PlotFrame FrameFor(const PlotInputs& in)
@@ -85,47 +61,45 @@ void PlotFrame::MapToPixel(double r, double z, int& x, int& y) const
 PlotFrame StartCentredPlot(Surface& surface, const PlotInputs& in)
 {
     PlotFrame frame = FrameFor(in);
-    const auto [cx, cy] = CentreOf(surface);
-    const long long a = (static_cast<long long>(surface.Size().height) - 5) / 2;
+    const CentredPlotLayout l = CentredPlotLayoutFor(surface.Size());
+    const long long cx = l.cx, cy = l.cy, a = l.a;
 
-    frame.PlotOriginX = Narrow(cx);
-    frame.PlotOriginY = Narrow(cy);
-    surface.Rectangle(Narrow(cx - a), Narrow(cy - a), Narrow(cx + a), Narrow(cy + a));
-    surface.Text(Narrow(cx + a + 3), Narrow(cy), "r");
-    surface.Text(Narrow(cx - a - 12), Narrow(cy - a), "z");
+    frame.PlotOriginX = NarrowToInt(cx);
+    frame.PlotOriginY = NarrowToInt(cy);
+    surface.Rectangle(NarrowToInt(cx - a), NarrowToInt(cy - a), NarrowToInt(cx + a), NarrowToInt(cy + a));
+    surface.Text(l.rLabel.x, l.rLabel.y, "r");
+    surface.Text(l.zLabel.x, l.zLabel.y, "z");
     frame.PlotScaleR = ScaleFor(a, frame.PlotR1, frame.PlotR2);
     frame.PlotScaleZ = ScaleFor(a, frame.PlotZ1, frame.PlotZ2);
 
-    for (const CoilSection& c : in.Coils) {
+    for (const Coil& c : in.Coils) {
         FillSection(surface, frame, c.Rmin, c.Zmin, c.Rmax, c.Zmax);
         FillSection(surface, frame, -c.Rmin, c.Zmin, -c.Rmax, c.Zmax);
     }
 
     // The axis lines, over the coils: r = PlotR1 as a line, z = PlotZ1 as a fill 1 pixel high
     // and 2a long.
-    surface.MoveTo(Narrow(cx), Narrow(cy - a));
-    surface.LineTo(Narrow(cx), Narrow(cy + a));
-    surface.FillRect(Narrow(cx - a), Narrow(cy), Narrow(cx - a + 2 * a), Narrow(cy + 1), kBlack);
+    surface.MoveTo(NarrowToInt(cx), NarrowToInt(cy - a));
+    surface.LineTo(NarrowToInt(cx), NarrowToInt(cy + a));
+    surface.FillRect(NarrowToInt(cx - a), NarrowToInt(cy), NarrowToInt(cx - a + 2 * a), NarrowToInt(cy + 1), kBlack);
     return frame;
 }
 
 PlotFrame StartCornerPlot(Surface& surface, const PlotInputs& in)
 {
     PlotFrame frame = FrameFor(in);
-    const auto [cx, cy] = CentreOf(surface);
-    const long long d = static_cast<long long>(surface.Size().height) - 5;
-    const long long ox = cx - d / 2;
-    const long long oy = cy + d / 2;
+    const CornerPlotLayout l = CornerPlotLayoutFor(surface.Size());
+    const long long ox = l.ox, oy = l.oy, d = l.d;
 
-    frame.PlotOriginX = Narrow(ox);
-    frame.PlotOriginY = Narrow(oy);
-    surface.Rectangle(Narrow(ox), Narrow(oy - d), Narrow(ox + d), Narrow(oy));
-    surface.Text(Narrow(ox + d + 3), Narrow(oy - 12), "r");
-    surface.Text(Narrow(ox - 12), Narrow(oy - d), "z");
+    frame.PlotOriginX = NarrowToInt(ox);
+    frame.PlotOriginY = NarrowToInt(oy);
+    surface.Rectangle(NarrowToInt(ox), NarrowToInt(oy - d), NarrowToInt(ox + d), NarrowToInt(oy));
+    surface.Text(l.rLabel.x, l.rLabel.y, "r");
+    surface.Text(l.zLabel.x, l.zLabel.y, "z");
     frame.PlotScaleR = ScaleFor(d, frame.PlotR1, frame.PlotR2);
     frame.PlotScaleZ = frame.PlotScaleR;
 
-    for (const CoilSection& c : in.Coils)
+    for (const Coil& c : in.Coils)
         FillSection(surface, frame, c.Rmin, c.Zmin, c.Rmax, c.Zmax);
     return frame;
 }

@@ -8,18 +8,15 @@
 // clipped to the frame. The caller clears the surface before a picture; the pictures only add.
 
 #include "drawing/Surface.h"
+#include "model/Magnet.h"
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-struct CoilSection {
-    double Zmin = 0, Zmax = 0, Rmin = 0, Rmax = 0;
-};
-
 struct PlotInputs {
     double Rr1 = 0, Rr2 = 0, Zr1 = 0, Zr2 = 0;  // the range of the most recent run
-    std::vector<CoilSection> Coils;             // coil table order
+    std::vector<Coil> Coils;                    // coil table order; only the cross-sections are drawn
 };
 
 // The plot frame; rewritten at the start of every picture.

@@ -1,6 +1,7 @@
 #include "model/FastField.h"
 
 #include "model/CoilSolver.h"
+#include "model/FieldAtPoint.h"
 
 #include <cmath>
 
@@ -76,8 +77,8 @@ const char* SimdName(SimdLevel level)
     }
 }
 
-FastField::FastField(const CoilTable& coils, SolverKind solver, SimdLevel simd)
-    : m_solver(solver), m_simd(Resolve(simd)), m_terms(KernelFor(m_simd)), m_lanes(LanesOf(m_simd)), m_table(coils)
+FastField::FastField(const Magnet& magnet, SolverKind solver, SimdLevel simd)
+    : m_solver(solver), m_simd(Resolve(simd)), m_terms(KernelFor(m_simd)), m_lanes(LanesOf(m_simd)), m_magnet(magnet)
 {
     // The angles as the plain rule forms them: h/2 + i h.
     const double h = PI / fastkernel::kPhiSteps;
@@ -87,19 +88,19 @@ FastField::FastField(const CoilTable& coils, SolverKind solver, SimdLevel simd)
         m_phi.cos[i] = c;
         m_phi.cos2[i] = c * c;
     }
-    for (int i = 1; i <= coils.NCoil; ++i) {
-        Coil c{};
-        c.Zmin = coils.Zmin[i];
-        c.Zmax = coils.Zmax[i];
-        c.Nz = coils.Nz[i];
-        c.Rmin = coils.Rmin[i];
-        c.Rmax = coils.Rmax[i];
+    for (const Coil& coil : magnet.Coils) {
+        PreparedCoil c{};
+        c.Zmin = coil.Zmin;
+        c.Zmax = coil.Zmax;
+        c.Nz = coil.Nz;
+        c.Rmin = coil.Rmin;
+        c.Rmax = coil.Rmax;
         c.inner = c.Rmin != 0;
         c.outer = c.Rmax != 0;
         if (c.Nz >= 1) {
             c.dz = (c.Zmax - c.Zmin) / static_cast<double>(c.Nz);
             // k and its signed forms exactly as the plain solver forms them.
-            const double NI = coils.NI[i];
+            const double NI = coil.NI;
             if (c.inner) {
                 const double k = ((c.dz * NI) / c.Rmin) / 5;
                 c.kInner = -1.0 * k;
@@ -115,7 +116,7 @@ FastField::FastField(const CoilTable& coils, SolverKind solver, SimdLevel simd)
     }
 }
 
-double FastField::AxisBz(const Coil& c, double z) const
+double FastField::AxisBz(const PreparedCoil& c, double z) const
 {
     double sum = 0;
     if (c.Nz < 1)
@@ -134,7 +135,7 @@ double FastField::AxisBz(const Coil& c, double z) const
     return sum;
 }
 
-void FastField::AddCoil(const Coil& c, double r, double z, double& br, double& bz) const
+void FastField::AddCoil(const PreparedCoil& c, double r, double z, double& br, double& bz) const
 {
     if (r == 0) {
         bz += AxisBz(c, z);
@@ -175,9 +176,9 @@ void FastField::AddCoil(const Coil& c, double r, double z, double& br, double& b
 FieldSample FastField::At(double r, double z) const
 {
     if (m_solver != SolverKind::Slices)
-        return FieldAtPoint(m_table, r, z, m_solver);
+        return FieldAtPoint(m_magnet, r, z, m_solver);
     FieldSample f;
-    for (const Coil& c : m_coils)
+    for (const PreparedCoil& c : m_coils)
         AddCoil(c, r, z, f.Br, f.Bz);
     f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
     return f;

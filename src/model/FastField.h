@@ -13,8 +13,9 @@
 // A FastField holds no state that changes: one object may serve several threads at once.
 
 #include "model/FastKernel.h"
-#include "model/FieldAtPoint.h"
-#include "model/RunState.h"
+#include "model/FieldSample.h"
+#include "model/Magnet.h"
+#include "model/SolverKind.h"
 
 #include <cstddef>
 #include <vector>
@@ -29,8 +30,8 @@ const char* SimdName(SimdLevel level);
 
 class FastField {
 public:
-    // Copies what it needs of `coils`. A level this processor cannot run falls back to Best.
-    explicit FastField(const CoilTable& coils, SolverKind solver = SolverKind::Slices, SimdLevel simd = SimdLevel::Best);
+    // Copies what it needs of `magnet`. A level this processor cannot run falls back to Best.
+    explicit FastField(const Magnet& magnet, SolverKind solver = SolverKind::Slices, SimdLevel simd = SimdLevel::Best);
 
     FieldSample At(double r, double z) const;
     // The field at (r[i], z) for i < n: one row of a field map.
@@ -40,7 +41,7 @@ public:
     SolverKind Solver() const { return m_solver; }
 
 private:
-    struct Coil {
+    struct PreparedCoil {  // one coil's constants, worked out once
         double Zmin, Zmax, dz;
         int Nz;
         bool inner, outer;  // sheets of radius 0 add nothing
@@ -49,14 +50,14 @@ private:
         double pkInner, pkOuter;  // -PI k and +PI k, for the axis
     };
 
-    void AddCoil(const Coil& c, double r, double z, double& br, double& bz) const;
-    double AxisBz(const Coil& c, double z) const;
+    void AddCoil(const PreparedCoil& c, double r, double z, double& br, double& bz) const;
+    double AxisBz(const PreparedCoil& c, double z) const;
 
     SolverKind m_solver;
     SimdLevel m_simd;
     fastkernel::TermsFn m_terms;
     int m_lanes;  // the kernel's lane count: each run of loops is padded to a multiple of it
     fastkernel::PhiTable m_phi;
-    std::vector<Coil> m_coils;
-    CoilTable m_table;  // for the solvers that go through FieldAtPoint
+    std::vector<PreparedCoil> m_coils;
+    Magnet m_magnet;  // for the solvers that go through FieldAtPoint
 };

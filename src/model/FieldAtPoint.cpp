@@ -5,22 +5,33 @@
 
 #include <cmath>
 
-FieldSample FieldAtPoint(const CoilTable& c, double r, double z, SolverKind solver)
+void AddCoilField(const Coil& c, double r, double z, SolverKind solver, FieldSample& f)
+{
+    if (solver == SolverKind::Exact) {
+        // One evaluation gives both components; they are added Bz first, then Br.
+        const BrBz b = ExactCoilField(r, z, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.NI);
+        f.Bz += b.Bz;
+        f.Br += b.Br;
+    } else {
+        f.Bz += CoilBz(r, z, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
+        f.Br += CoilBr(r, z, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
+    }
+}
+
+FieldSample FieldAtPoint(const Magnet& magnet, double r, double z, SolverKind solver)
 {
     FieldSample f;
-    if (solver == SolverKind::Exact) {
-        for (int i = 1; i <= c.NCoil; ++i) {
-            // One evaluation gives both components; they are added Bz first, then Br.
-            const BrBz b = ExactCoilField(r, z, c.Zmin[i], c.Zmax[i], c.Rmin[i], c.Rmax[i], c.NI[i]);
-            f.Bz += b.Bz;
-            f.Br += b.Br;
-        }
-    } else {
-        for (int i = 1; i <= c.NCoil; ++i) {
-            f.Bz += CoilBz(r, z, c.Zmin[i], c.Zmax[i], c.Rmin[i], c.Rmax[i], c.Nz[i], c.Nr[i], c.NI[i]);
-            f.Br += CoilBr(r, z, c.Zmin[i], c.Zmax[i], c.Rmin[i], c.Rmax[i], c.Nz[i], c.Nr[i], c.NI[i]);
-        }
-    }
+    for (const Coil& c : magnet.Coils)
+        AddCoilField(c, r, z, solver, f);
+    f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
+    return f;
+}
+
+FieldSample FieldAtPoint(const CoilTable& t, double r, double z, SolverKind solver)
+{
+    FieldSample f;
+    for (int i = 1; i <= t.NCoil; ++i)
+        AddCoilField({t.Zmin[i], t.Zmax[i], t.Rmin[i], t.Rmax[i], t.Nz[i], t.Nr[i], t.NI[i]}, r, z, solver, f);
     f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
     return f;
 }

@@ -1,18 +1,16 @@
 #include "model/FieldEvaluator.h"
 
 #include "model/FieldAtPoint.h"
-#include "model/RunState.h"
 
 FieldEvaluator::FieldEvaluator(Magnet magnet, SolverKind solver, EvalPath path, SimdLevel simd)
-    : m_magnet(std::move(magnet)), m_table(ToCoilTable(m_magnet)), m_solver(solver), m_path(path),
-      m_fast(m_table, solver, simd)
+    : m_magnet(std::move(magnet)), m_solver(solver), m_path(path), m_fast(m_magnet, solver, simd)
 {
 }
 
 FieldSample FieldEvaluator::At(double r, double z) const
 {
     if (m_path == EvalPath::Plain)
-        return FieldAtPoint(m_table, r, z, m_solver);
+        return FieldAtPoint(m_magnet, r, z, m_solver);
     return m_fast.At(r, z);
 }
 

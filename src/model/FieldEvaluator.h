@@ -9,7 +9,6 @@
 #include "model/FastField.h"
 #include "model/FieldSample.h"
 #include "model/Magnet.h"
-#include "model/RunState.h"
 #include "model/SolverKind.h"
 
 #include <cstddef>
@@ -37,7 +36,6 @@ public:
 
 private:
     Magnet m_magnet;
-    CoilTable m_table;  // the plain path's form of the coils
     SolverKind m_solver;
     EvalPath m_path;
     FastField m_fast;

@@ -1,22 +1,21 @@
 #pragma once
-// The magnet data file: the coil count, seven values per coil, then an optional line-data
-// section (a count n, n r coordinates, n z coordinates) that only the tracer reads.
+// The magnet data file as the run state holds it: the coil table, the coil report and the text
+// after the coil section (see MagnetReader.h for the reader itself).
 
 #include "model/RunState.h"
 
 #include <string>
 #include <vector>
 
-// Opens state.MagStream on state.MagFileName, reads the coil section and, when all of it was
-// read, replaces state.Coils and state.CoilReport. MagStream is left open just after the last
-// coil record. On bad input it throws InputError (file, line, coil, field, token), closes the
-// stream and leaves the table and the report as they were.
+// Reads state.MagFileName and, when the whole coil section was read, replaces state.Coils,
+// state.CoilReport and state.MagTail. On bad input it throws InputError (file, line, coil, field,
+// token) and leaves the state as it was.
 void ReadMagnetData(RunState& state);
 
-// Reads the line-data section from the still-open MagStream into startR/startZ (start point k
-// is (startR[k], startZ[k])), and closes the stream. Throws InputError when the count cannot be
-// read or is negative, or when coordinates are missing; the stream is closed in every case.
-void ReadLineData(RunState& state, std::vector<double>& startR, std::vector<double>& startZ);
+// Parses the line-data section of state.MagTail into startR/startZ (start point k is
+// (startR[k], startZ[k])). Throws InputError when the count cannot be read or is negative, or
+// when coordinates are missing.
+void ReadLineData(const RunState& state, std::vector<double>& startR, std::vector<double>& startZ);
 
-// The coil report: one four-line block per coil, CR LF line ends, empty for no coils.
+// The coil report of a coil table.
 std::string FormatCoilReport(const CoilTable& coils);

@@ -1,6 +1,6 @@
 #pragma once
 // The state every page and computation shares: file names, the calculation range, the coil
-// table, the results the plots read back, and the open magnet data stream.
+// table, the results the plots read back, and the text after the magnet file's coil section.
 //
 // The desktop program owns one RunState for its whole life; the command line makes one per
 // command. A computation on a worker thread reads and writes it while the window keeps its
@@ -8,7 +8,7 @@
 
 #include "model/Magnet.h"
 #include "model/SolverKind.h"
-#include "model/TokenReader.h"
+#include "model/MagnetReader.h"
 
 #include <string>
 #include <vector>
@@ -36,9 +36,8 @@ struct RunState {
     std::string BLinesFileName;
     std::string CoilReport;
 
-    // Open from the magnet data reader into the tracer within one "B Lines" run, closed
-    // otherwise; the tracer reads the line-data section from where the coil records end.
-    TokenReader MagStream;
+    // What follows the coil records of the last magnet file read: the tracer's line-data section.
+    MagnetTail MagTail;
 
     double Zr1 = 0, Zr2 = 0, Rr1 = 0, Rr2 = 0;
     int N_Zr = 0, N_Rr = 0;

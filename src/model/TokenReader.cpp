@@ -3,6 +3,7 @@
 #include "model/InputError.h"
 
 #include <cerrno>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,27 +20,9 @@ static bool LooksDecimal(const std::string& t)
     return true;
 }
 
-void TokenReader::Open(const std::string& path)
+TokenReader::TokenReader(std::istream& in, std::string name, long long firstLine, long long lastTokenLine)
+    : m_in(in), m_path(std::move(name)), m_line(firstLine), m_tokenLine(firstLine), m_lastTokenLine(lastTokenLine)
 {
-    Close();
-    m_path = path;
-    m_line = 1;
-    m_tokenLine = 1;
-    m_lastTokenLine = 0;
-    m_in.clear();
-    m_in.open(path, std::ios::in | std::ios::binary);
-    if (!m_in.is_open()) {
-        const int err = errno;
-        throw InputError(path + ": cannot open the magnet data file: " +
-                         (err != 0 ? std::strerror(err) : "unknown reason"));
-    }
-}
-
-void TokenReader::Close()
-{
-    if (m_in.is_open())
-        m_in.close();
-    m_in.clear();
 }
 
 bool TokenReader::Next(std::string& token)

@@ -2,19 +2,23 @@
 // Reads white-space-separated tokens from a text file and knows the line each token stands on,
 // so that a bad value can be reported as "file:line: ...". Line breaks carry no other meaning.
 
-#include <fstream>
+#include <istream>
 #include <string>
 
 class TokenReader {
 public:
-    // Opens the file; throws InputError naming the file and the reason when it cannot.
-    void Open(const std::string& path);
-    void Close();
-    bool IsOpen() const { return m_in.is_open(); }
+    // Reads `in` (which must outlive the reader); `name` is the file name messages show.
+    // `firstLine` is the line `in` starts on and `lastTokenLine` the line of the last token read
+    // before it (0 for none), so a reader can go on where another one stopped.
+    TokenReader(std::istream& in, std::string name, long long firstLine = 1, long long lastTokenLine = 0);
 
     // The next token; false at the end of the file (Line() is then the last line).
     bool Next(std::string& token);
-    int Line() const { return m_tokenLine; }
+    // Lines are counted in 64 bits: a file may hold more than 2^31 line breaks.
+    long long Line() const { return m_tokenLine; }
+    // The line of the next unread character, and of the last token read (0 for none).
+    long long NextLine() const { return m_line; }
+    long long LastTokenLine() const { return m_lastTokenLine; }
     const std::string& FileName() const { return m_path; }
 
     // Typed reads. `what` names the value in messages, e.g. "coil 2, Rmax".
@@ -27,11 +31,11 @@ public:
     [[noreturn]] void Fail(const std::string& what, const std::string& message) const;
 
 private:
-    std::ifstream m_in;
+    std::istream& m_in;
     std::string m_path;
-    int m_line = 1;       // line of the next unread character
-    int m_tokenLine = 1;  // line of the last token read (or of the end of the file)
-    int m_lastTokenLine = 0;
+    long long m_line = 1;       // line of the next unread character
+    long long m_tokenLine = 1;  // line of the last token read (or of the end of the file)
+    long long m_lastTokenLine = 0;
 };
 
 // Strict number parsing shared by every reader of user text. True when the whole text is a

@@ -1,6 +1,7 @@
 #include "pages/Page1.h"
 
 #include "model/RunState.h"
+#include "drawing/PageLayout.h"
 #include "runs/FieldMap.h"
 
 #include <QButtonGroup>
@@ -123,14 +124,13 @@ void CPage1::OnRun()
     CopyRangeToState();
     if (!ReadMagnet())
         return;
-    s.MagStream.Close();
     m_Report = s.CoilReport;
     UpdateData(false);
 
-    FieldMapPage page;
-    page.m_BvectFile = m_BvectFile;
-    page.m_PlotComponent = m_PlotComponent;
-    page.m_PlotScale = m_PlotScale;
+    FieldMapInput page;
+    page.BvectFile = m_BvectFile;
+    page.PlotComponent = m_PlotComponent;
+    page.PlotScale = m_PlotScale;
     RunState* state = &s;
     StartRun(
         [state, page](Surface& surface, const RunControl& control) {
@@ -148,12 +148,10 @@ void CPage1::OnRun()
 
 bool CPage1::FramesFit(QSize size) const
 {
-    // The field map's frame: 330 pixels square, its left edge 30 pixels right of the page's
-    // centre, centred vertically; "B" 12 pixels left of its top-left corner, "r" 3 pixels right
-    // of the axis end.
+    // The field map's frame with "B" left of its top-left corner and "r" past the axis end.
     const int W = size.width(), H = size.height();
     const QSize label = LabelSize();
-    const int x0 = (W + 1) / 2 + 30, y0 = (H + 1) / 2;
-    return x0 - 12 >= ControlsRight() + kMargin && x0 + 333 + label.width() <= W - kMargin &&
-           y0 - 165 >= kMargin && y0 + 165 <= H - kMargin && y0 + label.height() <= H - kMargin;
+    const FieldMapLayout l = FieldMapLayoutFor({W, H});
+    return l.bLabel.x >= ControlsRight() + kMargin && l.rLabel.x + label.width() <= W - kMargin &&
+           l.top >= kMargin && l.bottom <= H - kMargin && l.rLabel.y + label.height() <= H - kMargin;
 }

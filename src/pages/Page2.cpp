@@ -1,5 +1,6 @@
 #include "pages/Page2.h"
 
+#include "drawing/PageLayout.h"
 #include "model/RunState.h"
 
 #include <QCheckBox>
@@ -65,7 +66,6 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
 
 void CPage2::SetNLines(int n)
 {
-    m_runNLines = n;
     // Straight through on the window thread, queued to it from the run's thread.
     QMetaObject::invokeMethod(
         this,
@@ -87,16 +87,26 @@ void CPage2::OnRun()
     CopyRangeToState();
     if (!ReadMagnet())
         return;
-    // The stream stays open: the tracer reads the line data from where the coils end.
     m_Report = s.CoilReport;
     UpdateData(false);
 
-    m_runNLines = m_NLines;
-    m_runUseLineData = m_UseLineData;
+    LinesOptions options;
+    options.NLines = m_NLines;
+    options.UseLineData = m_UseLineData;
     RunState* state = &s;
     StartRun(
-        [state, this](Surface& surface, const RunControl& control) {
-            const TraceResult result = TraceFieldLines(*state, *this, surface, control);
+        [state, options, this](Surface& surface, const RunControl& control) {
+            // The count read from the data file shows before the first line is traced.
+            TraceInput in;
+            in.Range = {state->Zr1, state->Zr2, state->Rr1, state->Rr2};
+            RequireFiniteRange(in.Range);
+            in.Starts = TraceStartPoints(*state, options);
+            if (options.UseLineData == 1)
+                SetNLines(static_cast<int>(in.Starts.size()));
+            in.BLinesFile = state->BLinesFileName;
+            const FieldEvaluator field(ToMagnet(state->Coils), state->Solver);
+            const TraceResult result = TraceFieldLines(field, in, surface, control);
+            state->CoilReport.clear();
             m_stoppedLines = result.StoppedLines;
             return result.Outcome;
         },
@@ -113,11 +123,10 @@ void CPage2::OnRun()
 
 bool CPage2::FramesFit(QSize size) const
 {
-    // The tracer's frame: 330 pixels square, its left edge 30 pixels right of the page's centre,
-    // centred vertically; "r" at its lower-right corner, "z" 12 pixels left of its top-left one.
+    // The tracer's frame with "r" at its lower-right corner and "z" left of its top-left one.
     const int W = size.width(), H = size.height();
     const QSize label = LabelSize();
-    const int x0 = (W + 1) / 2 + 30, y0 = (H + 1) / 2 + 165;
-    return x0 - 12 >= ControlsRight() + kMargin && x0 + 330 + label.width() <= W - kMargin &&
-           y0 - 330 >= kMargin && y0 + label.height() <= H - kMargin;
+    const TracerLayout l = TracerLayoutFor({W, H});
+    return l.zLabel.x >= ControlsRight() + kMargin && l.rLabel.x + label.width() <= W - kMargin &&
+           l.top >= kMargin && l.rLabel.y + label.height() <= H - kMargin;
 }

@@ -6,16 +6,14 @@
 #include "pages/RunPage.h"
 #include "runs/FieldLines.h"
 
-class CPage2 : public CRunPage, public LinesPage {
+class CPage2 : public CRunPage {
     Q_OBJECT
 public:
     CPage2(RunState& state, Platform& platform, QWidget* parent = nullptr);
 
-    // What the tracer asks of the page. During a run these are the values the Run started with;
-    // SetNLines may come from the run's thread and reaches the box through the window thread.
-    int UseLineData() const override { return m_runUseLineData; }
-    int NLines() const override { return m_runNLines; }
-    void SetNLines(int n) override;
+    // Shows the number of start points read from the data file at once; may be called from the
+    // run's thread and reaches the box through the window thread.
+    void SetNLines(int n);
 
 public slots:
     void OnRun() override;
@@ -24,12 +22,10 @@ protected:
     bool FramesFit(QSize size) const override;
 
 private:
-    std::string m_BLinesFile = "BLines.txt";
-    int m_NLines = 8;
+    std::string m_BLinesFile = kDefaultBLinesFile;
+    int m_NLines = kDefaultNLines;
     int m_UseLineData = 0;
 
-    int m_runNLines = 8;
-    int m_runUseLineData = 0;
     int m_stoppedLines = 0;  // written by the run's thread, read after it has ended
 
     QLineEdit* m_BLinesFileEdit = nullptr;

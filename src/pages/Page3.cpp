@@ -1,7 +1,7 @@
 #include "pages/Page3.h"
 
-#include "app/PSheet.h"
-#include "app/Platform.h"
+#include "drawing/PageLayout.h"
+#include "pages/Platform.h"
 #include "model/RunState.h"
 #include "runs/PlotFromRun.h"
 
@@ -46,8 +46,7 @@ void CPage3::Plot(bool dataReady, const QString& notice, const QString& caption,
 {
     if (!dataReady) {
         Plat().Message(this, notice, caption, MessageKind::Plain);
-        if (TheSheet != nullptr)
-            TheSheet->SetActivePage(sourcePage);
+        emit pageSwitchRequested(sourcePage);
         return;
     }
     auto picture = std::make_unique<DisplayList>(PageSize());
@@ -80,13 +79,11 @@ bool CPage3::FramesFit(QSize size) const
     // page's height: the centred square has half-side (H - 5) / 2, the corner square side H - 5.
     const int W = size.width(), H = size.height();
     const QSize label = LabelSize();
-    const int cx = (W + 1) / 2 + 30, cy = (H + 1) / 2;
-    const int a = (H - 5) / 2;
-    const bool centred = cx - a - 12 >= ControlsRight() + kMargin && cx + a + 3 + label.width() <= W - kMargin &&
-                         cy - a >= 0 && cy + a <= H;
-    const int d = H - 5;
-    const int ox = cx - d / 2, oy = cy + d / 2;
-    const bool corner = ox - 12 >= ControlsRight() + kMargin && ox + d + 3 + label.width() <= W - kMargin &&
-                        oy - d >= 0 && oy <= H;
+    const CentredPlotLayout c = CentredPlotLayoutFor({W, H});
+    const bool centred = c.zLabel.x >= ControlsRight() + kMargin && c.rLabel.x + label.width() <= W - kMargin &&
+                         c.cy - c.a >= 0 && c.cy + c.a <= H;
+    const CornerPlotLayout k = CornerPlotLayoutFor({W, H});
+    const bool corner = k.zLabel.x >= ControlsRight() + kMargin && k.rLabel.x + label.width() <= W - kMargin &&
+                        k.oy - k.d >= 0 && k.oy <= H;
     return centred && corner;
 }

@@ -18,6 +18,10 @@ public:
     // The plot buttons are disabled while a run goes on (it is rewriting what they read).
     void EnableStarting(bool enable);
 
+signals:
+    // Asks the sheet to show page `index` (the page whose run makes the missing data).
+    void pageSwitchRequested(int index);
+
 public slots:
     void OnBLines();
     void OnBVector();

@@ -1,6 +1,6 @@
 #include "pages/RunPage.h"
 
-#include "app/Platform.h"
+#include "pages/Platform.h"
 #include "model/MagnetData.h"
 #include "model/RunState.h"
 
@@ -27,6 +27,7 @@ struct CRunPage::Snapshot {
     double Zr1 = 0, Zr2 = 0, Rr1 = 0, Rr2 = 0;
     int N_Zr = 0, N_Rr = 0;
     CoilTable Coils;
+    MagnetTail MagTail;
     double FieldStepZ = 0, FieldMaxB = 0;
     SolverKind Solver = SolverKind::Slices;
 };
@@ -288,7 +289,7 @@ void CRunPage::SaveSnapshot()
     const RunState& s = State();
     m_snapshot = std::make_unique<Snapshot>(Snapshot{s.MagFileName, s.BrFileName, s.BzFileName, s.BvectFileName,
                                                      s.BLinesFileName, s.CoilReport, s.Zr1, s.Zr2, s.Rr1, s.Rr2,
-                                                     s.N_Zr, s.N_Rr, s.Coils, s.FieldStepZ, s.FieldMaxB, s.Solver});
+                                                     s.N_Zr, s.N_Rr, s.Coils, s.MagTail, s.FieldStepZ, s.FieldMaxB, s.Solver});
 }
 
 void CRunPage::RestoreSnapshot()
@@ -297,7 +298,6 @@ void CRunPage::RestoreSnapshot()
         return;
     RunState& s = State();
     Snapshot& old = *m_snapshot;
-    s.MagStream.Close();
     s.MagFileName = std::move(old.MagFileName);
     s.BrFileName = std::move(old.BrFileName);
     s.BzFileName = std::move(old.BzFileName);
@@ -311,6 +311,7 @@ void CRunPage::RestoreSnapshot()
     s.N_Zr = old.N_Zr;
     s.N_Rr = old.N_Rr;
     s.Coils = std::move(old.Coils);
+    s.MagTail = std::move(old.MagTail);
     s.FieldStepZ = old.FieldStepZ;
     s.FieldMaxB = old.FieldMaxB;
     s.Solver = old.Solver;

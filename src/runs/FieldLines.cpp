@@ -1,34 +1,17 @@
 #include "runs/FieldLines.h"
 
 #include "drawing/PixelMath.h"
-#include "model/FieldAtPoint.h"
 #include "model/InputError.h"
 #include "model/MagnetData.h"
 #include "runs/OutputFile.h"
 #include "runs/OutputFormat.h"
 #include "runs/ParallelInOrder.h"
-#include "runs/RunField.h"
+#include "drawing/PageLayout.h"
+#include "drawing/PlotPictures.h"
 
 #include <cmath>
 
 namespace {
-
-// The square frame, in pixels.
-constexpr int kFrame = 330;
-constexpr int kFrameOffsetX = 30;
-constexpr Rgb kCoilColour{0, 0, 255};
-
-void RequireFinite(double v, const char* name)
-{
-    if (!std::isfinite(v))
-        throw InputError(std::string(name) + " must be a finite number, found " + FormatGeneral(v, 6));
-}
-
-// Whole pixels per length unit; a range of no width has no scale and gets 0.
-int WholeScale(double pixels, double width)
-{
-    return width == 0 ? 0 : TruncToInt(pixels / width);
-}
 
 // r grows to the right from Rr1 at x0, z upward from Zr1 at y0.
 struct LineFrame {
@@ -38,12 +21,7 @@ struct LineFrame {
     int Y(double z) const { return TruncToInt((Zr1 - z) * Sz + y0); }
 };
 
-struct CloseStream {
-    TokenReader& stream;
-    ~CloseStream() { stream.Close(); }
-};
-
-TracedLine TraceLine(const RunField& field, const TraceRange& range, double stepLength, LinePoint start,
+TracedLine TraceLine(const FieldEvaluator& field, const CalcRange& range, double stepLength, LinePoint start,
                      const RunControl& control, const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
 {
     TracedLine line;
@@ -64,7 +42,7 @@ TracedLine TraceLine(const RunField& field, const TraceRange& range, double step
         line.Points.push_back({r, z});
         if (onPoint)
             onPoint(line.Points.back(), line.Points.size() - 1);
-        if (!range.Inside(r, z)) {
+        if (!InsideRange(range, r, z)) {
             line.Ending = TracedLine::End::LeftRange;
             break;
         }
@@ -86,81 +64,96 @@ struct LineSlot {
 
 }  // namespace
 
-TracedLine TraceFieldLine(const CoilTable& coils, SolverKind solver, const TraceRange& range, double stepLength,
-                          LinePoint start, const RunControl& control,
+TracedLine TraceFieldLine(const FieldEvaluator& field, const CalcRange& range, double stepLength, LinePoint start,
+                          const RunControl& control,
                           const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
 {
-    return TraceLine(RunField(coils, solver, control), range, stepLength, start, control, onPoint);
+    return TraceLine(field, range, stepLength, start, control, onPoint);
 }
 
-TraceResult TraceFieldLines(RunState& state, LinesPage& page, Surface& surface, const RunControl& control)
+std::vector<LinePoint> DefaultStartPoints(const Magnet& magnet, const CalcRange& range, int n,
+                                          const std::string& magName)
 {
-    CloseStream closer{state.MagStream};
-    const TraceRange range{state.Rr1, state.Rr2, state.Zr1, state.Zr2};
-    const CoilTable& coils = state.Coils;
-    RequireFinite(range.Zr1, "Zr1");
-    RequireFinite(range.Zr2, "Zr2");
-    RequireFinite(range.Rr1, "Rr1");
-    RequireFinite(range.Rr2, "Rr2");
+    if (n < 0)
+        throw InputError("No. of Lines must not be negative, found " + std::to_string(n));
+    if (n > 0 && magnet.Coils.empty())
+        throw InputError(magName +
+                         ": the magnet has no coils, so there are no default start points (they lie between "
+                         "the first coil's Rmin and the last coil's Rmax); use line data or 0 lines");
+    std::vector<LinePoint> starts;
+    if (n == 0)
+        return starts;
+    const double first = magnet.Coils.front().Rmin;
+    const double h = (magnet.Coils.back().Rmax - first) / n;
+    for (int j = 0; j < n; ++j)
+        starts.push_back({first + (j + 1) * h, range.Zr1});
+    return starts;
+}
 
-    // Start points: the line-data section, or n points evenly spaced on z = Zr1 from just past
-    // the first coil's inner radius to the last coil's outer radius.
-    std::vector<double> startR, startZ;
-    int n = 0;
-    const bool useLineData = page.UseLineData() == 1;
-    if (useLineData) {
-        ReadLineData(state, startR, startZ);
-        n = static_cast<int>(startR.size());
-        page.SetNLines(n);
-    } else {
-        state.MagStream.Close();
-        n = page.NLines();
-        if (n < 0)
-            throw InputError("No. of Lines must not be negative, found " + std::to_string(n));
-        if (n > 0 && coils.NCoil < 1)
-            throw InputError(state.MagFileName +
-                             ": the magnet has no coils, so there are no default start points (they lie between "
-                             "the first coil's Rmin and the last coil's Rmax); use line data or 0 lines");
-    }
-    const double h = n > 0 && !useLineData ? (coils.Rmax[coils.NCoil] - coils.Rmin[1]) / n : 0;
-    auto startPoint = [&](int j) {
-        if (useLineData)
-            return LinePoint{startR[j], startZ[j]};
-        return LinePoint{coils.Rmin[1] + (j + 1) * h, range.Zr1};
-    };
+std::vector<LinePoint> StartPointsFrom(const LineStarts& in)
+{
+    std::vector<LinePoint> starts;
+    for (std::size_t k = 0; k < in.R.size() && k < in.Z.size(); ++k)
+        starts.push_back({in.R[k], in.Z[k]});
+    return starts;
+}
+
+std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOptions& options)
+{
+    if (options.UseLineData == 1)
+        return StartPointsFrom(ReadLineStarts(state.MagTail));
+    return DefaultStartPoints(ToMagnet(state.Coils), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
+                              state.MagFileName);
+}
+
+TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surface& surface, const RunControl& control)
+{
+    TraceInput in;
+    in.Range = {state.Zr1, state.Zr2, state.Rr1, state.Rr2};
+    RequireFiniteRange(in.Range);
+    in.Starts = TraceStartPoints(state, options);
+    in.BLinesFile = state.BLinesFileName;
+    const FieldEvaluator field(ToMagnet(state.Coils), state.Solver);
+    const TraceResult result = TraceFieldLines(field, in, surface, control);
+    state.CoilReport.clear();
+    return result;
+}
+
+TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, Surface& surface,
+                            const RunControl& control)
+{
+    const CalcRange& range = in.Range;
+    RequireFiniteRange(range);
+    const std::vector<Coil>& coils = field.GetMagnet().Coils;
+    const int n = static_cast<int>(in.Starts.size());
 
     const double stepLength = std::fabs(range.Rr2 - range.Rr1) * 0.01;
 
     // The frame: a square whose lower-left corner is (x0, y0), right of the middle.
-    const ClientSize size = surface.Size();
+    const TracerLayout l = TracerLayoutFor(surface.Size());
     LineFrame frame;
     frame.Rr1 = range.Rr1;
     frame.Zr1 = range.Zr1;
-    frame.x0 = TruncToInt(static_cast<double>((static_cast<long long>(size.width) + 1) / 2 + kFrameOffsetX));
-    frame.y0 = TruncToInt(static_cast<double>((static_cast<long long>(size.height) + 1) / 2 + kFrame / 2));
-    const int right = TruncToInt(static_cast<double>(frame.x0) + kFrame);
-    const int top = TruncToInt(static_cast<double>(frame.y0) - kFrame);
-    surface.Rectangle(frame.x0, frame.y0, right, top);
-    surface.Text(right, frame.y0, "r");
-    surface.Text(TruncToInt(static_cast<double>(frame.x0) - 12), top, "z");
-    frame.Sr = WholeScale(kFrame, range.Rr2 - range.Rr1);
-    frame.Sz = WholeScale(kFrame, range.Zr2 - range.Zr1);
+    frame.x0 = l.x0;
+    frame.y0 = l.y0;
+    surface.Rectangle(l.x0, l.y0, l.right, l.top);
+    surface.Text(l.rLabel.x, l.rLabel.y, "r");
+    surface.Text(l.zLabel.x, l.zLabel.y, "z");
+    frame.Sr = WholeScale(kRunFrameSide, range.Rr2 - range.Rr1);
+    frame.Sz = WholeScale(kRunFrameSide, range.Zr2 - range.Zr1);
 
-    for (int i = 1; i <= coils.NCoil; ++i)
-        surface.FillRect(frame.X(coils.Rmin[i]), frame.Y(coils.Zmin[i]), frame.X(coils.Rmax[i]),
-                         frame.Y(coils.Zmax[i]), kCoilColour);
+    for (const Coil& c : coils)
+        surface.FillRect(frame.X(c.Rmin), frame.Y(c.Zmin), frame.X(c.Rmax), frame.Y(c.Zmax), kCoilColour);
 
     OutputFile file;
-    file.Open(state.BLinesFileName, "field-line file");
-    state.CoilReport.clear();
+    file.Open(in.BLinesFile, "field-line file");
 
     TraceResult result;
     result.NLines = n;
     // The lines are traced on all threads, each into a slot, and written and drawn here in line
     // order (line j as soon as lines 0 to j are done), so the file and the picture do not depend
     // on the number of threads.
-    const RunField field(coils, state.Solver, control);
-    const int threads = field.Threads(control);
+    const int threads = RunThreadCount(control.Threads);
     std::vector<LineSlot> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
     bool firstRecord = true;
     bool cancelled = false;
@@ -170,7 +163,7 @@ TraceResult TraceFieldLines(RunState& state, LinesPage& page, Surface& surface, 
         [&](int j, int slot) {
             if (j >= n)
                 return false;
-            slots[static_cast<std::size_t>(slot)].start = startPoint(j);
+            slots[static_cast<std::size_t>(slot)].start = in.Starts[static_cast<std::size_t>(j)];
             return true;
         },
         [&](int, int slot) {

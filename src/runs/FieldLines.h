@@ -4,21 +4,19 @@
 // the field-line file, and the frame, coils and lines drawn on the page.
 
 #include "drawing/Surface.h"
+#include "model/FieldEvaluator.h"
+#include "model/MagnetReader.h"
 #include "model/RunState.h"
 #include "runs/RunControl.h"
+#include "runs/RunInputs.h"
 
 #include <functional>
 #include <vector>
 
-// What the tracer needs of its page.
-class LinesPage {
-public:
-    virtual ~LinesPage() = default;
-    virtual int UseLineData() const = 0;  // 1 when "Use Line Data from Data File" is ticked
-    virtual int NLines() const = 0;
-    // Stores the count read from the data file and shows it at once (called before any line is
-    // traced; may be called on the run's thread).
-    virtual void SetNLines(int n) = 0;
+// What "B Lines" Run is asked for besides the run state.
+struct LinesOptions {
+    int UseLineData = 0;  // 1 when "Use Line Data from Data File" is ticked
+    int NLines = kDefaultNLines;
 };
 
 // A line still inside the range after this many steps (one that closes on itself) ends there.
@@ -30,23 +28,43 @@ struct TraceResult {
     int NLines = 0;        // lines traced (the count from the page or from the line data)
 };
 
-// Expects ReadMagnetData to have left state.MagStream open; closes it in every case. Writes
-// state.BLinesFileName through a temporary file. Throws InputError for bad line data, a negative
-// line count, default start points with no coils, or a file that cannot be written.
-// The caller clears the surface first.
-TraceResult TraceFieldLines(RunState& state, LinesPage& page, Surface& surface, const RunControl& control);
+struct LinePoint {
+    double r = 0, z = 0;
+};
+
+// What a trace needs besides the evaluator: the range, the start points and the file.
+struct TraceInput {
+    CalcRange Range;
+    std::vector<LinePoint> Starts;
+    std::string BLinesFile = kDefaultBLinesFile;
+};
+
+// n start points evenly spaced on z = Zr1 from just past the first coil's inner radius to the
+// last coil's outer radius. Throws InputError for a negative n, or for n > 0 and no coils
+// (`magName` names the file in that message).
+std::vector<LinePoint> DefaultStartPoints(const Magnet& magnet, const CalcRange& range, int n,
+                                          const std::string& magName);
+// The start points of a line-data section.
+std::vector<LinePoint> StartPointsFrom(const LineStarts& starts);
+// The start points "B Lines" Run uses: the run state's line data, or the default ones.
+std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOptions& options);
+
+// Traces a line from every start point, writes in.BLinesFile through a temporary file, and draws
+// the frame, the coils and the lines on `surface` laid out for its Size(). Throws InputError for
+// a range that is not finite or a file that cannot be written. The caller clears the surface.
+TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, Surface& surface,
+                            const RunControl& control);
+// The same over the run state (its range, coils, solver, line data and field-line file name).
+TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surface& surface, const RunControl& control);
 
 // One line, the piece a run is made of: TraceFieldLine follows the field from a start point,
 // and the run then writes and draws its points in line order.
 
-struct TraceRange {
-    double Rr1 = 0, Rr2 = 0, Zr1 = 0, Zr2 = 0;
-    bool Inside(double r, double z) const { return Rr1 < r && r < Rr2 && Zr1 < z && z < Zr2; }
-};
-
-struct LinePoint {
-    double r = 0, z = 0;
-};
+// Strictly inside is inside.
+inline bool InsideRange(const CalcRange& range, double r, double z)
+{
+    return range.Rr1 < r && r < range.Rr2 && range.Zr1 < z && z < range.Zr2;
+}
 
 struct TracedLine {
     enum class End { LeftRange, ZeroField, StepLimit, Cancelled };
@@ -61,6 +79,6 @@ struct TracedLine {
 // field is zero (or not a finite number: the step has no direction), kMaxStepsPerLine points
 // have been written, or the run is cancelled. `onPoint`, when given, sees each point as soon as
 // it is reached (index 0 first), so a page can show the line while it is traced.
-TracedLine TraceFieldLine(const CoilTable& coils, SolverKind solver, const TraceRange& range, double stepLength,
-                          LinePoint start, const RunControl& control,
+TracedLine TraceFieldLine(const FieldEvaluator& field, const CalcRange& range, double stepLength, LinePoint start,
+                          const RunControl& control,
                           const std::function<void(const LinePoint&, std::size_t index)>& onPoint = {});

@@ -5,7 +5,7 @@
 #include "runs/OutputFile.h"
 #include "runs/OutputFormat.h"
 #include "runs/ParallelInOrder.h"
-#include "runs/RunField.h"
+#include "drawing/PageLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +14,9 @@
 
 namespace {
 
-// Page plot constants, in pixels.
-constexpr int kFrame = 330;
-constexpr int kHalfFrame = kFrame / 2;
-constexpr int kFrameOffsetX = 30;
-constexpr double kPixelsPerB = 5.0;
-
 std::string Num(double v)
 {
     return FormatGeneral(v, 6);
-}
-
-void RequireFinite(double v, const char* name)
-{
-    if (!std::isfinite(v))
-        throw InputError(std::string(name) + " must be a finite number, found " + Num(v));
 }
 
 // The distance from |x| to the next larger double: a step below it can leave a value in
@@ -39,31 +27,23 @@ double Spacing(double x)
     return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
 }
 
-// Whole pixels per length unit; a range of no width has no scale and gets 0.
-int WholeScale(double pixels, double width)
-{
-    return width == 0 ? 0 : TruncToInt(pixels / width);
-}
-
 }  // namespace
 
-void CheckFieldMapRange(const RunState& s)
+void CheckFieldMapRange(const FieldMapInput& in)
 {
-    RequireFinite(s.Zr1, "Zr1");
-    RequireFinite(s.Zr2, "Zr2");
-    RequireFinite(s.Rr1, "Rr1");
-    RequireFinite(s.Rr2, "Rr2");
-    if (s.N_Zr < 1)
-        throw InputError("N_Zr must be at least 1, found " + std::to_string(s.N_Zr));
-    if (s.N_Rr < 1)
-        throw InputError("N_Rr must be at least 1, found " + std::to_string(s.N_Rr));
+    RequireFiniteRange(in.Range);
+    const CalcRange& s = in.Range;
+    if (in.N_Zr < 1)
+        throw InputError("N_Zr must be at least 1, found " + std::to_string(in.N_Zr));
+    if (in.N_Rr < 1)
+        throw InputError("N_Rr must be at least 1, found " + std::to_string(in.N_Rr));
 
-    const double dz = (s.Zr2 - s.Zr1) / static_cast<double>(s.N_Zr);
-    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(s.N_Rr);
+    const double dz = (s.Zr2 - s.Zr1) / static_cast<double>(in.N_Zr);
+    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(in.N_Rr);
     const std::string zStep = "the z step (Zr2 - Zr1) / N_Zr = (" + Num(s.Zr2) + " - " + Num(s.Zr1) + ") / " +
-                              std::to_string(s.N_Zr) + " = " + Num(dz);
+                              std::to_string(in.N_Zr) + " = " + Num(dz);
     const std::string rStep = "the r step (Rr2 - Rr1) / N_Rr = (" + Num(s.Rr2) + " - " + Num(s.Rr1) + ") / " +
-                              std::to_string(s.N_Rr) + " = " + Num(dr);
+                              std::to_string(in.N_Rr) + " = " + Num(dr);
     if (!std::isfinite(dz))
         throw InputError(zStep + " is not a finite number");
     if (!std::isfinite(dr))
@@ -85,9 +65,10 @@ void CheckFieldMapRange(const RunState& s)
     }
 }
 
-std::vector<double> FieldMapColumns(const RunState& s)
+std::vector<double> FieldMapColumns(const FieldMapInput& in)
 {
-    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(s.N_Rr);
+    const CalcRange& s = in.Range;
+    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(in.N_Rr);
     std::vector<double> columns;
     for (double r = s.Rr1; r <= s.Rr2; r += dr)
         columns.push_back(r);
@@ -96,15 +77,18 @@ std::vector<double> FieldMapColumns(const RunState& s)
 
 namespace {
 
-// The samples of one row into `samples`; false when the run was cancelled part-way.
-bool FieldRow(const RunField& field, double z, const std::vector<double>& columns, const RunControl& control,
+// The samples of one row into `samples`, a few points at a time so that a cancel is seen soon;
+// false when the run was cancelled part-way.
+bool FieldRow(const FieldEvaluator& field, double z, const std::vector<double>& columns, const RunControl& control,
               std::vector<FieldSample>& samples)
 {
+    constexpr std::size_t kPointsBetweenChecks = 8;
     samples.resize(columns.size());
-    for (std::size_t k = 0; k < columns.size(); ++k) {
+    for (std::size_t k = 0; k < columns.size(); k += kPointsBetweenChecks) {
         if (control.Cancelled())
             return false;
-        samples[k] = field.At(columns[k], z);
+        const std::size_t n = std::min(kPointsBetweenChecks, columns.size() - k);
+        field.Row(z, columns.data() + k, n, samples.data() + k);
     }
     return true;
 }
@@ -120,25 +104,44 @@ struct MapRow {
 
 }  // namespace
 
-bool ComputeFieldMapRow(const RunState& state, double z, const std::vector<double>& columns,
-                        const RunControl& control, std::vector<FieldSample>& samples)
+FieldMapInput FieldMapInputFrom(const RunState& state, const FieldMapInput& plot)
 {
-    return FieldRow(RunField(state.Coils, state.Solver, control), z, columns, control, samples);
+    FieldMapInput in = plot;
+    in.Range = {state.Zr1, state.Zr2, state.Rr1, state.Rr2};
+    in.N_Zr = state.N_Zr;
+    in.N_Rr = state.N_Rr;
+    in.BrFile = state.BrFileName;
+    in.BzFile = state.BzFileName;
+    return in;
 }
 
-RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& surface, const RunControl& control,
+RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& surface, const RunControl& control,
                            std::ostream& trace)
 {
-    CheckFieldMapRange(state);
-    const double Zr1 = state.Zr1, Zr2 = state.Zr2, Rr1 = state.Rr1, Rr2 = state.Rr2;
-    const double dz = (Zr2 - Zr1) / static_cast<double>(state.N_Zr);
+    const FieldMapInput in = FieldMapInputFrom(state, plot);
+    CheckFieldMapRange(in);
+    const FieldEvaluator field(ToMagnet(state.Coils), state.Solver);
+    const FieldMapResult result = ComputeFieldMap(field, in, surface, control, trace);
+    if (result.Outcome == RunOutcome::Done) {
+        state.FieldStepZ = result.FieldStepZ;
+        state.FieldMaxB = result.FieldMaxB;
+    }
+    return result.Outcome;
+}
+
+FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput& in, Surface& surface,
+                               const RunControl& control, std::ostream& trace)
+{
+    CheckFieldMapRange(in);
+    const double Zr1 = in.Range.Zr1, Zr2 = in.Range.Zr2, Rr1 = in.Range.Rr1, Rr2 = in.Range.Rr2;
+    const double dz = (Zr2 - Zr1) / static_cast<double>(in.N_Zr);
 
     OutputFile brFile, bzFile, vectFile;
-    brFile.Open(state.BrFileName, "Br file");
-    bzFile.Open(state.BzFileName, "Bz file");
-    vectFile.Open(page.m_BvectFile, "vector file");
+    brFile.Open(in.BrFile, "Br file");
+    bzFile.Open(in.BzFile, "Bz file");
+    vectFile.Open(in.BvectFile, "vector file");
 
-    const std::vector<double> columns = FieldMapColumns(state);
+    const std::vector<double> columns = FieldMapColumns(in);
     std::string header;
     AppendField(header, "z| r", 5, false);
     for (double r : columns)
@@ -148,26 +151,22 @@ RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& s
     bzFile.Write(header);
 
     // The frame: a square right of the middle, centred vertically, with the r axis across it.
-    const ClientSize size = surface.Size();
-    const int x0 = TruncToInt(static_cast<double>((static_cast<long long>(size.width) + 1) / 2 + kFrameOffsetX));
-    const int y0 = TruncToInt(static_cast<double>((static_cast<long long>(size.height) + 1) / 2));
-    const int right = TruncToInt(static_cast<double>(x0) + kFrame);
-    surface.Rectangle(x0, TruncToInt(static_cast<double>(y0) - kHalfFrame), right,
-                      TruncToInt(static_cast<double>(y0) + kHalfFrame));
-    surface.Text(TruncToInt(static_cast<double>(x0) + kFrame + 3), y0, "r");
-    surface.Text(TruncToInt(static_cast<double>(x0) - 12), TruncToInt(static_cast<double>(y0) - kHalfFrame), "B");
+    const FieldMapLayout l = FieldMapLayoutFor(surface.Size());
+    const int x0 = l.x0, y0 = l.y0;
+    surface.Rectangle(l.left, l.top, l.right, l.bottom);
+    surface.Text(l.rLabel.x, l.rLabel.y, "r");
+    surface.Text(l.bLabel.x, l.bLabel.y, "B");
     surface.MoveTo(x0, y0);
-    surface.LineTo(right, y0);
+    surface.LineTo(l.right, y0);
 
-    const int sx = WholeScale(kFrame, Rr2 - Rr1);
-    const int sy = TruncToInt(kPixelsPerB * page.m_PlotScale);
-    const bool plotBr = page.m_PlotComponent == 0;
+    const int sx = WholeScale(kRunFrameSide, Rr2 - Rr1);
+    const int sy = TruncToInt(kMapPixelsPerB * in.PlotScale);
+    const bool plotBr = in.PlotComponent == 0;
 
     const double rows = Zr2 >= 0 ? std::floor((Zr2 + Zr2) / dz) + 1 : 0;
     // The rows are computed on all threads, each into a slot, and written and drawn here in row
     // order, so the files and the curves do not depend on the number of threads.
-    const RunField field(state.Coils, state.Solver, control);
-    const int threads = field.Threads(control);
+    const int threads = RunThreadCount(control.Threads);
     std::vector<MapRow> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
     double nextZ = -Zr2;
     double maxB = 0;
@@ -242,16 +241,17 @@ RunOutcome ComputeFieldMap(RunState& state, const FieldMapPage& page, Surface& s
                 control.Report(std::min(1.0, static_cast<double>(i + 1) / rows));
         },
         [&] { return cancelled || control.Cancelled(); });
-    if (!complete || cancelled)
-        return RunOutcome::Cancelled;
-    if (control.Cancelled())
-        return RunOutcome::Cancelled;
+    FieldMapResult result;
+    if (!complete || cancelled || control.Cancelled()) {
+        result.Outcome = RunOutcome::Cancelled;
+        return result;
+    }
 
     brFile.Commit();
     bzFile.Commit();
     vectFile.Commit();
-    state.FieldStepZ = dz;
-    state.FieldMaxB = maxB;
+    result.FieldStepZ = dz;
+    result.FieldMaxB = maxB;
     control.Report(1.0);
-    return RunOutcome::Done;
+    return result;
 }

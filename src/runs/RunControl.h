@@ -1,8 +1,7 @@
 #pragma once
-// What a long computation is given by its front end: where to report the fraction done, and a
-// flag the front end raises to stop it. Both are looked at between rows and between steps.
-
-#include "model/FastField.h"
+// What a long computation is given by its front end: where to report the fraction done, a flag
+// the front end raises to stop it, and how many threads it may use. Progress and the flag are
+// looked at between rows, between steps and between points.
 
 #include <atomic>
 #include <functional>
@@ -14,12 +13,6 @@ struct RunControl {
     // The rows of a map and the lines of a trace are spread over this many threads; 0 means one
     // per core. Files and drawings are the same whatever the count.
     int Threads = 0;
-    // The field through FieldAtPoint on one thread, without the fast evaluator: the plain path
-    // the fast one is measured and tested against. Its files differ from the fast path's only in
-    // rounding noise.
-    bool PlainPath = false;
-    // The instruction set of the fast evaluator (for the benchmark; the results do not depend on it).
-    SimdLevel Simd = SimdLevel::Best;
 
     bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
     void Report(double fraction) const

@@ -2,7 +2,7 @@
 // Stands in for the user: answers the file dialogs from prepared answers and records every
 // message, editor launch and help request.
 
-#include "app/Platform.h"
+#include "pages/Platform.h"
 
 #include <QList>
 #include <QString>

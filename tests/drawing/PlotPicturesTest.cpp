@@ -86,7 +86,7 @@ PlotInputs Range30()
     return in;
 }
 
-const CoilSection kRing{-5, 5, 5, 10};  // Zmin Zmax Rmin Rmax
+const Coil kRing{-5, 5, 5, 10};  // Zmin Zmax Rmin Rmax
 
 const Lines kCentredLayout = {
     "rect 183 3 577 397", "text 580 200 r", "text 171 3 z", "moveto 380 3", "lineto 380 397",

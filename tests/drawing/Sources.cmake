@@ -1,5 +1,5 @@
 add_executable(drawing_tests
   drawing/PlotPicturesTest.cpp
 )
-target_link_libraries(drawing_tests PRIVATE morvant_core GTest::gtest_main)
+target_link_libraries(drawing_tests PRIVATE morvant_drawing GTest::gtest_main)
 gtest_discover_tests(drawing_tests DISCOVERY_MODE PRE_TEST)

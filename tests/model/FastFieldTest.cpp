@@ -9,32 +9,28 @@
 
 namespace {
 
-struct Coil {
+struct CoilCase {
     double Zmin, Zmax, Rmin, Rmax;
     int Nz;
     double NI;
 };
 
-CoilTable Table(const std::vector<Coil>& coils)
+Magnet Table(const std::vector<CoilCase>& coils)
 {
-    CoilTable t;
-    t.Resize(static_cast<int>(coils.size()));
-    for (int i = 1; i <= t.NCoil; ++i) {
-        const Coil& c = coils[i - 1];
-        t.Zmin[i] = c.Zmin, t.Zmax[i] = c.Zmax, t.Rmin[i] = c.Rmin, t.Rmax[i] = c.Rmax;
-        t.Nz[i] = c.Nz, t.Nr[i] = 1, t.NI[i] = c.NI;
-    }
-    return t;
+    Magnet m;
+    for (const CoilCase& c : coils)
+        m.Coils.push_back({c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, 1, c.NI});
+    return m;
 }
 
 struct KernelCase {
     const char* what;
-    Coil coil;
+    CoilCase coil;
     double r, z;
 };
 
 // The worked coil is z 0..1, r 0.5..1, Nz 10, NI 100.
-const Coil kWorked{0, 1, 0.5, 1, 10, 100};
+const CoilCase kWorked{0, 1, 0.5, 1, 10, 100};
 
 const KernelCase kKernelCases[] = {
     {"on the axis inside", kWorked, 0, 0.5},
@@ -64,7 +60,7 @@ TEST_P(FastKernel, MatchesThePlainSolverToRoundingNoise)
         GTEST_SKIP() << SimdName(GetParam()) << " is not available on this processor";
     for (const KernelCase& c : kKernelCases) {
         SCOPED_TRACE(c.what);
-        const Coil& k = c.coil;
+        const CoilCase& k = c.coil;
         const double br = CoilBr(c.r, c.z, k.Zmin, k.Zmax, k.Rmin, k.Rmax, k.Nz, 1, k.NI);
         const double bz = CoilBz(c.r, c.z, k.Zmin, k.Zmax, k.Rmin, k.Rmax, k.Nz, 1, k.NI);
         const FastField field(Table({k}), SolverKind::Slices, GetParam());
@@ -92,7 +88,7 @@ TEST_P(FastKernel, SumsTheCoilsLikeFieldAtPoint)
     if (!SimdSupported(GetParam()))
         GTEST_SKIP() << SimdName(GetParam()) << " is not available on this processor";
     // Mirror-symmetric about z = 0, with a solid cylinder in the middle.
-    const CoilTable t = Table({{-10, -6, 1, 4, 50, 9550},
+    const Magnet t = Table({{-10, -6, 1, 4, 50, 9550},
                                {-5, -1, 5, 8, 50, -9550},
                                {-2, 2, 0, 3, 50, 9550},
                                {1, 5, 5, 8, 50, -9550},
@@ -116,7 +112,7 @@ TEST_P(FastKernel, SumsTheCoilsLikeFieldAtPoint)
         EXPECT_NEAR(one.Bz, ref.Bz, 1e-13 * largest) << "r = " << rs[i];
     }
     // An empty table gives exact zeros.
-    const FieldSample none = FastField(CoilTable{}, SolverKind::Slices, GetParam()).At(0.5, 0.5);
+    const FieldSample none = FastField(Magnet{}, SolverKind::Slices, GetParam()).At(0.5, 0.5);
     EXPECT_EQ(none.Br, 0.0);
     EXPECT_EQ(none.Bz, 0.0);
     EXPECT_EQ(none.Bmag, 0.0);

@@ -63,13 +63,11 @@ TEST_F(MagnetFile, ReadsCoilsReportAndLineDataOfTheExample)
     EXPECT_EQ(state.Coils.NI[1], 900);
     EXPECT_EQ(state.CoilReport,
               "Coil 1 : ----------\r\nZmin=0.00 Zmax=1.00 \r\nRmin=0.50 Rmax=1.50 \r\nNz=10 Nr=5 NI=900.00 \r\n");
-    ASSERT_TRUE(state.MagStream.IsOpen());
 
     std::vector<double> r, z;
     ReadLineData(state, r, z);
     EXPECT_EQ(r, (std::vector<double>{0.6, 1.0}));  // all r first, then all z
     EXPECT_EQ(z, (std::vector<double>{-1, -1}));
-    EXPECT_FALSE(state.MagStream.IsOpen());
 }
 
 TEST_F(MagnetFile, LineBreaksCarryNoMeaningAndTrailingTokensAreIgnored)
@@ -120,7 +118,6 @@ TEST_F(MagnetFile, BadInputIsRefusedWithItsPlaceAndTheTableStays)
         EXPECT_EQ(state.Coils.NCoil, 1) << c.text;
         EXPECT_EQ(state.Coils.NI[1], 100) << c.text;
         EXPECT_NE(state.CoilReport, "") << c.text;
-        EXPECT_FALSE(state.MagStream.IsOpen()) << c.text;
     }
 }
 
@@ -162,7 +159,6 @@ TEST_F(MagnetFile, BadLineDataSaysWhatIsMissing)
             std::string m = e.what();
             EXPECT_EQ("Bad.txt" + m.substr(state.MagFileName.size()), c.message);
         }
-        EXPECT_FALSE(state.MagStream.IsOpen());
     }
     // No start points at all is a valid section.
     Load("1 0 1 0.5 1 10 1 100 0");

@@ -4,6 +4,6 @@ add_executable(model_tests
   model/FastFieldTest.cpp
   model/MagnetDataTest.cpp
 )
-target_link_libraries(model_tests PRIVATE morvant_core GTest::gtest_main)
+target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
 target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}")
 gtest_discover_tests(model_tests DISCOVERY_MODE PRE_TEST)

@@ -16,19 +16,11 @@ namespace {
 // A ring magnet magnetised toward +z in the middle of the default range, few slices for speed.
 const char* const kRing = "1\n-1 1 1 2 4 1 1000\n";
 
-class TestPage : public LinesPage {
-public:
-    int UseLineData() const override { return use; }
-    int NLines() const override { return n; }
-    void SetNLines(int count) override
-    {
-        n = count;
-        shown.push_back(count);
-    }
-
+// The page's two inputs of the tracer, under the names the cases use.
+struct TestPage {
     int use = 0;
     int n = 8;
-    std::vector<int> shown;
+    LinesOptions Options() const { return {use, n}; }
 };
 
 struct FileLine {
@@ -50,9 +42,9 @@ protected:
     {
         Write("Mag.txt", text);
         state.MagFileName = Path("Mag.txt");
-        ReadMagnetData(state);  // leaves the stream open for the tracer
+        ReadMagnetData(state);
     }
-    TraceResult Run(const RunControl& control = {}) { return TraceFieldLines(state, page, list, control); }
+    TraceResult Run(const RunControl& control = {}) { return TraceFieldLines(state, page.Options(), list, control); }
 
     // The lines of the field-line file; every point record is two numbers in fields of 10.
     std::vector<FileLine> FileLines() const
@@ -103,7 +95,6 @@ TEST_F(FieldLinesTest, DefaultStartPointsOnTheFirstZBound)
     EXPECT_EQ(result.Outcome, RunOutcome::Done);
     EXPECT_EQ(result.NLines, 8);
     EXPECT_EQ(result.StoppedLines, 0);
-    EXPECT_FALSE(state.MagStream.IsOpen());
     EXPECT_EQ(state.CoilReport, "");
 
     const auto lines = FileLines();
@@ -147,8 +138,6 @@ TEST_F(FieldLinesTest, LineDataStartPointsInFileOrder)
     page.use = 1;
     const TraceResult result = Run();
     EXPECT_EQ(result.NLines, 3);
-    EXPECT_EQ(page.shown, std::vector<int>{3});
-    EXPECT_FALSE(state.MagStream.IsOpen());
 
     const std::string text = Read("BLines.txt");
     EXPECT_EQ(text.substr(0, 6), " next\n");
@@ -207,7 +196,6 @@ TEST_P(TraceEdge, WritesOrRefuses)
     if (c.ops >= 0) {
         EXPECT_EQ(list.Count(), static_cast<std::size_t>(c.ops)) << list.ToText();
     }
-    EXPECT_FALSE(state.MagStream.IsOpen());
     EXPECT_EQ(Names(), (std::vector<std::string>{"BLines.txt", "Mag.txt"}));
     // Whatever is drawn of the lines lies on the frame's left edge when r has no scale.
     if (c.rr1 == c.rr2) {
@@ -268,7 +256,6 @@ TEST_F(FieldLinesTest, CancelledRunLeavesTheEarlierFile)
     EXPECT_EQ(Run(control).Outcome, RunOutcome::Cancelled);
     EXPECT_EQ(Read("BLines.txt"), "old\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"BLines.txt", "Mag.txt"}));
-    EXPECT_FALSE(state.MagStream.IsOpen());
 }
 
 }  // namespace

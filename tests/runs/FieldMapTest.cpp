@@ -27,7 +27,7 @@ protected:
         RunFolder::SetUp();
         state.BrFileName = Path("Br.txt");
         state.BzFileName = Path("Bz.txt");
-        state.BvectFileName = page.m_BvectFile = Path("Bvect.txt");
+        state.BvectFileName = page.BvectFile = Path("Bvect.txt");
         Range(0, 30, 0, 30, 12, 30);
         Magnet(kRing);
     }
@@ -36,7 +36,6 @@ protected:
         Write("Mag.txt", text);
         state.MagFileName = Path("Mag.txt");
         ReadMagnetData(state);
-        state.MagStream.Close();
     }
     void Range(double zr1, double zr2, double rr1, double rr2, int nzr, int nrr)
     {
@@ -56,7 +55,7 @@ protected:
     }
 
     RunState state;
-    FieldMapPage page;
+    FieldMapInput page;
     DisplayList list{ClientSize{700, 400}};
     std::ostringstream trace;
 };
@@ -233,8 +232,8 @@ TEST_F(FieldMapTest, CurvesShowTheChosenComponentAtThePlotScale)
         {1, -1, TruncToInt(200.0f + 5.0f * static_cast<float>(bzAxis)), false},
     };
     for (const Case& c : cases) {
-        page.m_PlotComponent = c.component;
-        page.m_PlotScale = c.scale;
+        page.PlotComponent = c.component;
+        page.PlotScale = c.scale;
         list.Clear();
         ASSERT_EQ(Run(), RunOutcome::Done);
         const auto ops = CurveOps();

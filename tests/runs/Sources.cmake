@@ -5,5 +5,5 @@ add_executable(runs_tests
   runs/ParallelInOrderTest.cpp
   runs/ThreadedRunTest.cpp
 )
-target_link_libraries(runs_tests PRIVATE morvant_core GTest::gtest_main)
+target_link_libraries(runs_tests PRIVATE morvant_runs GTest::gtest_main)
 gtest_discover_tests(runs_tests DISCOVERY_MODE PRE_TEST)

@@ -34,48 +34,51 @@ protected:
         state.MagFileName = Path("Mag.txt");
         state.BrFileName = Path("Br.txt");
         state.BzFileName = Path("Bz.txt");
-        state.BvectFileName = mapPage.m_BvectFile = Path("Bvect.txt");
+        state.BvectFileName = mapPage.BvectFile = Path("Bvect.txt");
         state.BLinesFileName = Path("BLines.txt");
         state.Zr1 = 0, state.Zr2 = 6, state.Rr1 = 0, state.Rr2 = 6;
         state.N_Zr = 12, state.N_Rr = 24;
-        linesPage.n = 12;
+        linesPage.NLines = 12;
     }
 
-    class Page : public LinesPage {
-    public:
-        int UseLineData() const override { return 0; }
-        int NLines() const override { return n; }
-        void SetNLines(int count) override { n = count; }
-        int n = 0;
-    };
+    // The field of the state's coils through the fast evaluator, or the plain reference path.
+    FieldEvaluator Field(bool plain) const
+    {
+        return FieldEvaluator(ToMagnet(state.Coils), state.Solver, plain ? EvalPath::Plain : EvalPath::Fast);
+    }
 
-    Outputs Map(RunControl control)
+    Outputs Map(RunControl control, bool plain = false)
     {
         ReadMagnetData(state);
-        state.MagStream.Close();
         DisplayList list{ClientSize{700, 400}};
         std::ostringstream trace;
-        EXPECT_EQ(ComputeFieldMap(state, mapPage, list, control, trace), RunOutcome::Done);
+        const FieldMapResult result =
+            ComputeFieldMap(Field(plain), FieldMapInputFrom(state, mapPage), list, control, trace);
+        EXPECT_EQ(result.Outcome, RunOutcome::Done);
+        state.FieldMaxB = result.FieldMaxB;
         return {Read("Br.txt"), Read("Bz.txt"), Read("Bvect.txt"), "", list.ToText() + trace.str()};
     }
-    Outputs Trace(RunControl control)
+    Outputs Trace(RunControl control, bool plain = false)
     {
         ReadMagnetData(state);
         DisplayList list{ClientSize{700, 400}};
-        EXPECT_EQ(TraceFieldLines(state, linesPage, list, control).Outcome, RunOutcome::Done);
+        TraceInput in;
+        in.Range = {state.Zr1, state.Zr2, state.Rr1, state.Rr2};
+        in.Starts = TraceStartPoints(state, linesPage);
+        in.BLinesFile = state.BLinesFileName;
+        EXPECT_EQ(TraceFieldLines(Field(plain), in, list, control).Outcome, RunOutcome::Done);
         return {"", "", "", Read("BLines.txt"), list.ToText()};
     }
 
     RunState state;
-    FieldMapPage mapPage;
-    Page linesPage;
+    FieldMapInput mapPage;
+    LinesOptions linesPage;
 };
 
-RunControl Threads(int n, bool plain = false)
+RunControl Threads(int n)
 {
     RunControl c;
     c.Threads = n;
-    c.PlainPath = plain;
     return c;
 }
 
@@ -117,7 +120,7 @@ TEST_P(ThreadedBySolver, MapSameFilesAndDrawingWhateverTheThreadCount)
         EXPECT_EQ(state.FieldMaxB, maxB);
     }
     // The plain path differs only in values that are rounding noise.
-    const Outputs plain = Map(Threads(1, true));
+    const Outputs plain = Map(Threads(1), true);
     const double noise = 1e-9 * maxB;
     ExpectSameUpToNoise(plain.br, one.br, noise, "Br file");
     ExpectSameUpToNoise(plain.bz, one.bz, noise, "Bz file");
@@ -134,7 +137,7 @@ TEST_P(ThreadedBySolver, TraceSameFileAndDrawingWhateverTheThreadCount)
         EXPECT_EQ(more.lines, one.lines) << n << " threads";
         EXPECT_EQ(more.ops, one.ops) << n << " threads";
     }
-    const Outputs plain = Trace(Threads(1, true));
+    const Outputs plain = Trace(Threads(1), true);
     EXPECT_EQ(plain.lines, one.lines);
     EXPECT_EQ(plain.ops, one.ops);
 }
@@ -162,7 +165,6 @@ TEST_P(ThreadedCancel, LeavesTheEarlierFiles)
     };
 
     ReadMagnetData(state);
-    state.MagStream.Close();
     DisplayList list{ClientSize{700, 400}};
     std::ostringstream trace;
     EXPECT_EQ(ComputeFieldMap(state, mapPage, list, control, trace), RunOutcome::Cancelled);

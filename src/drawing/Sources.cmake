@@ -1,4 +1,0 @@
-target_sources(morvant_core PRIVATE
-  drawing/DisplayList.cpp
-  drawing/PlotPictures.cpp
-)
