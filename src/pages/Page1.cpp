@@ -23,16 +23,10 @@ CPage1::CPage1(RunState& state, Platform& platform, QWidget* parent)
     : CRunPage(QStringLiteral("B Field"), state, platform, parent)
 {
     setObjectName(QStringLiteral("CPage1"));
-    auto edit = [this](const char* name, int chars) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 14);
-        return e;
-    };
-    m_BrFileEdit = edit("BrFile", 9);
-    m_BzFileEdit = edit("BzFile", 9);
-    m_BvectFileEdit = edit("BvectFile", 9);
-    m_PlotScaleEdit = edit("PlotScale", 6);
+    m_BrFileEdit = MakeEdit("BrFile", 9);
+    m_BzFileEdit = MakeEdit("BzFile", 9);
+    m_BvectFileEdit = MakeEdit("BvectFile", 9);
+    m_PlotScaleEdit = MakeEdit("PlotScale", 6);
 
     // Magnet data file.
     auto* fileRow = MakeFileRow();

@@ -22,11 +22,11 @@ protected:
     bool FramesFit(QSize size) const override;
 
 private:
-    std::string m_BrFile = "Br.txt";
-    std::string m_BzFile = "Bz.txt";
-    int m_PlotComponent = 0;  // 0 "Br", 1 "Bz"
-    double m_PlotScale = 1;
-    std::string m_BvectFile = "Bvect.txt";
+    std::string m_BrFile = kDefaultBrFile;
+    std::string m_BzFile = kDefaultBzFile;
+    int m_PlotComponent = kDefaultPlotComponent;  // 0 "Br", 1 "Bz"
+    double m_PlotScale = kDefaultPlotScale;
+    std::string m_BvectFile = kDefaultBvectFile;
 
     QLineEdit* m_BrFileEdit = nullptr;
     QLineEdit* m_BzFileEdit = nullptr;

@@ -19,12 +19,8 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
     : CRunPage(QStringLiteral("B Lines"), state, platform, parent)
 {
     setObjectName(QStringLiteral("CPage2"));
-    m_BLinesFileEdit = new QLineEdit(this);
-    m_BLinesFileEdit->setObjectName(QStringLiteral("BLinesFile"));
-    m_BLinesFileEdit->setFixedWidth(m_BLinesFileEdit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 14);
-    m_NLinesEdit = new QLineEdit(this);
-    m_NLinesEdit->setObjectName(QStringLiteral("NLines"));
-    m_NLinesEdit->setFixedWidth(m_NLinesEdit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 5 + 14);
+    m_BLinesFileEdit = MakeEdit("BLinesFile", 12);
+    m_NLinesEdit = MakeEdit("NLines", 5);
     m_UseLineDataBox = new QCheckBox(QStringLiteral("Use Line Data from Data File"), this);
     m_UseLineDataBox->setObjectName(QStringLiteral("UseLineData"));
 

@@ -8,6 +8,7 @@
 
 #include "pages/PropertyPage.h"
 #include "pages/RunJob.h"
+#include "runs/RunDefaults.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -48,9 +49,9 @@ public slots:
 
 protected:
     // Fields shared by both pages; each page exchanges them in its own order.
-    std::string m_MagFile = "MagData1.txt";
-    double m_Zr1 = 0, m_Zr2 = 30, m_Rr1 = 0, m_Rr2 = 30;
-    int m_N_Zr = 12, m_N_Rr = 30;
+    std::string m_MagFile = kDefaultMagFile;
+    double m_Zr1 = kDefaultZr1, m_Zr2 = kDefaultZr2, m_Rr1 = kDefaultRr1, m_Rr2 = kDefaultRr2;
+    int m_N_Zr = kDefaultN_Zr, m_N_Rr = kDefaultN_Rr;
     int m_Solver = 0;  // 0 "Slices", 1 "Exact"
     std::string m_Report;
 
@@ -93,13 +94,14 @@ protected:
     // text for the status line.
     using Work = std::function<RunOutcome(Surface& surface, const RunControl& control)>;
     void StartRun(Work work, std::function<QString()> succeeded);
+    // A box `chars` digits wide, named for tests and for the exchange of values.
+    QLineEdit* MakeEdit(const char* name, int chars);
 
 private:
     struct Snapshot;
     void RestoreSnapshot();
     void Poll();
     void Finish();
-    QLineEdit* MakeEdit(const char* name, int chars);
 
     RunJob m_job;
     std::unique_ptr<DisplayList> m_drawing;  // the picture of the run in progress

@@ -21,8 +21,11 @@ struct LineFrame {
     int Y(double z) const { return TruncToInt((Zr1 - z) * Sz + y0); }
 };
 
+// Steps of `stepLength` along B from `start` until a point is not strictly inside the range, the
+// field is zero (or not a finite number: the step has no direction), kMaxStepsPerLine points have
+// been written, or the run is cancelled.
 TracedLine TraceLine(const FieldEvaluator& field, const CalcRange& range, double stepLength, LinePoint start,
-                     const RunControl& control, const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
+                     const RunControl& control)
 {
     TracedLine line;
     double r = start.r, z = start.z;
@@ -40,8 +43,6 @@ TracedLine TraceLine(const FieldEvaluator& field, const CalcRange& range, double
         r = r + stepLength * f.Br / f.Bmag;
         z = z + stepLength * f.Bz / f.Bmag;
         line.Points.push_back({r, z});
-        if (onPoint)
-            onPoint(line.Points.back(), line.Points.size() - 1);
         if (!InsideRange(range, r, z)) {
             line.Ending = TracedLine::End::LeftRange;
             break;
@@ -63,13 +64,6 @@ struct LineSlot {
 };
 
 }  // namespace
-
-TracedLine TraceFieldLine(const FieldEvaluator& field, const CalcRange& range, double stepLength, LinePoint start,
-                          const RunControl& control,
-                          const std::function<void(const LinePoint&, std::size_t index)>& onPoint)
-{
-    return TraceLine(field, range, stepLength, start, control, onPoint);
-}
 
 std::vector<LinePoint> DefaultStartPoints(const Magnet& magnet, const CalcRange& range, int n,
                                           const std::string& magName)
@@ -168,7 +162,7 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
         },
         [&](int, int slot) {
             LineSlot& s = slots[static_cast<std::size_t>(slot)];
-            s.line = TraceLine(field, range, stepLength, s.start, control, {});
+            s.line = TraceLine(field, range, stepLength, s.start, control);
             s.records.clear();
             for (std::size_t k = 0; k < s.line.Written; ++k) {
                 AppendNumber(s.records, s.line.Points[k].r, 10, false);

@@ -10,7 +10,6 @@
 #include "runs/RunControl.h"
 #include "runs/RunInputs.h"
 
-#include <functional>
 #include <vector>
 
 // What "B Lines" Run is asked for besides the run state.
@@ -57,8 +56,8 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
 // The same over the run state (its range, coils, solver, line data and field-line file name).
 TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surface& surface, const RunControl& control);
 
-// One line, the piece a run is made of: TraceFieldLine follows the field from a start point,
-// and the run then writes and draws its points in line order.
+// One line, the piece a run is made of: traced from its start point on any thread, then
+// written and drawn in line order.
 
 // Strictly inside is inside.
 inline bool InsideRange(const CalcRange& range, double r, double z)
@@ -74,11 +73,3 @@ struct TracedLine {
     std::size_t Written = 0;  // the first Written points go to the file
     End Ending = End::LeftRange;
 };
-
-// Steps of `stepLength` along B from (r0, z0) until a point is not strictly inside the range, the
-// field is zero (or not a finite number: the step has no direction), kMaxStepsPerLine points
-// have been written, or the run is cancelled. `onPoint`, when given, sees each point as soon as
-// it is reached (index 0 first), so a page can show the line while it is traced.
-TracedLine TraceFieldLine(const FieldEvaluator& field, const CalcRange& range, double stepLength, LinePoint start,
-                          const RunControl& control,
-                          const std::function<void(const LinePoint&, std::size_t index)>& onPoint = {});

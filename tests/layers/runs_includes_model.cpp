@@ -1,0 +1,1 @@
+#include "model/Magnet.h"
