@@ -43,9 +43,9 @@ expected=(
     ./usr/bin/morvantm-cli
     ./usr/share/man/man1/morvantm.1.gz
     ./usr/share/man/man1/morvantm-cli.1.gz
-    ./usr/share/applications/$app_id.desktop
-    ./usr/share/metainfo/$app_id.metainfo.xml
-    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    "./usr/share/applications/$app_id.desktop"
+    "./usr/share/metainfo/$app_id.metainfo.xml"
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     ./usr/share/doc/morvantm/copyright
     ./usr/share/doc/morvantm/LICENSE
     ./usr/share/doc/morvantm/README.md

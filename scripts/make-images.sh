@@ -63,4 +63,4 @@ wait "$app" 2>/dev/null || true
 EOF
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$work/screenshot.sh" "$work/gui" "$gui" "$images/window.png"
-echo "make-images: wrote $(cd "$images" && ls field-lines.png vectors.png window.png | tr '\n' ' ')"
+echo "make-images: wrote field-lines.png, vectors.png and window.png in $images"
