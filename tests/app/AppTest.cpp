@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 
 #include "app/PSheet.h"
+#include "app/QtPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <clocale>
@@ -227,6 +229,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
         QTest::keyClick(Edit(&m_sheet->Page2(), "Zr1"), Qt::Key_F1);
         QCOMPARE(m_platform->helpShown, 2);
+    }
+
+    void helpWindowShowsTheManualAndTheVersion()
+    {
+        QtPlatform platform;
+        platform.ShowHelp(m_sheet.get());
+        const auto* version = m_sheet->findChild<QLabel*>(QStringLiteral("HelpVersion"));
+        QVERIFY(version != nullptr);
+        QCOMPARE(version->text(), QStringLiteral("MorvantM " MORVANT_PROJECT_VERSION));
+        QVERIFY(version->isVisible());
+        const auto* browser = m_sheet->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+        QVERIFY(browser != nullptr);
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("The magnet data file")));
     }
 
     void fieldRunWritesTheFilesAndShowsTheCoilReport()
