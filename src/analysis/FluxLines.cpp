@@ -14,12 +14,6 @@ namespace {
 // Share of the progress bar that sampling the grid takes; tracing the levels takes the rest.
 constexpr double kGridShare = 0.25;
 
-void RequireFinite(double v, const char* name)
-{
-    if (!std::isfinite(v))
-        throw InputError(std::string(name) + " must be a finite number, found " + FormatGeneral(v, 6));
-}
-
 }  // namespace
 
 std::vector<double> FluxLevels(double psiMin, double psiMax, int n)
@@ -30,13 +24,10 @@ std::vector<double> FluxLevels(double psiMin, double psiMax, int n)
     return levels;
 }
 
-FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const FluxRange& range, int nLevels,
+FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& range, int nLevels,
                                  const RunControl& control, int maxPoints)
 {
-    RequireFinite(range.Zr1, "Zr1");
-    RequireFinite(range.Zr2, "Zr2");
-    RequireFinite(range.Rr1, "Rr1");
-    RequireFinite(range.Rr2, "Rr2");
+    RequireFiniteRange(range);
     if (nLevels < 1)
         throw InputError("No. of Lines must be at least 1 for equal-flux lines (it is the number of levels), found " +
                          std::to_string(nLevels));

@@ -17,13 +17,9 @@
 #include "analysis/LevelContours.h"
 #include "model/FieldEvaluator.h"
 #include "runs/RunControl.h"
+#include "runs/RunInputs.h"
 
 #include <vector>
-
-// The calculation range as the traced lines take it: z from Zr1 to Zr2, r from Rr1 to Rr2.
-struct FluxRange {
-    double Rr1 = 0, Rr2 = 0, Zr1 = 0, Zr2 = 0;
-};
 
 // A contour still going after this many points ends there and is reported.
 inline constexpr int kMaxPointsPerContour = 100000;
@@ -39,10 +35,11 @@ struct FluxLinesResult {
 // The N levels between psiMin and psiMax.
 std::vector<double> FluxLevels(double psiMin, double psiMax, int n);
 
+// The range is the traced lines' (z from Zr1 to Zr2, r from Rr1 to Rr2), either way round.
 // Throws InputError, before any work that could be shown, for N below 1, a range value that is
 // not a finite number, a range with no width or no height, and after sampling psi for a magnet
 // with no field in the range (psiMax = psiMin) or a psi that is not a finite number. The grid's
 // rows and the levels are spread over control.Threads threads; the result does not depend on
 // the count. Progress goes from 0 to 1; a cancelled run returns with Outcome Cancelled.
-FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const FluxRange& range, int nLevels,
+FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& range, int nLevels,
                                  const RunControl& control, int maxPoints = kMaxPointsPerContour);

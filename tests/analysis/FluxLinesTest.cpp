@@ -17,6 +17,14 @@ namespace {
 const Magnet kExample{{{-5, 5, 0, 3, 40, 1, -9550}, {-5, 5, 5, 10, 40, 1, 9550}}};
 const Magnet kRing{{{-5, 5, 5, 10, 40, 1, 9550}}};
 
+// The range r from rr1 to rr2, z from zr1 to zr2.
+CalcRange Range(double rr1, double rr2, double zr1, double zr2)
+{
+    CalcRange range;
+    range.Rr1 = rr1, range.Rr2 = rr2, range.Zr1 = zr1, range.Zr2 = zr2;
+    return range;
+}
+
 const char* Name(SolverKind s) { return s == SolverKind::Exact ? "exact" : "slices"; }
 
 double SegmentDistance(FluxPoint p, FluxPoint a, FluxPoint b)
@@ -38,7 +46,7 @@ double PolylineDistance(FluxPoint p, const FluxContour& c)
 // Every promise a result makes about its own lines: each point on its level, in the range,
 // consecutive points no further apart than the traced lines' step, closed lines closed exactly and
 // open ones ending on the range's edges, no line twice.
-void ExpectWellFormed(const FieldEvaluator& ev, const FluxRange& range, const FluxLinesResult& res)
+void ExpectWellFormed(const FieldEvaluator& ev, const CalcRange& range, const FluxLinesResult& res)
 {
     const double span = res.PsiMax - res.PsiMin;
     const double step = std::abs(range.Rr2 - range.Rr1) / 100;
@@ -75,7 +83,7 @@ void ExpectWellFormed(const FieldEvaluator& ev, const FluxRange& range, const Fl
 // No piece of a contour is missed: on a grid 2.5 times finer than the one the lines are seeded
 // from, every edge whose ends lie on two sides of a level has a line of that level close to where
 // the level crosses it.
-void ExpectNothingMissed(const FieldEvaluator& ev, const FluxRange& range, const FluxLinesResult& res)
+void ExpectNothingMissed(const FieldEvaluator& ev, const CalcRange& range, const FluxLinesResult& res)
 {
     constexpr int kCells = 250;
     const double r0 = std::min(range.Rr1, range.Rr2), r1 = std::max(range.Rr1, range.Rr2);
@@ -141,19 +149,19 @@ TEST(FluxLines, Refusals)
     struct Case {
         const char* what;
         Magnet magnet;
-        FluxRange range;
+        CalcRange range;
         int n;
         const char* message;
     };
     const Case cases[] = {
-        {"no levels", kExample, {0, 30, 0, 30}, 0, "at least 1"},
-        {"negative levels", kExample, {0, 30, 0, 30}, -2, "found -2"},
-        {"no width", kExample, {4, 4, 0, 30}, 20, "no width"},
-        {"no height", kExample, {0, 30, 7, 7}, 20, "no height"},
-        {"a range value that is not a number", kExample, {0, 30, nan, 30}, 20, "Zr1 must be a finite number"},
-        {"no coils", Magnet{}, {0, 30, 0, 30}, 20, "no field in the range"},
-        {"no current", Magnet{{{-5, 5, 5, 10, 40, 1, 0}}}, {0, 30, 0, 30}, 20, "no field in the range"},
-        {"psi overflows", Magnet{{{-5, 5, 5, 10, 40, 1, 1e308}}}, {0, 30, 0, 30}, 20, "not a finite number"},
+        {"no levels", kExample, Range(0, 30, 0, 30), 0, "at least 1"},
+        {"negative levels", kExample, Range(0, 30, 0, 30), -2, "found -2"},
+        {"no width", kExample, Range(4, 4, 0, 30), 20, "no width"},
+        {"no height", kExample, Range(0, 30, 7, 7), 20, "no height"},
+        {"a range value that is not a number", kExample, Range(0, 30, nan, 30), 20, "Zr1 must be a finite number"},
+        {"no coils", Magnet{}, Range(0, 30, 0, 30), 20, "no field in the range"},
+        {"no current", Magnet{{{-5, 5, 5, 10, 40, 1, 0}}}, Range(0, 30, 0, 30), 20, "no field in the range"},
+        {"psi overflows", Magnet{{{-5, 5, 5, 10, 40, 1, 1e308}}}, Range(0, 30, 0, 30), 20, "not a finite number"},
     };
     for (const Case& c : cases)
         for (SolverKind solver : {SolverKind::Slices, SolverKind::Exact}) {
@@ -173,7 +181,7 @@ class FluxLinesOf : public testing::TestWithParam<SolverKind> {};
 TEST_P(FluxLinesOf, ExampleMagnetOverTheDefaultRange)
 {
     const FieldEvaluator ev(kExample, GetParam());
-    const FluxRange range{0, 30, 0, 30};
+    const CalcRange range = Range(0, 30, 0, 30);
     const FluxLinesResult res = ComputeFluxLines(ev, range, 20, RunControl{});
     ASSERT_EQ(res.Outcome, RunOutcome::Done);
     EXPECT_EQ(res.CappedContours, 0);
@@ -204,7 +212,7 @@ TEST_P(FluxLinesOf, ContoursAroundARingMagnetClose)
     // closes on itself; the outer ones leave through the range's edges. A range given from its
     // upper ends is the same range.
     const FieldEvaluator ev(kRing, GetParam());
-    const FluxRange range{30, 0, 20, -20};
+    const CalcRange range = Range(30, 0, 20, -20);
     const FluxLinesResult res = ComputeFluxLines(ev, range, 12, RunControl{});
     ASSERT_EQ(res.Outcome, RunOutcome::Done);
     ExpectWellFormed(ev, range, res);
@@ -237,7 +245,7 @@ TEST_P(FluxLinesOf, TwoRingsGiveTwoLinesPerLevelNearTheTop)
     // Two rings one above the other: psi peaks on each outer sheet, so each of the highest levels
     // is two closed lines, one around each ring.
     const FieldEvaluator ev(Magnet{{{-8, -2, 5, 10, 30, 1, 9550}, {2, 8, 5, 10, 30, 1, 9550}}}, GetParam());
-    const FluxRange range{0, 25, -25, 25};
+    const CalcRange range = Range(0, 25, -25, 25);
     const FluxLinesResult res = ComputeFluxLines(ev, range, 10, RunControl{});
     ExpectWellFormed(ev, range, res);
     ExpectNothingMissed(ev, range, res);
@@ -262,10 +270,10 @@ TEST(FluxLines, ExtremesInsideALongSolenoid)
     // psi grows with r and, by symmetry, is largest on the mid-plane: the largest value lies on the
     // range's right edge at z = 0, between two grid rows; the axis gives the smallest, 0.
     const FieldEvaluator ev(Magnet{{{-50, 50, 0, 2, 1, 1, 800}}}, SolverKind::Exact);
-    const FluxLinesResult res = ComputeFluxLines(ev, {0.2, 1, -1.3, 2.1}, 5, RunControl{});
+    const FluxLinesResult res = ComputeFluxLines(ev, Range(0.2, 1, -1.3, 2.1), 5, RunControl{});
     EXPECT_NEAR(res.PsiMax, ev.Flux(1, 0), 1e-12 * res.PsiMax);
     EXPECT_NEAR(res.PsiMin, ev.Flux(0.2, 2.1), 1e-12 * res.PsiMax);  // the axis is not in this range
-    const FluxLinesResult withAxis = ComputeFluxLines(ev, {-1, 1, -1.3, 2.1}, 5, RunControl{});
+    const FluxLinesResult withAxis = ComputeFluxLines(ev, Range(-1, 1, -1.3, 2.1), 5, RunControl{});
     EXPECT_EQ(withAxis.PsiMin, 0.0);
     EXPECT_NEAR(withAxis.PsiMax, ev.Flux(1, 0), 1e-12 * res.PsiMax);
 }
@@ -273,7 +281,7 @@ TEST(FluxLines, ExtremesInsideALongSolenoid)
 TEST(FluxLines, CapThreadsProgressAndCancel)
 {
     const FieldEvaluator ev(kExample, SolverKind::Exact);
-    const FluxRange range{0, 30, -30, 30};
+    const CalcRange range = Range(0, 30, -30, 30);
     // A cap on the points of a line stops it there, and the result says how many were stopped.
     const FluxLinesResult capped = ComputeFluxLines(ev, range, 6, RunControl{}, 10);
     int stopped = 0;
