@@ -25,7 +25,7 @@ std::vector<double> FluxLevels(double psiMin, double psiMax, int n)
 }
 
 FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& range, int nLevels,
-                                 const RunControl& control, int maxPoints)
+                                 const RunControl& control, const FluxLinesHooks& hooks, int maxPoints)
 {
     RequireFiniteRange(range);
     if (nLevels < 1)
@@ -71,6 +71,8 @@ FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& r
     settings.Tolerance = std::max(1e-10 * (e.Max - e.Min), 1e-13 * std::max(std::abs(e.Min), std::abs(e.Max)));
     settings.MaxStep = (box.r1 - box.r0) / 100;
     settings.MaxPoints = std::max(2, maxPoints);
+    if (hooks.Ready)
+        hooks.Ready(result);
 
     const int threads = RunThreadCount(control.Threads);
     std::vector<std::vector<FluxContour>> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
@@ -90,7 +92,10 @@ FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& r
                 cancelled = true;
                 return;
             }
-            for (FluxContour& c : slots[static_cast<std::size_t>(slot)]) {
+            std::vector<FluxContour>& lines = slots[static_cast<std::size_t>(slot)];
+            if (hooks.LevelDone)
+                hooks.LevelDone(lines);
+            for (FluxContour& c : lines) {
                 if (c.Capped)
                     ++result.CappedContours;
                 result.Contours.push_back(std::move(c));

@@ -19,6 +19,7 @@
 #include "runs/RunControl.h"
 #include "runs/RunInputs.h"
 
+#include <functional>
 #include <vector>
 
 // A contour still going after this many points ends there and is reported.
@@ -32,6 +33,15 @@ struct FluxLinesResult {
     int CappedContours = 0;             // contours stopped by the cap on their points
 };
 
+// What a run does with the lines as they come: both are called on the calling thread.
+struct FluxLinesHooks {
+    // Once the extremes and levels are known (every refusal comes before), before any line is
+    // followed; `levels` has no lines yet.
+    std::function<void(const FluxLinesResult& levels)> Ready;
+    // The lines of each level as soon as it and every level below it are done, lowest first.
+    std::function<void(const std::vector<FluxContour>& lines)> LevelDone;
+};
+
 // The N levels between psiMin and psiMax.
 std::vector<double> FluxLevels(double psiMin, double psiMax, int n);
 
@@ -42,4 +52,5 @@ std::vector<double> FluxLevels(double psiMin, double psiMax, int n);
 // rows and the levels are spread over control.Threads threads; the result does not depend on
 // the count. Progress goes from 0 to 1; a cancelled run returns with Outcome Cancelled.
 FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& range, int nLevels,
-                                 const RunControl& control, int maxPoints = kMaxPointsPerContour);
+                                 const RunControl& control, const FluxLinesHooks& hooks = {},
+                                 int maxPoints = kMaxPointsPerContour);

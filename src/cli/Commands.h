@@ -21,5 +21,6 @@ public:
 
 void AddReportCommand(CLI::App& app);
 void AddFieldCommand(CLI::App& app);
+void AddFluxCommand(CLI::App& app);
 void AddFieldMapCommand(CLI::App& app);
 void AddLinesCommand(CLI::App& app);

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     AddReportCommand(app);
     AddFieldCommand(app);
+    AddFluxCommand(app);
     AddFieldMapCommand(app);
     AddLinesCommand(app);
 

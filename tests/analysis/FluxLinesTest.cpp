@@ -283,7 +283,7 @@ TEST(FluxLines, CapThreadsProgressAndCancel)
     const FieldEvaluator ev(kExample, SolverKind::Exact);
     const CalcRange range = Range(0, 30, -30, 30);
     // A cap on the points of a line stops it there, and the result says how many were stopped.
-    const FluxLinesResult capped = ComputeFluxLines(ev, range, 6, RunControl{}, 10);
+    const FluxLinesResult capped = ComputeFluxLines(ev, range, 6, RunControl{}, {}, 10);
     int stopped = 0;
     for (const FluxContour& c : capped.Contours) {
         EXPECT_LE(c.Points.size(), 10u);

@@ -1,4 +1,5 @@
 add_executable(analysis_tests
+  analysis/FluxLinesRunTest.cpp
   analysis/FluxLinesTest.cpp
 )
 target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)

@@ -276,6 +276,51 @@ private slots:
         QVERIFY(!m_sheet->State().FieldDone);
     }
 
+    void equalFluxLinesComeFromTheLinesChoice()
+    {
+        CPage2& page = m_sheet->Page2();
+        auto* lines = Find<QComboBox>(&page, "Lines");
+        auto* useLineData = Find<QCheckBox>(&page, "UseLineData");
+        QCOMPARE(lines->count(), 2);
+        QCOMPARE(lines->currentText(), QStringLiteral("Traced"));
+        QVERIFY(useLineData->isEnabled());
+
+        // Refused before anything is written: the old file and picture stay.
+        WriteAll(Path("BLines.txt"), "old\n");
+        const std::vector<DrawOp> oldPicture = page.Picture().Ops();
+        lines->setCurrentIndex(1);
+        QVERIFY(!useLineData->isEnabled());
+        Edit(&page, "NLines")->setText(QStringLiteral("0"));
+        QVERIFY(RunPage(page));
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages[0].text.contains(QStringLiteral("at least 1")),
+                 qPrintable(m_platform->messages[0].text));
+        QCOMPARE(ReadAll(Path("BLines.txt")), QByteArray("old\n"));
+        QVERIFY(page.Picture().Ops() == oldPicture);
+        QVERIFY(!m_sheet->State().LinesDone);
+        m_platform->messages.clear();
+
+        // No. of Lines levels, every line followed by "next", drawn over the coils in the frame.
+        Edit(&page, "NLines")->setText(QStringLiteral("6"));
+        QVERIFY(RunPage(page));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        const QList<QByteArray> records = ReadAll(Path("BLines.txt")).split('\n');
+        QCOMPARE(records.count("next"), 6);
+        QVERIFY(Find<QLabel>(&page, "Status")->text().contains(QStringLiteral("6 equal-flux line(s) at 6 level(s)")));
+        QVERIFY(m_sheet->State().LinesDone);
+        int lineTos = 0;
+        for (const DrawOp& op : page.Picture().Ops())
+            lineTos += op.kind == DrawOp::Kind::LineTo;
+        QCOMPARE(lineTos, records.size() - 1 - 6);  // one per point record
+        const QRgb blue = qRgb(0, 0, 255);
+        QVERIFY(CountColour(page.grab().toImage(), QRect(page.width() / 2, 0, page.width() / 2, page.height()), blue) >
+                100);
+
+        // The choice stays with the page; back to traced lines, the line data may be used again.
+        lines->setCurrentIndex(0);
+        QVERIFY(useLineData->isEnabled());
+    }
+
     void solverChoiceIsKeptPerPageAndReachesTheRun()
     {
         Find<QComboBox>(&m_sheet->Page1(), "Solver")->setCurrentIndex(1);
