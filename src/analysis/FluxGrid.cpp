@@ -122,7 +122,9 @@ FluxExtremes FindFluxExtremes(const FieldEvaluator& field, const FluxGrid& grid,
             }
         const std::size_t keep = std::min<std::size_t>(peaks.size(), 4);
         std::partial_sort(peaks.begin(), peaks.begin() + static_cast<long>(keep), peaks.end(),
-                          [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+                          [](const auto& a, const auto& b) {
+                              return a.first > b.first || (a.first == b.first && a.second < b.second);
+                          });
         for (std::size_t k = 0; k < keep; ++k) {
             const int i = peaks[k].second % nc, j = peaks[k].second / nc;
             const double v = CompassSearch(field, box, s, grid.R[static_cast<std::size_t>(i)],

@@ -24,8 +24,10 @@ bool Above(double f) { return f >= 0; }
 // Step lengths, in units of the longest step allowed between two points.
 constexpr double kNominalStep = 0.7;  // the predictor's step; corrected it is at most 0.79 long
 constexpr double kLongestStep = 0.8;  // a closing step adds at most a fifth of this
-constexpr double kKinkStep = 1.0 / 256;  // steps this short may turn by any angle: the corner of a contour at a sheet
-constexpr double kShortestStep = 1e-7;   // below this the contour ends where it is
+// Steps this short may turn by any angle: where the field turns sharply (by a sheet's edge circle,
+// or by a slices' loop), so that the contour goes on.
+constexpr double kKinkStep = 1.0 / 256;
+constexpr double kShortestStep = 1e-7;  // below this the contour ends where it is
 // The tangent may turn by at most this cosine's angle (14 degrees) per step: the contour then
 // strays from the chord between two points by at most 3% of the chord.
 constexpr double kTurnCos = 0.97;
@@ -48,7 +50,8 @@ public:
                 int levelIndex, const RunControl& control)
         : m_field(field), m_grid(grid), m_box(box), m_s(s), m_index(levelIndex), m_control(control),
           m_nc(grid.Cols()), m_nr(grid.Rows()),
-          m_hDone(static_cast<std::size_t>((m_nc - 1) * m_nr), 0), m_vDone(static_cast<std::size_t>(m_nc * (m_nr - 1)), 0),
+          m_hDone(static_cast<std::size_t>((m_nc - 1) * m_nr), 0),
+          m_vDone(static_cast<std::size_t>(m_nc * (m_nr - 1)), 0),
           m_cells(static_cast<std::size_t>((m_nc - 1) * (m_nr - 1)))
     {
         // The slices' loops leave psi smooth: only the exact solver has sheets.

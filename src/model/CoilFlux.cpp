@@ -195,7 +195,8 @@ double SheetFlux(double rho, double z, double Zmin, double Zmax, double a, doubl
     const double qmid = 0.125 * Zmax + 0.125 * Zmin;
     const double u = (0.25 * z - qmid) / qhalf, v = std::abs(diff) / qhalf;
     const double semiAxis = (Hypot(u - 1, v) + Hypot(u + 1, v)) / 2;
-    const Rule* rule = std::isfinite(semiAxis) ? RuleFor(semiAxis + std::sqrt((semiAxis - 1) * (semiAxis + 1))) : nullptr;
+    const Rule* rule =
+        std::isfinite(semiAxis) ? RuleFor(semiAxis + std::sqrt((semiAxis - 1) * (semiAxis + 1))) : nullptr;
     if (rule == nullptr)
         return scale * closed;
     double sumNodes = 0;

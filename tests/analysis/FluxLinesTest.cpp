@@ -74,7 +74,8 @@ void ExpectWellFormed(const FieldEvaluator& ev, const CalcRange& range, const Fl
         // No line twice: no other line of the level passes through this one's middle.
         for (std::size_t m = 0; m < n; ++m) {
             if (res.Contours[m].Level == c.Level) {
-                EXPECT_GT(PolylineDistance(c.Points[c.Points.size() / 2], res.Contours[m]), 1e-3 * step) << "line " << m;
+                EXPECT_GT(PolylineDistance(c.Points[c.Points.size() / 2], res.Contours[m]), 1e-3 * step)
+                    << "line " << m;
             }
         }
     }
