@@ -25,8 +25,9 @@ struct FluxGrid {
     int RowOf(double z) const;
 };
 
-// Grid cells along each side of the box. Every piece of a contour that is larger than two cells
-// crosses a grid edge whose ends lie on the two sides of its level.
+// Grid cells along each side of the box. A piece of a contour larger than two cells cuts off a grid
+// node from the rest (a closed one encloses part of a sheet, whose radius is a grid line), so some
+// grid edge has its ends on two sides of the level, and the piece is seeded there.
 inline constexpr int kFluxGridCells = 100;
 
 // kFluxGridCells cells along each side, plus lines through the axis, the sheets' radii and the

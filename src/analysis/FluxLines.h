@@ -9,10 +9,11 @@
 //   psi_k = psiMin + (k - 1/2) (psiMax - psiMin) / N,  k = 1..N.
 // Each level's contour inside the range comes out as one or more lines: a closed contour as a
 // closed line (its last point equal to its first), an open one from where it enters the range to
-// where it leaves, in the field's direction. Every point lies on its level within 1e-10 of
-// psiMax - psiMin (rounding permitting), consecutive points are at most 1/100 of the r range's
-// width apart (the traced lines' step), and every piece of a contour larger than 1/50 of the
-// range is found: the contours are seeded from a grid of psi and followed by corrected steps.
+// where it leaves, in the field's direction. Every point lies on its level within 1e-6 of
+// psiMax - psiMin (it aims at 1e-10; 1e-7 where the rounding of psi allows no better),
+// consecutive points are at most 1/100 of the r range's width apart (the traced lines' step), and
+// every piece of a contour larger than 1/50 of the range is found: the contours are seeded from a
+// grid of psi and followed by corrected steps.
 
 #include "analysis/LevelContours.h"
 #include "model/FieldEvaluator.h"
