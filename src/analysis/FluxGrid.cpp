@@ -90,8 +90,7 @@ bool MakeFluxGrid(const FieldEvaluator& field, const FluxBox& box, const RunCont
                 field.FluxRow(grid.Z[static_cast<std::size_t>(j)], grid.R.data(), cols,
                               grid.Psi.data() + static_cast<std::size_t>(j) * cols);
         },
-        [&](int j, int) { control.Report(from + (to - from) * (j + 1) / rows); },
-        [&] { return control.Cancelled(); });
+        [&](int j, int) { control.Report(from + (to - from) * (j + 1) / rows); }, [&] { return control.Cancelled(); });
 }
 
 FluxExtremes FindFluxExtremes(const FieldEvaluator& field, const FluxGrid& grid, const FluxBox& box)

@@ -37,8 +37,8 @@ FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& r
     if (range.Zr1 == range.Zr2)
         throw InputError("The range has no height: Zr1 and Zr2 are both " + FormatGeneral(range.Zr1, 6) +
                          ", and equal-flux lines need an area");
-    const FluxBox box{std::min(range.Rr1, range.Rr2), std::max(range.Rr1, range.Rr2),
-                      std::min(range.Zr1, range.Zr2), std::max(range.Zr1, range.Zr2)};
+    const FluxBox box{std::min(range.Rr1, range.Rr2), std::max(range.Rr1, range.Rr2), std::min(range.Zr1, range.Zr2),
+                      std::max(range.Zr1, range.Zr2)};
     if (!std::isfinite(box.r1 - box.r0) || !std::isfinite(box.z1 - box.z0))
         throw InputError("The range is too large: its width or height is not a finite number");
 

@@ -48,9 +48,8 @@ class LevelTracer {
 public:
     LevelTracer(const FieldEvaluator& field, const FluxGrid& grid, const FluxBox& box, const LevelSettings& s,
                 int levelIndex, const RunControl& control)
-        : m_field(field), m_grid(grid), m_box(box), m_s(s), m_index(levelIndex), m_control(control),
-          m_nc(grid.Cols()), m_nr(grid.Rows()),
-          m_hDone(static_cast<std::size_t>((m_nc - 1) * m_nr), 0),
+        : m_field(field), m_grid(grid), m_box(box), m_s(s), m_index(levelIndex), m_control(control), m_nc(grid.Cols()),
+          m_nr(grid.Rows()), m_hDone(static_cast<std::size_t>((m_nc - 1) * m_nr), 0),
           m_vDone(static_cast<std::size_t>(m_nc * (m_nr - 1)), 0),
           m_cells(static_cast<std::size_t>((m_nc - 1) * (m_nr - 1)))
     {
@@ -467,8 +466,8 @@ private:
     const int m_index;
     const RunControl& m_control;
     const int m_nc, m_nr;
-    std::vector<char> m_hDone, m_vDone;      // grid edges along r and along z already accounted for
-    std::vector<std::vector<int>> m_cells;   // per grid cell, the traced chords that touch it
+    std::vector<char> m_hDone, m_vDone;     // grid edges along r and along z already accounted for
+    std::vector<std::vector<int>> m_cells;  // per grid cell, the traced chords that touch it
     std::vector<std::pair<FluxPoint, FluxPoint>> m_chords;
     std::vector<Sheet> m_sheets;
 };
