@@ -3,13 +3,20 @@
 // each, mirror-symmetric about z = 0, a solid cylinder in the middle):
 //   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200)
 //   trace  40 field lines from the default start points over the same range
-// and the field map with the exact solver on the fast path; and, on the example magnet
+// and the field map with the exact solver on the fast path; on the example magnet
 // (examples/MagData1.txt),
-//   flux   20 equal-flux lines over the default range, Zr 0..30 by Rr 0..30, exact solver.
+//   flux   20 equal-flux lines over the default range, Zr 0..30 by Rr 0..30, exact solver;
+// and, with the exact solver (the default of both commands),
+//   force  a 101-point force curve between the two rings of bench/data/MagnetPair.txt, from
+//          touching (gap 0, equal radii: Br singular on the edge circles) to a gap of 2
+//   line   the field at 1001 points of a segment across the benchmark magnet.
 // Each is the whole run as the programs make it (ComputeFieldMap, TraceFieldLines, RunFluxLines:
 // files written, pictures recorded), in a scratch folder. For each: wall time, points per second,
 // integrand evaluations per second, the ratio against the plain path, and whether the files agree.
 
+#include "analysis/AxialForce.h"
+#include "analysis/CsvOutput.h"
+#include "analysis/FieldAlongLine.h"
 #include "analysis/FluxLinesRun.h"
 #include "drawing/DisplayList.h"
 #include "model/FieldEvaluator.h"
@@ -49,7 +56,7 @@ struct Options {
     int threads = 0;
     int repeat = 3;
     SimdLevel simd = SimdLevel::Best;
-    bool map = true, trace = true, flux = true;
+    bool map = true, trace = true, flux = true, force = true, line = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -58,7 +65,7 @@ struct Options {
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr,
                  "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                 "                      [--only map|trace|flux]\n"
+                 "                      [--only map|trace|flux|force|line]\n"
                  "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                  "  --threads N  threads of the fast path (default: one per core)\n"
                  "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
@@ -107,7 +114,9 @@ Options Parse(int argc, char** argv)
             o.map = v == "map";
             o.trace = v == "trace";
             o.flux = v == "flux";
-            if (!o.map && !o.trace && !o.flux)
+            o.force = v == "force";
+            o.line = v == "line";
+            if (!o.map && !o.trace && !o.flux && !o.force && !o.line)
                 Usage(("--only: unknown case: " + v).c_str());
         } else if (a == "--help" || a == "-h")
             Usage(nullptr);
@@ -321,6 +330,51 @@ public:
         PrintAgreement({{"BLines", Compare(plainFile, Read("BLines.txt"), 0)}});
     }
 
+    void Force()
+    {
+        // The upper ring moves: the lower one's field, made with each path, pushes on it.
+        const SplitCoils split = SplitMoving(ReadMagnetFile(m_o.data + "/MagnetPair.txt").magnet, {1});
+        std::vector<double> offsets;
+        for (int i = 0; i <= 100; ++i)
+            offsets.push_back(std::lerp(0.0, 2.0, i / 100.0));
+
+        std::vector<double> plainFz, fastFz;
+        Measure plain, fast;
+        plain.points = fast.points = static_cast<double>(offsets.size());
+        plain.seconds = Seconds([&] {
+            const FieldEvaluator fixed(split.Fixed, SolverKind::Exact, EvalPath::Plain);
+            ComputeAxialForce(fixed, split.Moving, offsets, 0.01, Control(true), plainFz);
+        });
+        fast.seconds = Best([&] {
+            const FieldEvaluator fixed(split.Fixed, SolverKind::Exact, EvalPath::Fast, m_o.simd);
+            ComputeAxialForce(fixed, split.Moving, offsets, 0.01, Control(false), fastFz);
+        });
+        const std::string what = "force 101 offsets";
+        PrintRow(what, "plain, 1 thread", plain, 0);
+        PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        PrintAgreement({{"Fz", Compare(ForceCsv(offsets, plainFz), ForceCsv(offsets, fastFz), 0)}});
+    }
+
+    void Line()
+    {
+        SegmentInput segment{0, -20, 20, 20, 1001};
+        std::vector<LineSample> plainSamples, fastSamples;
+        Measure plain, fast;
+        plain.points = fast.points = segment.Points;
+        plain.seconds = Seconds([&] {
+            const FieldEvaluator field = Field(SolverKind::Exact, true);
+            FieldAlongSegment(field, segment, Control(true), plainSamples);
+        });
+        fast.seconds = Best([&] {
+            const FieldEvaluator field = Field(SolverKind::Exact, false);
+            FieldAlongSegment(field, segment, Control(false), fastSamples);
+        });
+        const std::string what = "line 1001 points";
+        PrintRow(what, "plain, 1 thread", plain, 0);
+        PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        PrintAgreement({{"line", Compare(LineCsv(plainSamples), LineCsv(fastSamples), 0)}});
+    }
+
 private:
     RunControl Control(bool plain) const
     {
@@ -369,6 +423,15 @@ private:
 
     std::string Read(const char* name) const { return ReadFile(m_dir / name); }
 
+    // The fastest of the fast path's runs.
+    double Best(const std::function<void()>& f) const
+    {
+        double best = 1e300;
+        for (int k = 0; k < m_o.repeat; ++k)
+            best = std::min(best, Seconds(f));
+        return best;
+    }
+
     // The largest |B| of the map, from its Br and Bz tables.
     static double LargestB(const std::string& br, const std::string& bz)
     {
@@ -410,6 +473,10 @@ int main(int argc, char** argv)
             bench.Trace();
         if (o.flux)
             bench.Flux();
+        if (o.force)
+            bench.Force();
+        if (o.line)
+            bench.Line();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "morvantm-bench: %s\n", e.what());
         status = 1;

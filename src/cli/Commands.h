@@ -11,7 +11,8 @@ class App;
 }
 enum class SolverKind;
 
-// --solver slices|exact (default slices): which coil solver the command's field values come from.
+// --solver slices|exact: which coil solver the command's field values come from. The default is
+// the value `solver` holds when the option is added.
 void AddSolverOption(CLI::App& cmd, SolverKind& solver);
 
 class RunCancelled : public std::runtime_error {
@@ -24,3 +25,5 @@ void AddFieldCommand(CLI::App& app);
 void AddFluxCommand(CLI::App& app);
 void AddFieldMapCommand(CLI::App& app);
 void AddLinesCommand(CLI::App& app);
+void AddLineCommand(CLI::App& app);
+void AddForceCommand(CLI::App& app);

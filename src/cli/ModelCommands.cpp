@@ -12,11 +12,12 @@
 
 void AddSolverOption(CLI::App& cmd, SolverKind& solver)
 {
+    const bool exact = solver == SolverKind::Exact;
     cmd.add_option_function<std::string>(
            "--solver",
            [&solver](const std::string& name) { solver = name == "exact" ? SolverKind::Exact : SolverKind::Slices; },
-           "Coil solver: slices (each current sheet cut into Nz loops; the default) or exact (closed form of "
-           "the sheets, Nz ignored)")
+           std::string("Coil solver: slices (each current sheet cut into Nz loops") + (exact ? "" : "; the default") +
+               ") or exact (closed form of the sheets, Nz ignored" + (exact ? "; the default" : "") + ")")
         ->check(CLI::IsMember({"slices", "exact"}).description(""))
         ->type_name("slices|exact");
 }

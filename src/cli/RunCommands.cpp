@@ -4,6 +4,7 @@
 #include "analysis/FluxLinesRun.h"
 #include "cli/Commands.h"
 #include "cli/PictureOutputs.h"
+#include "cli/RunFeedback.h"
 #include "drawing/DisplayList.h"
 #include "model/MagnetData.h"
 #include "model/TokenReader.h"
@@ -14,83 +15,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
-
-// Ctrl-C cancels the run, so its temporary files go and the earlier outputs stay; a second
-// Ctrl-C ends the program at once.
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnInterrupt(int)
-{
-    g_interrupted.store(true);
-}
-
-class InterruptCancels {
-public:
-    InterruptCancels()
-    {
-        g_interrupted.store(false);
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        m_installed = ::sigaction(SIGINT, &sa, &m_old) == 0;
-    }
-    ~InterruptCancels()
-    {
-        if (m_installed)
-            ::sigaction(SIGINT, &m_old, nullptr);
-    }
-    InterruptCancels(const InterruptCancels&) = delete;
-    InterruptCancels& operator=(const InterruptCancels&) = delete;
-
-private:
-    struct sigaction m_old {};
-    bool m_installed = false;
-};
-
-// "NN%" on standard error, rewritten in place; only when standard error is a terminal.
-class TerminalProgress {
-public:
-    TerminalProgress(const char* label, bool wanted) : m_label(label), m_on(wanted && ::isatty(STDERR_FILENO) == 1) {}
-    ~TerminalProgress() { Finish(); }
-    TerminalProgress(const TerminalProgress&) = delete;
-    TerminalProgress& operator=(const TerminalProgress&) = delete;
-
-    void Show(double fraction)
-    {
-        if (!m_on || !(fraction >= 0))
-            return;
-        const int percent = static_cast<int>(std::fmin(fraction, 1.0) * 100);
-        if (percent == m_percent)
-            return;
-        m_percent = percent;
-        std::fprintf(stderr, "\r%s: %3d%%", m_label, percent);
-        std::fflush(stderr);
-    }
-    void Finish()
-    {
-        if (m_on && m_percent >= 0)
-            std::fprintf(stderr, "\r%*s\r", static_cast<int>(std::string(m_label).size()) + 6, "");
-        m_percent = -1;
-    }
-
-private:
-    const char* m_label;
-    bool m_on;
-    int m_percent = -1;
-};
 
 CLI::Validator FiniteNumber()
 {
@@ -189,11 +120,6 @@ ClientSize SizeOf(const PageArgs& a)
     return size;
 }
 
-[[noreturn]] void ThrowCancelled()
-{
-    throw RunCancelled("cancelled; the earlier output files are as they were");
-}
-
 // ---- fieldmap
 
 struct FieldMapArgs {
@@ -251,7 +177,7 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
     InterruptCancels interrupt;
     TerminalProgress progress("fieldmap", !a.trace);
     RunControl control;
-    control.Cancel = &g_interrupted;
+    control.Cancel = &InterruptFlag();
     control.Progress = [&progress](double f) { progress.Show(f); };
     std::ostream none(nullptr);
     const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none);
@@ -327,7 +253,7 @@ auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& 
     InterruptCancels interrupt;
     TerminalProgress progress("lines", true);
     RunControl control;
-    control.Cancel = &g_interrupted;
+    control.Cancel = &InterruptFlag();
     control.Progress = [&progress](double f) { progress.Show(f); };
     const auto result = run(control);
     progress.Finish();

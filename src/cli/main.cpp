@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     AddFluxCommand(app);
     AddFieldMapCommand(app);
     AddLinesCommand(app);
+    AddLineCommand(app);
+    AddForceCommand(app);
 
     try {
         app.parse(argc, argv);

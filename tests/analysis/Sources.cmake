@@ -1,6 +1,10 @@
 add_executable(analysis_tests
+  analysis/AxialForceTest.cpp
+  analysis/FieldAlongLineTest.cpp
   analysis/FluxLinesRunTest.cpp
   analysis/FluxLinesTest.cpp
+  analysis/QuadratureTest.cpp
 )
 target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)
+target_compile_definitions(analysis_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}")
 gtest_discover_tests(analysis_tests DISCOVERY_MODE PRE_TEST)

@@ -1,0 +1,319 @@
+// line and force: the field along a segment and the axial force between magnets, as CSV.
+
+#include "analysis/AxialForce.h"
+#include "analysis/CsvOutput.h"
+#include "analysis/FieldAlongLine.h"
+#include "cli/Commands.h"
+#include "cli/RunFeedback.h"
+#include "model/InputError.h"
+#include "model/MagnetReader.h"
+#include "model/TokenReader.h"
+#include "runs/OutputFile.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Far more than a plot or a spreadsheet can use; refused above so that a slip of the keyboard
+// does not ask for gigabytes.
+constexpr int kMaxLinePoints = 10000000;
+constexpr int kMaxOffsetSteps = 1000000;
+
+// The text between the separators; `parts` pieces exactly.
+bool Split(const std::string& text, char separator, std::size_t parts, std::vector<std::string>& out)
+{
+    out.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            break;
+        start = at + 1;
+    }
+    return out.size() == parts;
+}
+
+// "R,Z"
+bool ParsePoint(const std::string& text, double& r, double& z)
+{
+    std::vector<std::string> p;
+    return Split(text, ',', 2, p) && ParseReal(p[0], r) && ParseReal(p[1], z);
+}
+
+// "FROM:TO:N"
+struct OffsetRange {
+    double from = 0, to = 0;
+    int steps = 0;
+};
+
+bool ParseOffsets(const std::string& text, OffsetRange& range)
+{
+    std::vector<std::string> p;
+    return Split(text, ':', 3, p) && ParseReal(p[0], range.from) && ParseReal(p[1], range.to) &&
+           ParseInt(p[2], range.steps);
+}
+
+// "1,3-5": coil numbers and ranges of them, as written (checked against the magnet later).
+bool ParseCoilList(const std::string& text, std::vector<std::pair<int, int>>& ranges)
+{
+    auto digits = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::vector<std::string> items;
+    Split(text, ',', 0, items);
+    ranges.clear();
+    for (const std::string& item : items) {
+        std::vector<std::string> ends;
+        if (Split(item, '-', 1, ends)) {
+            int n = 0;
+            if (!digits(item) || !ParseInt(item, n))
+                return false;
+            ranges.emplace_back(n, n);
+        } else if (ends.size() == 2) {
+            int lo = 0, hi = 0;
+            if (!digits(ends[0]) || !digits(ends[1]) || !ParseInt(ends[0], lo) || !ParseInt(ends[1], hi))
+                return false;
+            ranges.emplace_back(lo, hi);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+CLI::Validator Checked(bool (*parse)(const std::string&), const std::string& expected)
+{
+    return CLI::Validator(
+        [parse, expected](std::string& text) -> std::string {
+            return parse(text) ? std::string() : "expected " + expected + ", found " + QuoteToken(text);
+        },
+        "");
+}
+
+CLI::Validator PointValue()
+{
+    return Checked(
+        [](const std::string& t) {
+            double r, z;
+            return ParsePoint(t, r, z);
+        },
+        "R,Z (two finite numbers separated by a comma)");
+}
+
+CLI::Validator WholeNumberValue()
+{
+    return Checked(
+        [](const std::string& t) {
+            int n;
+            return ParseInt(t, n);
+        },
+        "a whole number");
+}
+
+CLI::Validator OffsetsValue()
+{
+    return Checked(
+        [](const std::string& t) {
+            OffsetRange range;
+            return ParseOffsets(t, range);
+        },
+        "FROM:TO:N (two finite numbers and a whole number separated by colons)");
+}
+
+CLI::Validator CoilListValue()
+{
+    return Checked(
+        [](const std::string& t) {
+            std::vector<std::pair<int, int>> ranges;
+            return ParseCoilList(t, ranges);
+        },
+        "coil numbers and ranges separated by commas, such as 2 or 1,3-5");
+}
+
+// Writes the text to `out` (opened already), or to standard output when no file was asked for.
+void Deliver(const std::string& text, OutputFile& out, const std::string& outName, const char* command,
+             const std::string& what)
+{
+    if (outName.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    out.Write(text);
+    out.Commit();
+    std::fprintf(stderr, "%s: wrote %s (%s)\n", command, outName.c_str(), what.c_str());
+}
+
+// ---- line
+
+struct LineArgs {
+    std::string mag, from, to, out;
+    std::string n = "101";
+    SolverKind solver = SolverKind::Exact;
+};
+
+void RunLine(const LineArgs& a)
+{
+    SegmentInput segment;
+    ParsePoint(a.from, segment.R1, segment.Z1);  // checked by the options' validators
+    ParsePoint(a.to, segment.R2, segment.Z2);
+    ParseInt(a.n, segment.Points);
+    if (segment.Points < 2)
+        throw InputError("--n: a line needs at least 2 points, found " + a.n);
+    if (segment.Points > kMaxLinePoints)
+        throw InputError("--n: at most " + std::to_string(kMaxLinePoints) + " points, found " + a.n);
+    CheckSegment(segment);
+
+    const FieldEvaluator field(ReadMagnetFile(a.mag).magnet, a.solver);
+    OutputFile out;
+    if (!a.out.empty())
+        out.Open(a.out, "output file");
+
+    InterruptCancels interrupt;
+    TerminalProgress progress("line", true);
+    RunControl control;
+    control.Cancel = &InterruptFlag();
+    control.Progress = [&progress](double f) { progress.Show(f); };
+    std::vector<LineSample> samples;
+    const RunOutcome outcome = FieldAlongSegment(field, segment, control, samples);
+    progress.Finish();
+    if (outcome == RunOutcome::Cancelled)
+        ThrowCancelled();
+    Deliver(LineCsv(samples), out, a.out, "line", std::to_string(samples.size()) + " points");
+}
+
+// ---- force
+
+struct ForceArgs {
+    std::string mag, moving, dz, out;
+    std::string unit = "cm";
+    SolverKind solver = SolverKind::Exact;
+};
+
+double MetresPer(const std::string& unit)
+{
+    if (unit == "mm")
+        return 0.001;
+    if (unit == "m")
+        return 1;
+    if (unit == "in")
+        return 0.0254;
+    return 0.01;
+}
+
+void RunForce(const ForceArgs& a)
+{
+    std::vector<std::pair<int, int>> ranges;
+    ParseCoilList(a.moving, ranges);  // checked by the option's validator
+    std::vector<double> offsets{0.0};
+    if (!a.dz.empty()) {
+        OffsetRange range;
+        ParseOffsets(a.dz, range);
+        if (range.steps < 1)
+            throw InputError("--dz: N must be at least 1, found " + std::to_string(range.steps));
+        if (range.steps > kMaxOffsetSteps)
+            throw InputError("--dz: N must be at most " + std::to_string(kMaxOffsetSteps) + ", found " +
+                             std::to_string(range.steps));
+        offsets.resize(static_cast<std::size_t>(range.steps) + 1);
+        for (int i = 0; i <= range.steps; ++i)
+            offsets[static_cast<std::size_t>(i)] =
+                std::lerp(range.from, range.to, static_cast<double>(i) / range.steps);  // both ends exact
+    }
+
+    const Magnet magnet = ReadMagnetFile(a.mag).magnet;
+    AxialForceInput input;
+    input.MetresPerUnit = MetresPer(a.unit);
+    input.Offsets = offsets;
+    const int count = static_cast<int>(magnet.Coils.size());
+    for (const auto& [lo, hi] : ranges) {
+        if (lo > hi)
+            throw InputError("--moving: the range " + std::to_string(lo) + "-" + std::to_string(hi) +
+                             " runs backwards");
+        // Coil numbers from 1 in the list, indices from 0 in the input.
+        if (lo < 1 || hi > count) {
+            input.Moving.push_back((lo < 1 ? lo : hi) - 1);  // the check below names it
+            continue;
+        }
+        for (int i = lo; i <= hi; ++i)
+            input.Moving.push_back(i - 1);
+    }
+    try {
+        CheckMovingCoils(magnet, input.Moving);
+    } catch (const InputError& e) {
+        throw InputError(std::string("--moving: ") + e.what());
+    }
+    try {
+        CheckOffsets(magnet, input.Moving, input.Offsets);
+    } catch (const InputError& e) {
+        throw InputError((a.dz.empty() ? std::string() : std::string("--dz: ")) + e.what());
+    }
+
+    OutputFile out;
+    if (!a.out.empty())
+        out.Open(a.out, "output file");
+
+    InterruptCancels interrupt;
+    TerminalProgress progress("force", true);
+    RunControl control;
+    control.Cancel = &InterruptFlag();
+    control.Progress = [&progress](double f) { progress.Show(f); };
+    const SplitCoils split = SplitMoving(magnet, input.Moving);
+    const FieldEvaluator fixed(split.Fixed, a.solver);
+    std::vector<double> fz;
+    const RunOutcome outcome = ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
+    progress.Finish();
+    if (outcome == RunOutcome::Cancelled)
+        ThrowCancelled();
+    Deliver(ForceCsv(input.Offsets, fz), out, a.out, "force",
+            std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
+}
+
+}  // namespace
+
+void AddLineCommand(CLI::App& app)
+{
+    auto a = std::make_shared<LineArgs>();
+    auto* cmd = app.add_subcommand("line", "The field at evenly spaced points of a segment, as CSV: s,r,z,Br,Bz,B");
+    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    cmd->add_option("--from", a->from, "First point of the segment")->check(PointValue())->type_name("R,Z")->required();
+    cmd->add_option("--to", a->to, "Last point of the segment")->check(PointValue())->type_name("R,Z")->required();
+    cmd->add_option("--n", a->n, "Number of points, both ends included (at least 2)")
+        ->check(WholeNumberValue())
+        ->type_name("N")
+        ->capture_default_str();
+    AddSolverOption(*cmd, a->solver);
+    cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    cmd->callback([a] { RunLine(*a); });
+}
+
+void AddForceCommand(CLI::App& app)
+{
+    auto a = std::make_shared<ForceArgs>();
+    auto* cmd = app.add_subcommand(
+        "force", "The axial force on the moving coils from the others, in newtons along +z, as CSV: dz,Fz");
+    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    cmd->add_option("--moving", a->moving, "The coils that move, numbered from 1: such as 2 or 1,3-5")
+        ->check(CoilListValue())
+        ->type_name("LIST")
+        ->required();
+    cmd->add_option("--dz", a->dz,
+                    "Shift the moving coils along z by N+1 evenly spaced offsets from FROM to TO (default: one "
+                    "row at 0)")
+        ->check(OffsetsValue())
+        ->type_name("FROM:TO:N");
+    cmd->add_option("--unit", a->unit, "Length unit of the magnet data file")
+        ->check(CLI::IsMember({"mm", "cm", "m", "in"}).description(""))
+        ->type_name("mm|cm|m|in")
+        ->capture_default_str();
+    AddSolverOption(*cmd, a->solver);
+    cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    cmd->callback([a] { RunForce(*a); });
+}

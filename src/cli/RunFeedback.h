@@ -1,0 +1,44 @@
+#pragma once
+// What a long command shows and hears while it runs: Ctrl-C cancels the run (so its temporary
+// files go and the earlier outputs stay; a second Ctrl-C ends the program at once), and the
+// progress shows on standard error when that is a terminal.
+
+#include <atomic>
+#include <string>
+
+#include <signal.h>
+
+// Raised by Ctrl-C while an InterruptCancels lives; give it to RunControl::Cancel.
+const std::atomic<bool>& InterruptFlag();
+
+class InterruptCancels {
+public:
+    InterruptCancels();
+    ~InterruptCancels();
+    InterruptCancels(const InterruptCancels&) = delete;
+    InterruptCancels& operator=(const InterruptCancels&) = delete;
+
+private:
+    struct sigaction m_old {};
+    bool m_installed = false;
+};
+
+// "NN%" on standard error, rewritten in place; only when standard error is a terminal.
+class TerminalProgress {
+public:
+    TerminalProgress(const char* label, bool wanted);
+    ~TerminalProgress() { Finish(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    void Show(double fraction);
+    void Finish();
+
+private:
+    const char* m_label;
+    bool m_on;
+    int m_percent = -1;
+};
+
+// Throws RunCancelled with the message every cancelled command gives.
+[[noreturn]] void ThrowCancelled();
