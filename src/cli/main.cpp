@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     AddFieldCommand(app);
     AddFieldMapCommand(app);
     AddLinesCommand(app);
+#ifdef MORVANT_VIEW
+    AddViewCommand(app);
+#endif
 
     try {
         app.parse(argc, argv);
