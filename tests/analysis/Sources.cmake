@@ -1,0 +1,5 @@
+add_executable(analysis_tests
+  analysis/FieldGridTest.cpp
+)
+target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)
+gtest_discover_tests(analysis_tests DISCOVERY_MODE PRE_TEST)
