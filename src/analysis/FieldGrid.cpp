@@ -26,18 +26,45 @@ void CheckGridBox(const GridBox& box)
 
 namespace {
 
-// One row: the columns at r >= 0 through the evaluator's row call as they stand, those at r < 0
-// at -r with Br turned round.
-void SampleRow(const FieldEvaluator& field, const GridBox& box, int j, std::vector<double>& r, FieldSample* out)
+// Columns left of the axis whose mirror image is another column of the grid (a view of the whole
+// cross-section centred on the axis) take that column's values with Br turned round, so a
+// symmetric view costs half: mirror[i] is that column, or -1. Images within 1e-12 of the box's
+// width count as the same point.
+std::vector<int> MirrorColumns(const GridBox& box)
 {
-    const int n = box.Cols;
-    r.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        r[static_cast<std::size_t>(i)] = std::fabs(box.R(i));
-    field.Row(box.Z(j), r.data(), r.size(), out);
-    for (int i = 0; i < n; ++i)
+    std::vector<int> mirror(static_cast<std::size_t>(box.Cols), -1);
+    const double tolerance = 1e-12 * std::max(std::fabs(box.R0), std::fabs(box.R1));
+    for (int i = 0; i < box.Cols; ++i) {
+        const int k = box.Cols - 1 - i;
+        if (box.R(i) < 0 && box.R(k) > 0 && std::fabs(box.R(k) + box.R(i)) <= tolerance)
+            mirror[static_cast<std::size_t>(i)] = k;
+    }
+    return mirror;
+}
+
+// One row: the columns at r >= 0 through the evaluator's row call as they stand, those at r < 0
+// at -r (or from their mirror column) with Br turned round.
+void SampleRow(const FieldEvaluator& field, const GridBox& box, const std::vector<int>& mirror, int j,
+               std::vector<double>& r, std::vector<int>& at, std::vector<FieldSample>& values, FieldSample* out)
+{
+    r.clear();
+    at.clear();
+    for (int i = 0; i < box.Cols; ++i)
+        if (mirror[static_cast<std::size_t>(i)] < 0) {
+            r.push_back(std::fabs(box.R(i)));
+            at.push_back(i);
+        }
+    values.resize(r.size());
+    field.Row(box.Z(j), r.data(), r.size(), values.data());
+    for (std::size_t n = 0; n < at.size(); ++n)
+        out[at[n]] = values[n];
+    for (int i = 0; i < box.Cols; ++i) {
+        const int k = mirror[static_cast<std::size_t>(i)];
+        if (k >= 0)
+            out[i] = out[k];
         if (box.R(i) < 0)
             out[i].Br = -out[i].Br;
+    }
 }
 
 }  // namespace
@@ -58,8 +85,11 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
 
     // Rows are taken one at a time from a shared counter, so a slow row (next to a sheet) holds
     // up no other thread. Progress is reported by the calling thread only.
+    const std::vector<int> mirror = MirrorColumns(box);
     auto work = [&](bool reports) {
         std::vector<double> r;
+        std::vector<int> at;
+        std::vector<FieldSample> values;
         try {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed) || control.Cancelled())
@@ -67,7 +97,8 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
                 const int j = nextRow.fetch_add(1, std::memory_order_relaxed);
                 if (j >= box.Rows)
                     return;
-                SampleRow(field, box, j, r, &grid.Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols)]);
+                SampleRow(field, box, mirror, j, r, at, values,
+                          &grid.Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols)]);
                 const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
                 if (reports)
                     control.Report(static_cast<double>(done) / box.Rows);

@@ -3,7 +3,8 @@
 // box and a column and row count in, one FieldSample per grid point out.
 //
 // The grid may reach r < 0 (the whole cross-section): a point at -r is the point at r seen from
-// the other side of the axis, where Bz is the same and Br points the other way.
+// the other side of the axis, where Bz is the same and Br points the other way. A column whose
+// mirror image is another column takes that column's values.
 
 #include "model/FieldEvaluator.h"
 #include "model/FieldSample.h"

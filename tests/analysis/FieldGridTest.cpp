@@ -42,10 +42,12 @@ TEST_P(FieldGridValues, EachPointIsTheFieldThere)
             FieldSample want = field.At(std::fabs(r), z);
             if (r < 0)
                 want.Br = -want.Br;
+            // A column left of the axis may take its mirror column's values, at an r a rounding away.
             const FieldSample& got = one.At(i, j);
-            EXPECT_DOUBLE_EQ(got.Br, want.Br) << r << " " << z;
-            EXPECT_DOUBLE_EQ(got.Bz, want.Bz) << r << " " << z;
-            EXPECT_DOUBLE_EQ(got.Bmag, want.Bmag) << r << " " << z;
+            const double tol = 1e-12 * want.Bmag;
+            EXPECT_NEAR(got.Br, want.Br, tol) << r << " " << z;
+            EXPECT_NEAR(got.Bz, want.Bz, tol) << r << " " << z;
+            EXPECT_NEAR(got.Bmag, want.Bmag, tol) << r << " " << z;
             EXPECT_EQ(three.At(i, j).Br, got.Br);
             EXPECT_EQ(three.At(i, j).Bz, got.Bz);
         }
