@@ -3,15 +3,20 @@
 // each, mirror-symmetric about z = 0, a solid cylinder in the middle):
 //   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200)
 //   trace  40 field lines from the default start points over the same range
-// and the field map with the exact solver on the fast path; and the field view's work:
-//   view   the |B| map at 1000 x 1000 values over the magnet's whole cross-section with the exact
-//          solver, its coarse picture (one value per 4 x 4 pixels) and its full picture, and the
-//          probe's latency (one point, plain path as the probe computes it) Each is the whole run as the
-// programs make it (ComputeFieldMap, TraceFieldLines: files written, pictures recorded), in a
-// scratch folder. For each: wall time, points per second, integrand evaluations per second, the
-// ratio against the plain path, and whether the files agree.
+// and the field map with the exact solver on the fast path; and, on the example magnet
+// (examples/MagData1.txt),
+//   flux   20 equal-flux lines over the default range, Zr 0..30 by Rr 0..30, exact solver;
+// and the field view's work on the benchmark magnet:
+//   view   the |B| map at 1000 x 1000 values with the exact solver, over the half-plane and the
+//          whole cross-section, its coarse picture (one value per 4 x 4 pixels) and its full
+//          picture, and the probe's latency (one point, plain path as the probe computes it).
+// Each of the first three is the whole run as the programs make it (ComputeFieldMap,
+// TraceFieldLines, RunFluxLines: files written, pictures recorded), in a scratch folder. For each:
+// wall time, points per second, integrand evaluations per second, the ratio against the plain
+// path, and whether the files agree.
 
 #include "analysis/FieldGrid.h"
+#include "analysis/FluxLinesRun.h"
 #include "analysis/MapValues.h"
 #include "drawing/DisplayList.h"
 #include "model/FieldEvaluator.h"
@@ -38,6 +43,9 @@
 #ifndef MORVANT_BENCH_DATA
 #define MORVANT_BENCH_DATA "bench/data"
 #endif
+#ifndef MORVANT_BENCH_EXAMPLE
+#define MORVANT_BENCH_EXAMPLE "examples/MagData1.txt"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -48,7 +56,7 @@ struct Options {
     int threads = 0;
     int repeat = 3;
     SimdLevel simd = SimdLevel::Best;
-    bool map = true, trace = true, view = true;
+    bool map = true, trace = true, flux = true, view = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -57,7 +65,7 @@ struct Options {
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr,
                  "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                 "                      [--only map|trace|view]\n"
+                 "                      [--only map|trace|flux|view]\n"
                  "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                  "  --threads N  threads of the fast path (default: one per core)\n"
                  "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
@@ -105,8 +113,9 @@ Options Parse(int argc, char** argv)
             const std::string v = value();
             o.map = v == "map";
             o.trace = v == "trace";
+            o.flux = v == "flux";
             o.view = v == "view";
-            if (!o.map && !o.trace && !o.view)
+            if (!o.map && !o.trace && !o.flux && !o.view)
                 Usage(("--only: unknown case: " + v).c_str());
         } else if (a == "--help" || a == "-h")
             Usage(nullptr);
@@ -285,6 +294,41 @@ public:
         PrintAgreement({{"BLines", Compare(plainFile, Read("BLines.txt"), 0)}});
     }
 
+    // Equal-flux lines of the example magnet, exact solver: the plain path (the closed forms
+    // through FieldAtPoint and FluxAtPoint, one thread) against the fast one.
+    void Flux()
+    {
+        const Magnet example = ReadMagnetFile(MORVANT_BENCH_EXAMPLE).magnet;
+        FluxLinesInput in;
+        in.Range = {0, 30, 0, 30};
+        in.NLevels = 20;
+        in.BLinesFile = (m_dir / "BLines.txt").string();
+        Measure plain, fast;
+        auto run = [&](bool onePath, int repeat, Measure& m) {
+            double best = 1e300;
+            for (int k = 0; k < repeat; ++k) {
+                DisplayList list;
+                best = std::min(best, Seconds([&] {
+                                    const FieldEvaluator field(example, SolverKind::Exact,
+                                                               onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
+                                    RunFluxLines(field, in, list, Control(onePath));
+                                }));
+                m.points = 0;
+                for (const DrawOp& op : list.Ops())
+                    m.points += op.kind == DrawOp::Kind::LineTo;
+            }
+            return best;
+        };
+        plain.seconds = run(true, 1, plain);
+        const std::string plainFile = Read("BLines.txt");
+        fast.seconds = run(false, m_o.repeat, fast);
+        const std::string what = "flux 20 levels";
+        PrintRow(what, "exact plain, 1 thread", plain, 0);
+        PrintRow(what, "exact, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        std::printf("  %-22s example magnet, range 0..30 x 0..30; goal: 0.2 s for the whole run on two cores\n", "");
+        PrintAgreement({{"BLines", Compare(plainFile, Read("BLines.txt"), 0)}});
+    }
+
     void View()
     {
         // The picture of a 1000 x 1000 map area, as the view samples it: the pixels' centres.
@@ -427,6 +471,8 @@ int main(int argc, char** argv)
             bench.Map();
         if (o.trace)
             bench.Trace();
+        if (o.flux)
+            bench.Flux();
         if (o.view)
             bench.View();
     } catch (const std::exception& e) {

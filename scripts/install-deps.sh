@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libqcustomplot-dev
   xvfb xauth fonts-dejavu-core xdg-utils
+  pandoc librsvg2-bin dpkg-dev file desktop-file-utils appstream
+  xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

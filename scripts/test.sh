@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build, and one
 # under AddressSanitizer and UndefinedBehaviorSanitizer (any undefined behaviour fails the run).
+# The normal build then makes the Debian package and checks it (scripts/check-package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,4 +19,8 @@ for variant in normal sanitize; do
   cmake --build "$dir" -j "$jobs"
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  if [ "$variant" = normal ]; then
+    echo "== package"
+    bash scripts/check-package.sh "$dir"
+  fi
 done

@@ -6,15 +6,47 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "MorvantVersion.h"
+
 #include <clocale>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --version and --help are answered before Qt starts, so they work without a display.
+// Everything else is left to QApplication (its own options such as -platform).
+bool AnswerInfoOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("morvantm %s\n", MORVANT_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: morvantm [--version] [--help] [Qt options]\n\n"
+                        "The magnetic field of axisymmetric permanent magnets, in a desktop window. Relative file\n"
+                        "names are taken in the folder it is started in. See morvantm(1); for batch work,\n"
+                        "morvantm-cli(1).\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (AnswerInfoOption(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     // Qt adopts the user's locale for the C library; the magnet data files and the output files
     // use a decimal point whatever the desktop's language is.
     std::setlocale(LC_NUMERIC, "C");
-    QGuiApplication::setDesktopFileName(QStringLiteral("morvantm"));
+    // The desktop entry's id, so the desktop matches the window to the entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.morvantm.MorvantM"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(MORVANT_VERSION));
     InitResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvantm.svg")));
 

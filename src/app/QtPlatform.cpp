@@ -1,10 +1,14 @@
 #include "app/QtPlatform.h"
 
+#include "MorvantVersion.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
@@ -59,11 +63,17 @@ void QtPlatform::ShowHelp(QWidget* parent)
         browser->setObjectName(QStringLiteral("HelpBrowser"));
         browser->setOpenExternalLinks(true);
         browser->setSource(QUrl(QString::fromLatin1(kManualUrl)));
+        auto* version = new QLabel(QStringLiteral("MorvantM %1").arg(QStringLiteral(MORVANT_VERSION)), window);
+        version->setObjectName(QStringLiteral("HelpVersion"));
+        version->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
         QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(version);
+        bottom->addWidget(buttons, 1);
         auto* layout = new QVBoxLayout(window);
         layout->addWidget(browser);
-        layout->addWidget(buttons);
+        layout->addLayout(bottom);
         window->resize(720, 640);
         m_help = window;
     }

@@ -21,6 +21,7 @@ public:
 
 void AddReportCommand(CLI::App& app);
 void AddFieldCommand(CLI::App& app);
+void AddFluxCommand(CLI::App& app);
 void AddFieldMapCommand(CLI::App& app);
 void AddLinesCommand(CLI::App& app);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).

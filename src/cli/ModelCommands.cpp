@@ -1,4 +1,4 @@
-// report and field: the magnet data file and the field at one point.
+// report, field and flux: the magnet data file, the field and the flux function at one point.
 
 #include "cli/Commands.h"
 #include "model/FieldEvaluator.h"
@@ -53,5 +53,26 @@ void AddFieldCommand(CLI::App& app)
         const FieldEvaluator field(file.magnet, a->solver, EvalPath::Plain);
         const FieldSample f = field.At(a->r, a->z);
         std::printf("%.17g %.17g %.17g\n", f.Br, f.Bz, f.Bmag);
+    });
+}
+
+void AddFluxCommand(CLI::App& app)
+{
+    struct Args {
+        std::string mag;
+        double r = 0, z = 0;
+        SolverKind solver = SolverKind::Slices;
+    };
+    auto a = std::make_shared<Args>();
+    auto* cmd = app.add_subcommand(
+        "flux", "Print the flux function psi(r, z), the flux of B through the disc of radius r at height z over 2 pi");
+    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    cmd->add_option("--r", a->r, "Radial coordinate")->required();
+    cmd->add_option("--z", a->z, "Axial coordinate")->required();
+    AddSolverOption(*cmd, a->solver);
+    cmd->callback([a] {
+        const MagnetFile file = ReadMagnetFile(a->mag);
+        const FieldEvaluator field(file.magnet, a->solver, EvalPath::Plain);
+        std::printf("%.17g\n", field.Flux(a->r, a->z));
     });
 }

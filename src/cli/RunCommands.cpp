@@ -1,6 +1,7 @@
 // fieldmap and lines: the two runs of the desktop pages, with the pages' defaults, writing the
 // same files. Each command has its options in one function and its run in another.
 
+#include "analysis/FluxLinesRun.h"
 #include "cli/Commands.h"
 #include "cli/PictureOutputs.h"
 #include "drawing/DisplayList.h"
@@ -281,6 +282,7 @@ void FieldMapSummary(const FieldMapArgs& a, const std::string& pictures)
 struct LinesArgs {
     RangeArgs range;
     int nlines = kDefaultNLines;
+    bool flux = false;  // --method flux: equal-flux lines instead of traced ones
     bool useLineData = false;
     std::string blines = kDefaultBLinesFile;
     PageArgs page;
@@ -290,16 +292,25 @@ struct LinesArgs {
 void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
 {
     AddRangeOptions(cmd, a.range);
-    cmd.add_option("--nlines", a.nlines, "Number of field lines")->check(WholeNumber())->capture_default_str();
-    cmd.add_flag("--use-line-data", a.useLineData, "Take the start points from the magnet data file");
+    cmd.add_option("--nlines", a.nlines, "Number of field lines (with --method flux, of flux levels)")
+        ->check(WholeNumber())
+        ->capture_default_str();
+    cmd.add_option_function<std::string>(
+           "--method", [&a](const std::string& name) { a.flux = name == "flux"; },
+           "Field lines: traced (stepped along B from start points; the default) or flux (contours of the flux "
+           "function at evenly spaced levels)")
+        ->check(CLI::IsMember({"traced", "flux"}).description(""))
+        ->type_name("traced|flux");
+    cmd.add_flag("--use-line-data", a.useLineData, "Take the start points from the magnet data file (traced lines)");
     cmd.add_option("--blines", a.blines, "Field-line output file")->capture_default_str();
     AddPageOptions(cmd, a.page);
     AddPictureOptions(cmd, a.pictures);
 }
 
-// The run of the "B Lines" page. N_Zr and N_Rr keep the page's defaults; the tracer does not
-// use them.
-TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
+// The run of the "B Lines" page: `run` traces or follows the lines on `page` under `control`.
+// N_Zr and N_Rr keep the page's defaults; neither kind of line uses them.
+template <class Run>
+auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& run)
 {
     CopyRange(a.range, state);
     state.N_Zr = kDefaultN_Zr;
@@ -313,15 +324,12 @@ TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
-    LinesOptions fields;
-    fields.UseLineData = a.useLineData ? 1 : 0;
-    fields.NLines = a.nlines;
     InterruptCancels interrupt;
     TerminalProgress progress("lines", true);
     RunControl control;
     control.Cancel = &g_interrupted;
     control.Progress = [&progress](double f) { progress.Show(f); };
-    const TraceResult result = TraceFieldLines(state, fields, page, control);
+    const auto result = run(control);
     progress.Finish();
     if (result.Outcome == RunOutcome::Cancelled)
         ThrowCancelled();
@@ -334,14 +342,45 @@ TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
     return result;
 }
 
-void LinesSummary(const LinesArgs& a, const TraceResult& r, const std::string& pictures)
+TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
+{
+    LinesOptions fields;
+    fields.UseLineData = a.useLineData ? 1 : 0;
+    fields.NLines = a.nlines;
+    return RunLinesPage(a, state, page,
+                        [&](const RunControl& control) { return TraceFieldLines(state, fields, page, control); });
+}
+
+// "B Lines" Run with "Equal flux": --nlines levels.
+FluxLinesRunResult RunFluxLineLevels(const LinesArgs& a, RunState& state, DisplayList& page)
+{
+    if (a.useLineData)
+        throw CLI::ValidationError("--use-line-data",
+                                   "start points are for traced lines; equal-flux lines (--method flux) have none");
+    return RunLinesPage(a, state, page,
+                        [&](const RunControl& control) { return RunFluxLines(state, a.nlines, page, control); });
+}
+
+std::string WrittenFiles(const LinesArgs& a, const std::string& pictures)
 {
     std::string files = a.blines;
     if (!a.page.pageOps.empty())
         files += ", " + a.page.pageOps;
-    files += pictures;
-    std::fprintf(stderr, "lines: wrote %s; %d line%s traced, %d stopped at the limit of %d steps\n", files.c_str(),
-                 r.NLines, r.NLines == 1 ? "" : "s", r.StoppedLines, kMaxStepsPerLine);
+    return files + pictures;
+}
+
+void FluxLinesSummary(const LinesArgs& a, const FluxLinesRunResult& r, const std::string& pictures)
+{
+    std::fprintf(stderr, "lines: wrote %s; %d equal-flux line%s at %d level%s, %d stopped at the limit of %d points\n",
+                 WrittenFiles(a, pictures).c_str(), r.NLines, r.NLines == 1 ? "" : "s", r.NLevels,
+                 r.NLevels == 1 ? "" : "s", r.StoppedLines, kMaxPointsPerContour);
+}
+
+void LinesSummary(const LinesArgs& a, const TraceResult& r, const std::string& pictures)
+{
+    std::fprintf(stderr, "lines: wrote %s; %d line%s traced, %d stopped at the limit of %d steps\n",
+                 WrittenFiles(a, pictures).c_str(), r.NLines, r.NLines == 1 ? "" : "s", r.StoppedLines,
+                 kMaxStepsPerLine);
 }
 
 }  // namespace
@@ -371,6 +410,12 @@ void AddLinesCommand(CLI::App& app)
         RunState state;
         DisplayList page;
         PictureOutputs pictures(a->pictures, SizeOf(a->page));
+        if (a->flux) {
+            const FluxLinesRunResult result = RunFluxLineLevels(*a, state, page);
+            pictures.Write(page, [&state](Surface& plot) { DrawFieldLinePlot(plot, state); });
+            FluxLinesSummary(*a, result, pictures.Names());
+            return;
+        }
         const TraceResult result = RunLines(*a, state, page);
         // "B-Lines" right after this run: its range, coil table and field-line file.
         pictures.Write(page, [&state](Surface& plot) { DrawFieldLinePlot(plot, state); });

@@ -3,6 +3,8 @@
 #include "cli/Commands.h"
 #include "model/InputError.h"
 
+#include "MorvantVersion.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -12,9 +14,11 @@
 int main(int argc, char** argv)
 {
     CLI::App app{"MorvantM - B field of axisymmetric permanent magnets, from the command line", "morvantm-cli"};
+    app.set_version_flag("--version", "morvantm-cli " MORVANT_VERSION, "Print the version and exit");
     app.require_subcommand(1);
     AddReportCommand(app);
     AddFieldCommand(app);
+    AddFluxCommand(app);
     AddFieldMapCommand(app);
     AddLinesCommand(app);
 #ifdef MORVANT_VIEW
@@ -26,6 +30,8 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());

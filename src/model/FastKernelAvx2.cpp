@@ -2,6 +2,7 @@
 // fused multiply-add, so every lane rounds as the baseline build does.
 
 #include "model/FastKernel.h"
+#include "model/FluxKernel.h"
 
 #include <immintrin.h>
 
@@ -12,5 +13,10 @@ inline V VSqrt(V x) { return _mm256_sqrt_pd(x); }
 }  // namespace
 
 #include "model/FastKernel.inc"
+#include "model/FluxKernel.inc"
 
 void fastkernel::TermsAvx2(const PhiTable& phi, const LoopRun& loops, double r, double z) { Terms(phi, loops, r, z); }
+void fastkernel::FluxTermsAvx2(const PhiTable& phi, const FluxRun& loops, double r, double z)
+{
+    FluxTerms(phi, loops, r, z);
+}

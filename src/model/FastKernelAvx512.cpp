@@ -2,6 +2,7 @@
 // without fused multiply-add, so every lane rounds as the baseline build does.
 
 #include "model/FastKernel.h"
+#include "model/FluxKernel.h"
 
 #include <immintrin.h>
 
@@ -14,5 +15,10 @@ inline V VSqrt(V x) { return _mm512_mask_sqrt_pd(x, 0xFF, x); }
 }  // namespace
 
 #include "model/FastKernel.inc"
+#include "model/FluxKernel.inc"
 
 void fastkernel::TermsAvx512(const PhiTable& phi, const LoopRun& loops, double r, double z) { Terms(phi, loops, r, z); }
+void fastkernel::FluxTermsAvx512(const PhiTable& phi, const FluxRun& loops, double r, double z)
+{
+    FluxTerms(phi, loops, r, z);
+}

@@ -1,6 +1,7 @@
 // The loop-terms kernel for the baseline x86-64 instruction set (two lanes).
 
 #include "model/FastKernel.h"
+#include "model/FluxKernel.h"
 
 #include <emmintrin.h>
 
@@ -11,5 +12,10 @@ inline V VSqrt(V x) { return _mm_sqrt_pd(x); }
 }  // namespace
 
 #include "model/FastKernel.inc"
+#include "model/FluxKernel.inc"
 
 void fastkernel::TermsSse2(const PhiTable& phi, const LoopRun& loops, double r, double z) { Terms(phi, loops, r, z); }
+void fastkernel::FluxTermsSse2(const PhiTable& phi, const FluxRun& loops, double r, double z)
+{
+    FluxTerms(phi, loops, r, z);
+}

@@ -7,6 +7,7 @@
 // threads at once.
 
 #include "model/FastField.h"
+#include "model/FastFlux.h"
 #include "model/FieldSample.h"
 #include "model/Magnet.h"
 #include "model/SolverKind.h"
@@ -29,6 +30,12 @@ public:
     // The field at (r[i], z) for i < n: one row of a map.
     void Row(double z, const double* r, std::size_t n, FieldSample* out) const;
 
+    // The flux function psi(r, z) = integral from 0 to r of Bz(rho, z) rho drho (CoilFlux.h), of the
+    // same solver, so that Bz = (1/r) dpsi/dr and Br = -(1/r) dpsi/dz of this evaluator's field.
+    double Flux(double r, double z) const;
+    void FluxBatch(const double* r, const double* z, std::size_t n, double* out) const;
+    void FluxRow(double z, const double* r, std::size_t n, double* out) const;
+
     const Magnet& GetMagnet() const { return m_magnet; }
     SolverKind Solver() const { return m_solver; }
     EvalPath Path() const { return m_path; }
@@ -39,4 +46,5 @@ private:
     SolverKind m_solver;
     EvalPath m_path;
     FastField m_fast;
+    FastFlux m_flux;
 };

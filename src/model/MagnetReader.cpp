@@ -48,6 +48,8 @@ std::string FormatCoilReport(const Magnet& magnet)
         // %.2f of a huge value is long: size the buffer from the first attempt.
         const char* fmt = "Coil %zu : ----------\r\nZmin=%.2f Zmax=%.2f \r\nRmin=%.2f Rmax=%.2f \r\nNz=%d Nr=%d NI=%.2f \r\n";
         const int n = std::snprintf(nullptr, 0, fmt, i, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
+        if (n <= 0)
+            continue;
         std::string block(static_cast<std::size_t>(n) + 1, '\0');
         std::snprintf(block.data(), block.size(), fmt, i, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
         block.resize(static_cast<std::size_t>(n));

@@ -1,10 +1,12 @@
 #include "pages/Page2.h"
 
+#include "analysis/FluxLinesRun.h"
 #include "drawing/PageLayout.h"
 #include "model/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,24 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
     m_NLinesEdit = MakeEdit("NLines", 5);
     m_UseLineDataBox = new QCheckBox(QStringLiteral("Use Line Data from Data File"), this);
     m_UseLineDataBox->setObjectName(QStringLiteral("UseLineData"));
+    m_LinesBox = new QComboBox(this);
+    m_LinesBox->setObjectName(QStringLiteral("Lines"));
+    m_LinesBox->addItem(QStringLiteral("Traced"));
+    m_LinesBox->addItem(QStringLiteral("Equal flux"));
+    m_LinesBox->setItemData(0, QStringLiteral("Stepped along the field from start points"), Qt::ToolTipRole);
+    m_LinesBox->setItemData(1,
+                            QStringLiteral("Contours of the flux function at No. of Lines evenly spaced levels: they "
+                                           "close exactly, and crowd where the field is strong"),
+                            Qt::ToolTipRole);
+    m_LinesBox->setToolTip(QStringLiteral("Which field lines Run draws"));
+    // Equal-flux lines have no start points.
+    connect(m_LinesBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_UseLineDataBox->setEnabled(index != 1); });
+
+    // Beside the solver, in the range group's grid.
+    auto* grid = static_cast<QGridLayout*>(m_RangeGroup->layout());
+    grid->addWidget(MakeLabel(QStringLiteral("Lines : "), m_LinesBox, m_RangeGroup), 2, 5);
+    grid->addWidget(m_LinesBox, 2, 6);
 
     auto* fileRow = MakeFileRow();
 
@@ -49,6 +69,8 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
                         m_EditButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The kind of lines came after the page's design: last, so the designed order stays as it was.
+    setTabOrder(m_EditButton, m_LinesBox);
 
     // Exchange order.
     ExchangeFileAndRange();
@@ -56,6 +78,7 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
     DdxText(m_ReportEdit, m_Report);
     DdxInt(m_NLinesEdit, m_NLines, QStringLiteral("No. of Lines"));
     DdxCheck(m_UseLineDataBox, m_UseLineData);
+    DdxChoice(m_LinesBox, m_LinesKind);
 
     UpdateData(false);
 }
@@ -86,10 +109,40 @@ void CPage2::OnRun()
     m_Report = s.CoilReport;
     UpdateData(false);
 
+    RunState* state = &s;
+    if (m_LinesKind == 1) {
+        const int levels = m_NLines;
+        StartRun(
+            [state, levels, this](Surface& surface, const RunControl& control) {
+                FluxLinesInput in;
+                in.Range = {state->Zr1, state->Zr2, state->Rr1, state->Rr2};
+                in.NLevels = levels;
+                in.BLinesFile = state->BLinesFileName;
+                const FieldEvaluator field(ToMagnet(state->Coils), state->Solver);
+                const FluxLinesRunResult result = RunFluxLines(field, in, surface, control);
+                state->CoilReport.clear();
+                m_fluxLines = result.NLines;
+                m_stoppedLines = result.StoppedLines;
+                return result.Outcome;
+            },
+            [this, levels] {
+                State().LinesDone = true;
+                QString text = QStringLiteral("Done: %1 written: %2 equal-flux line(s) at %3 level(s).")
+                                   .arg(QString::fromStdString(m_BLinesFile))
+                                   .arg(m_fluxLines)
+                                   .arg(levels);
+                if (m_stoppedLines > 0)
+                    text += QStringLiteral(" %1 line(s) still going after %2 points were ended there.")
+                                .arg(m_stoppedLines)
+                                .arg(kMaxPointsPerContour);
+                return text;
+            });
+        return;
+    }
+
     LinesOptions options;
     options.NLines = m_NLines;
     options.UseLineData = m_UseLineData;
-    RunState* state = &s;
     StartRun(
         [state, options, this](Surface& surface, const RunControl& control) {
             // The count read from the data file shows before the first line is traced.

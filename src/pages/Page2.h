@@ -1,7 +1,8 @@
 #pragma once
-// "B Lines": the field-line tracer. The magnet data file, the calculation range, the solver, the
-// number of lines (or the start points stored in the data file) and the field-line file; Run
-// traces the lines, writes the file and draws the coils and lines as they are traced.
+// "B Lines": the field lines. The magnet data file, the calculation range, the solver, the kind of
+// lines, the number of lines (or the start points stored in the data file) and the field-line
+// file; Run traces the lines (or follows the contours of the flux function, for equal-flux
+// lines), writes the file and draws the coils and lines as they are found.
 
 #include "pages/RunPage.h"
 #include "runs/FieldLines.h"
@@ -25,10 +26,14 @@ private:
     std::string m_BLinesFile = kDefaultBLinesFile;
     int m_NLines = kDefaultNLines;
     int m_UseLineData = 0;
+    int m_LinesKind = 0;  // 0 "Traced", 1 "Equal flux"
 
-    int m_stoppedLines = 0;  // written by the run's thread, read after it has ended
+    // Written by the run's thread, read after it has ended.
+    int m_stoppedLines = 0;
+    int m_fluxLines = 0;
 
     QLineEdit* m_BLinesFileEdit = nullptr;
     QLineEdit* m_NLinesEdit = nullptr;
     QCheckBox* m_UseLineDataBox = nullptr;
+    QComboBox* m_LinesBox = nullptr;
 };

@@ -3,23 +3,15 @@
 #include "drawing/PixelMath.h"
 #include "model/InputError.h"
 #include "model/MagnetData.h"
+#include "runs/FieldLineFile.h"
 #include "runs/OutputFile.h"
 #include "runs/OutputFormat.h"
 #include "runs/ParallelInOrder.h"
-#include "drawing/PageLayout.h"
-#include "drawing/PlotPictures.h"
+#include "runs/TracerFrame.h"
 
 #include <cmath>
 
 namespace {
-
-// r grows to the right from Rr1 at x0, z upward from Zr1 at y0.
-struct LineFrame {
-    double Rr1 = 0, Zr1 = 0;
-    int x0 = 0, y0 = 0, Sr = 0, Sz = 0;
-    int X(double r) const { return TruncToInt((r - Rr1) * Sr + x0); }
-    int Y(double z) const { return TruncToInt((Zr1 - z) * Sz + y0); }
-};
 
 // Steps of `stepLength` along B from `start` until a point is not strictly inside the range, the
 // field is zero (or not a finite number: the step has no direction), kMaxStepsPerLine points have
@@ -118,26 +110,12 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
 {
     const CalcRange& range = in.Range;
     RequireFiniteRange(range);
-    const std::vector<Coil>& coils = field.GetMagnet().Coils;
     const int n = static_cast<int>(in.Starts.size());
 
     const double stepLength = std::fabs(range.Rr2 - range.Rr1) * 0.01;
 
     // The frame: a square whose lower-left corner is (x0, y0), right of the middle.
-    const TracerLayout l = TracerLayoutFor(surface.Size());
-    LineFrame frame;
-    frame.Rr1 = range.Rr1;
-    frame.Zr1 = range.Zr1;
-    frame.x0 = l.x0;
-    frame.y0 = l.y0;
-    surface.Rectangle(l.x0, l.y0, l.right, l.top);
-    surface.Text(l.rLabel.x, l.rLabel.y, "r");
-    surface.Text(l.zLabel.x, l.zLabel.y, "z");
-    frame.Sr = WholeScale(kRunFrameSide, range.Rr2 - range.Rr1);
-    frame.Sz = WholeScale(kRunFrameSide, range.Zr2 - range.Zr1);
-
-    for (const Coil& c : coils)
-        surface.FillRect(frame.X(c.Rmin), frame.Y(c.Zmin), frame.X(c.Rmax), frame.Y(c.Zmax), kCoilColour);
+    const TracerFrame frame = DrawTracerFrame(surface, range, field.GetMagnet());
 
     OutputFile file;
     file.Open(in.BLinesFile, "field-line file");
@@ -164,11 +142,8 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
             LineSlot& s = slots[static_cast<std::size_t>(slot)];
             s.line = TraceLine(field, range, stepLength, s.start, control);
             s.records.clear();
-            for (std::size_t k = 0; k < s.line.Written; ++k) {
-                AppendNumber(s.records, s.line.Points[k].r, 10, false);
-                AppendNumber(s.records, s.line.Points[k].z, 10, true);
-                s.records += '\n';
-            }
+            for (std::size_t k = 0; k < s.line.Written; ++k)
+                AppendPointRecord(s.records, s.line.Points[k].r, s.line.Points[k].z);
         },
         [&](int j, int slot) {
             LineSlot& s = slots[static_cast<std::size_t>(slot)];
@@ -189,10 +164,8 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
                 file.Write(s.records);
                 firstRecord = false;
             }
-            // Only the very first record of the file is padded to five characters.
             next.clear();
-            AppendField(next, "next", firstRecord ? 5 : 0, false);
-            next += '\n';
+            AppendNextRecord(next, firstRecord);
             firstRecord = false;
             file.Write(next);
             s.line = {};

@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 
 #include "app/PSheet.h"
+#include "app/QtPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <clocale>
@@ -230,6 +232,19 @@ private slots:
         QCOMPARE(m_platform->helpShown, 2);
     }
 
+    void helpWindowShowsTheManualAndTheVersion()
+    {
+        QtPlatform platform;
+        platform.ShowHelp(m_sheet.get());
+        const auto* version = m_sheet->findChild<QLabel*>(QStringLiteral("HelpVersion"));
+        QVERIFY(version != nullptr);
+        QCOMPARE(version->text(), QStringLiteral("MorvantM " MORVANT_PROJECT_VERSION));
+        QVERIFY(version->isVisible());
+        const auto* browser = m_sheet->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+        QVERIFY(browser != nullptr);
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("The magnet data file")));
+    }
+
     void fieldRunWritesTheFilesAndShowsTheCoilReport()
     {
         CPage1& page = m_sheet->Page1();
@@ -278,6 +293,51 @@ private slots:
         m_sheet->SetActivePage(3);
         QCOMPARE(view.MagnetFile(), QStringLiteral("Missing.txt"));
         QVERIFY(view.Message().startsWith(QStringLiteral("Missing.txt")));
+    }
+
+    void equalFluxLinesComeFromTheLinesChoice()
+    {
+        CPage2& page = m_sheet->Page2();
+        auto* lines = Find<QComboBox>(&page, "Lines");
+        auto* useLineData = Find<QCheckBox>(&page, "UseLineData");
+        QCOMPARE(lines->count(), 2);
+        QCOMPARE(lines->currentText(), QStringLiteral("Traced"));
+        QVERIFY(useLineData->isEnabled());
+
+        // Refused before anything is written: the old file and picture stay.
+        WriteAll(Path("BLines.txt"), "old\n");
+        const std::vector<DrawOp> oldPicture = page.Picture().Ops();
+        lines->setCurrentIndex(1);
+        QVERIFY(!useLineData->isEnabled());
+        Edit(&page, "NLines")->setText(QStringLiteral("0"));
+        QVERIFY(RunPage(page));
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages[0].text.contains(QStringLiteral("at least 1")),
+                 qPrintable(m_platform->messages[0].text));
+        QCOMPARE(ReadAll(Path("BLines.txt")), QByteArray("old\n"));
+        QVERIFY(page.Picture().Ops() == oldPicture);
+        QVERIFY(!m_sheet->State().LinesDone);
+        m_platform->messages.clear();
+
+        // No. of Lines levels, every line followed by "next", drawn over the coils in the frame.
+        Edit(&page, "NLines")->setText(QStringLiteral("6"));
+        QVERIFY(RunPage(page));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        const QList<QByteArray> records = ReadAll(Path("BLines.txt")).split('\n');
+        QCOMPARE(records.count("next"), 6);
+        QVERIFY(Find<QLabel>(&page, "Status")->text().contains(QStringLiteral("6 equal-flux line(s) at 6 level(s)")));
+        QVERIFY(m_sheet->State().LinesDone);
+        int lineTos = 0;
+        for (const DrawOp& op : page.Picture().Ops())
+            lineTos += op.kind == DrawOp::Kind::LineTo;
+        QCOMPARE(lineTos, records.size() - 1 - 6);  // one per point record
+        const QRgb blue = qRgb(0, 0, 255);
+        QVERIFY(CountColour(page.grab().toImage(), QRect(page.width() / 2, 0, page.width() / 2, page.height()), blue) >
+                100);
+
+        // The choice stays with the page; back to traced lines, the line data may be used again.
+        lines->setCurrentIndex(0);
+        QVERIFY(useLineData->isEnabled());
     }
 
     void solverChoiceIsKeptPerPageAndReachesTheRun()

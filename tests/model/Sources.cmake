@@ -1,4 +1,5 @@
 add_executable(model_tests
+  model/CoilFluxTest.cpp
   model/CoilSolverTest.cpp
   model/ExactSolverTest.cpp
   model/FastFieldTest.cpp

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a configured build folder and checks it without installing it:
+# its name, metadata and contents, the desktop entry and AppStream metadata, and the unpacked
+# programs themselves (the version, and the coil report of the shipped example).
+# Usage: scripts/check-package.sh BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: $0 BUILD_DIR}
+source_dir=$PWD
+app_id=io.github.morvantm.MorvantM
+
+fail() {
+    echo "check-package: $*" >&2
+    exit 1
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+arch=$(dpkg --print-architecture)
+deb=$build/morvantm_${version}_${arch}.deb
+
+rm -f "$build"/morvantm_*.deb
+cmake --build "$build" --target package
+[ -f "$deb" ] || fail "$deb was not made"
+
+# Metadata: name, version, and Depends computed from the shared libraries, Qt among them.
+info=$(dpkg-deb --info "$deb")
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = morvantm ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+depends=$(field Depends)
+depends_names=$(sed 's/ *([^)]*)//g; s/ *, */\n/g' <<<"$depends")
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+    grep -qxF "$lib" <<<"$depends_names" || fail "Depends does not name $lib: $depends"
+done
+grep -q '^ Description: ' <<<"$info" || fail "no Description"
+
+# Contents: every file a user expects, and nothing outside /usr.
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+expected=(
+    ./usr/bin/morvantm
+    ./usr/bin/morvantm-cli
+    ./usr/share/man/man1/morvantm.1.gz
+    ./usr/share/man/man1/morvantm-cli.1.gz
+    "./usr/share/applications/$app_id.desktop"
+    "./usr/share/metainfo/$app_id.metainfo.xml"
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    ./usr/share/doc/morvantm/copyright
+    ./usr/share/doc/morvantm/LICENSE
+    ./usr/share/doc/morvantm/README.md
+    ./usr/share/doc/morvantm/CHANGELOG.md
+    ./usr/share/doc/morvantm/examples/MagData1.txt
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for f in "${expected[@]}"; do
+    grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
+done
+outside=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$contents" || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+
+# Unpacked into a temporary folder: the metadata validates, and the programs run from there.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+dpkg-deb -x "$deb" "$tmp/root"
+root=$tmp/root/usr
+
+desktop-file-validate "$root/share/applications/$app_id.desktop"
+appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml"
+grep -qx "Icon=$app_id" "$root/share/applications/$app_id.desktop" || fail "the desktop entry's Icon is not $app_id"
+grep -q "<id>$app_id</id>" "$root/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo does not launch $app_id.desktop"
+grep -q "<release version=\"$version\"" "$root/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo has no release $version"
+for size in 16 48 256; do
+    file "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" | grep -q "PNG image data, $size x $size" ||
+        fail "the ${size}x${size} icon is not a PNG of that size"
+done
+for page in morvantm morvantm-cli; do
+    zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH \"${page^^}\" \"1\" .*\"MorvantM $version\"" ||
+        fail "$page.1.gz is not the manual page $page(1) of $version"
+done
+
+# The programs link Qt from the system, and no build folder.
+for prog in morvantm morvantm-cli; do
+    if readelf -d "$root/bin/$prog" | grep -Eq 'R(UN)?PATH'; then
+        fail "$prog carries a library search path"
+    fi
+done
+out=$("$root/bin/morvantm-cli" --version)
+[ "$out" = "morvantm-cli $version" ] || fail "morvantm-cli --version printed '$out'"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/bin/morvantm" --version)
+[ "$out" = "morvantm $version" ] || fail "morvantm --version printed '$out'"
+(cd "$tmp" && "$root/bin/morvantm-cli" report --mag "$root/share/doc/morvantm/examples/MagData1.txt") >"$tmp/report"
+cmp "$tmp/report" "$source_dir/tests/data/cli/report-example/expected/stdout" ||
+    fail "the unpacked morvantm-cli's report of the example differs from the expected report"
+
+echo "check-package: $(basename "$deb") is complete ($(wc -l <<<"$contents") entries; Depends: $depends)"

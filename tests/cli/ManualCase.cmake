@@ -1,0 +1,41 @@
+# The manual page names every command of morvantm-cli and every option each one has, as
+# --help lists them, so a new option cannot go undocumented.
+file(READ ${MANUAL} manual)
+set(missing "")
+
+execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE top RESULT_VARIABLE rc)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "morvantm-cli --help: exit status ${rc}")
+endif()
+# The commands are the indented words under "Subcommands:".
+string(REGEX REPLACE ".*\nSubcommands:\n" "" listing "${top}")
+string(REGEX MATCHALL "(^|\n)  [a-z]+" commands "${listing}")
+list(TRANSFORM commands REPLACE "^\n?  " "")
+if(NOT commands)
+  message(FATAL_ERROR "no commands found in:\n${top}")
+endif()
+
+foreach(cmd "" ${commands})
+  if(cmd STREQUAL "")
+    execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE help)
+  else()
+    if(NOT manual MATCHES "\\*\\*${cmd}\\*\\*")
+      list(APPEND missing "command ${cmd}")
+    endif()
+    execute_process(COMMAND ${CLI} ${cmd} --help OUTPUT_VARIABLE help)
+  endif()
+  string(REGEX MATCHALL "--[a-z][a-z0-9-]*" options "${help}")
+  list(REMOVE_DUPLICATES options)
+  foreach(opt ${options})
+    # Written **\-\-name** in the Markdown: the leading dashes escaped, the rest as it is.
+    string(SUBSTRING "${opt}" 2 -1 name)
+    if(NOT manual MATCHES "\\*\\*\\\\-\\\\-${name}\\*\\*")
+      list(APPEND missing "option ${opt} of ${cmd}")
+    endif()
+  endforeach()
+endforeach()
+
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "${MANUAL} does not document:\n  ${text}")
+endif()
