@@ -9,6 +9,7 @@
 #include "model/MagnetReader.h"
 #include "runs/OutputFile.h"
 #include "view/FieldPlot.h"
+#include "view/MapJob.h"
 #include "view/PlotExport.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,7 @@ struct ViewArgs {
     std::optional<double> zr1, zr2, rr1, rr2;
     std::string quantity = "B";
     bool log = false;
+    int fluxLines = 12;
     SolverKind solver = SolverKind::Exact;
     std::string size = "800x600";
     std::string image;
@@ -97,6 +101,9 @@ void AddViewCommand(CLI::App& app)
         ->check(CLI::IsMember({"B", "Br", "Bz"}).description(""))
         ->type_name("B|Br|Bz");
     cmd->add_flag("--log", a->log, "A logarithmic colour scale for |B|");
+    cmd->add_option("--flux-lines", a->fluxLines, "Equal-flux lines over the map (default 12; 0: none)")
+        ->check(CLI::Range(0, 1000).description(""))
+        ->type_name("N");
     cmd->add_option_function<std::string>(
            "--solver",
            [a](const std::string& name) { a->solver = name == "slices" ? SolverKind::Slices : SolverKind::Exact; },
@@ -155,13 +162,25 @@ void AddViewCommand(CLI::App& app)
         plot.ShowRegion(asked);
         const QSize px = plot.MapPixels();
         const Region shown = plot.ShownRegion();
-        // One value per pixel of the map's area, at the pixels' centres.
-        const int cols = std::max(2, px.width()), rows = std::max(2, px.height());
-        const double dr = (shown.R1 - shown.R0) / cols, dz = (shown.Z1 - shown.Z0) / rows;
-        const GridBox box{shown.R0 + dr / 2, shown.R1 - dr / 2, shown.Z0 + dz / 2, shown.Z1 - dz / 2, cols, rows};
+        // The page's full map: one value per pixel of the map's area, at the pixels' centres.
+        MapRequest request;
+        request.Shown = shown;
+        request.Cols = px.width();
+        request.Rows = px.height();
         FieldGrid grid;
-        SampleFieldGrid(field, box, RunControl{}, grid);
+        SampleFieldGrid(field, MapGridBox(request, false), RunControl{}, grid);
         plot.SetMap(grid, quantity, a->log);
+        if (a->fluxLines > 0) {
+            std::vector<std::vector<std::pair<double, double>>> lines;
+            FluxLinesOfView(field, shown, a->fluxLines, RunControl{}, lines);
+            std::vector<std::vector<QPointF>> points;
+            for (const auto& line : lines) {
+                points.emplace_back();
+                for (const auto& [r, z] : line)
+                    points.back().emplace_back(r, z);
+            }
+            plot.SetFluxLines(points);
+        }
         out.Write(plot.FileBytes(a->image, width, height));
         out.Commit();
         std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);

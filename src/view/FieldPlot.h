@@ -46,6 +46,8 @@ public:
     QPointF ToPlot(const QPointF& pixel) const;
 
     QCPColorMap* Map() const { return m_map; }
+    int FluxLineCount() const { return static_cast<int>(m_fluxCurves.size() / 2); }
+    bool HasSegment() const { return !m_segmentCurves.isEmpty(); }
     QCPColorScale* Scale() const { return m_scale; }
 
 private:

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,11 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     m_solverBox->addItems({QStringLiteral("Slices"), QStringLiteral("Exact")});
     m_solverBox->setCurrentIndex(1);  // the accurate one
     m_fitButton = Named(new QPushButton(QStringLiteral("Fit"), this), "Fit");
+    m_fluxLines = Named(new QSpinBox(this), "FluxLines");
+    m_fluxLines->setRange(0, 200);
+    m_fluxLines->setValue(12);
+    m_fluxLines->setToolTip(QStringLiteral("Equal-flux lines over the map (0: none)"));
+
     m_exportButton = Named(new QPushButton(QStringLiteral("Export..."), this), "Export");
     m_exportWidth = Named(new QSpinBox(this), "ExportWidth");
     m_exportHeight = Named(new QSpinBox(this), "ExportHeight");
@@ -88,6 +94,8 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     controls->addWidget(m_mirrorBox);
     controls->addWidget(new QLabel(QStringLiteral("Solver"), this));
     controls->addWidget(m_solverBox);
+    controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
+    controls->addWidget(m_fluxLines);
     controls->addWidget(m_fitButton);
     controls->addStretch(1);
     controls->addWidget(m_exportWidth);
@@ -128,6 +136,7 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
         const QPointF p = m_plot->ToPlot(e->position());
         ProbeAt(p.x(), p.y());
     });
+    connect(m_fluxLines, QOverload<int>::of(&QSpinBox::valueChanged), this, &CFieldViewPage::Recompute);
     connect(m_fitButton, &QPushButton::clicked, this, &CFieldViewPage::Fit);
     connect(m_exportButton, &QPushButton::clicked, this, &CFieldViewPage::OnExport);
     connect(m_quantityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -187,6 +196,8 @@ void CFieldViewPage::Reload()
         m_probeField.reset();
         m_magnet = {};
         m_plot->ClearMap();
+        m_plot->SetFluxLines({});
+        m_linesShown = false;
         m_plot->SetMagnet(m_magnet, false);
         m_plot->replot();
         ShowMessage(QString::fromLocal8Bit(e.what()));
@@ -194,6 +205,8 @@ void CFieldViewPage::Reload()
     }
     ShowMessage({});
     m_plot->SetMagnet(m_magnet, m_mirrorBox->isChecked());
+    m_plot->SetFluxLines({});
+    m_linesShown = false;
     if (m_fitPending)
         Fit();
     else
@@ -230,8 +243,11 @@ void CFieldViewPage::Recompute()
     const QSize px = m_plot->MapPixels();
     request.Cols = std::max(2, px.width());
     request.Rows = std::max(2, px.height());
-    request.Mirror = m_mirrorBox->isChecked();
+    request.FluxLines = m_fluxLines->value();
     m_lastId = m_job->Submit(request);
+    m_linesShown = false;
+    if (request.FluxLines == 0)
+        m_plot->SetFluxLines({});
     m_progress->setText(QStringLiteral("Computing..."));
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -250,8 +266,21 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
         m_plot->SetMap(stage->Grid, quantity, m_logBox->isChecked());
         m_shownId = stage->Id;
         m_fullShown = stage->Stage == MapStage::Full;
-        if (m_fullShown)
+        if (m_fullShown && m_fluxLines->value() == 0)
             m_progress->clear();
+    } else if (stage->Stage == MapStage::Lines) {
+        std::vector<std::vector<QPointF>> lines;
+        lines.reserve(stage->FluxLines.size());
+        for (const auto& line : stage->FluxLines) {
+            std::vector<QPointF> points;
+            points.reserve(line.size());
+            for (const auto& [r, z] : line)
+                points.emplace_back(r, z);
+            lines.push_back(std::move(points));
+        }
+        m_plot->SetFluxLines(lines);
+        m_linesShown = true;
+        m_progress->clear();
     }
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -271,16 +300,19 @@ void CFieldViewPage::ProbeAt(double r, double z)
 {
     if (!m_probeField || !std::isfinite(r) || !std::isfinite(z)) {
         m_probe.reset();
+        m_probeFlux.reset();
         m_probeLabel->clear();
         return;
     }
-    // Left of the axis is the same field seen from the other side: Br turns round.
+    // Left of the axis is the same field seen from the other side: Br turns round, psi stays.
     FieldSample s = m_probeField->At(std::fabs(r), z);
     if (r < 0)
         s.Br = -s.Br;
     m_probe = s;
-    m_probeLabel->setText(QStringLiteral("r = %1 cm   z = %2 cm   Br = %3 G   Bz = %4 G   |B| = %5 G")
-                              .arg(Number(r), Number(z), Number(s.Br), Number(s.Bz), Number(s.Bmag)));
+    m_probeFlux = m_probeField->Flux(std::fabs(r), z);
+    m_probeLabel->setText(
+        QStringLiteral("r = %1 cm   z = %2 cm   Br = %3 G   Bz = %4 G   |B| = %5 G   \u03c8 = %6 G cm\u00b2")
+            .arg(Number(r), Number(z), Number(s.Br), Number(s.Bz), Number(s.Bmag), Number(*m_probeFlux)));
 }
 
 void CFieldViewPage::ExportView(const QString& path, int width, int height)

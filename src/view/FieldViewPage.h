@@ -3,7 +3,7 @@
 // the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Fit,
 // a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
-// work. The magnet data file is the one named on the computing pages; it is read again when it
+// work; the equal-flux lines follow. The magnet data file is the one named on the computing pages; it is read again when it
 // changes on disk or when another page's Run has read it.
 
 #include "analysis/MapValues.h"
@@ -52,6 +52,10 @@ public:
     // The probe at the plot point (r, z): shown in the status line and kept.
     void ProbeAt(double r, double z);
     std::optional<FieldSample> ProbeSample() const { return m_probe; }
+    std::optional<double> ProbeFlux() const { return m_probeFlux; }
+
+    // Whether the equal-flux lines of the newest view are on show.
+    bool ShowsFluxLines() const { return m_linesShown; }
 
     // Saves the view at `width` x `height` as PNG, SVG or PDF (by the name). Throws InputError.
     void ExportView(const QString& path, int width, int height);
@@ -92,6 +96,9 @@ private:
     QCheckBox* m_mirrorBox = nullptr;
     QComboBox* m_solverBox = nullptr;
     QPushButton* m_fitButton = nullptr;
+    QSpinBox* m_fluxLines = nullptr;
+    std::optional<double> m_probeFlux;
+    bool m_linesShown = false;
     QPushButton* m_exportButton = nullptr;
     QSpinBox* m_exportWidth = nullptr;
     QSpinBox* m_exportHeight = nullptr;

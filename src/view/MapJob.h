@@ -7,6 +7,7 @@
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
 #include "model/FieldEvaluator.h"
+#include "runs/RunControl.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -24,7 +25,6 @@ struct MapRequest {
     Region Shown;          // the region the axes show
     int Cols = 0, Rows = 0;  // the map's pixels: one value each in the full map
     int FluxLines = 0;     // equal-flux lines to draw; 0 for none
-    bool Mirror = false;   // the flux lines' images at -r as well
 };
 
 // One coarse map value stands for this many pixels along each side.
@@ -32,6 +32,11 @@ inline constexpr int kCoarseFactor = 4;
 
 // The grid of a stage: the pixels' centres of the shown region, every pixel or every kCoarseFactor-th.
 GridBox MapGridBox(const MapRequest& request, bool coarse);
+
+// `count` equal-flux lines over the region `shown` as (r, z) polylines; false when cancelled. A
+// view with no field gives no lines.
+bool FluxLinesOfView(const FieldEvaluator& field, const Region& shown, int count, const RunControl& control,
+                     std::vector<std::vector<std::pair<double, double>>>& lines);
 
 struct MapStage {
     enum Kind { Coarse, Full, Lines } Stage = Coarse;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSpinBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
@@ -37,11 +38,14 @@ class ViewTest : public QObject {
 
     QString Path(const QString& name) const { return m_dir->filePath(name); }
 
-    // Waits until the full map of the newest view is on show.
+    // Waits until the full map of the newest view is on show and its work is done.
     bool WaitForFullMap()
     {
         return QTest::qWaitFor(
-            [this] { return m_page->ShowsFullMap() && m_page->ShownId() == m_page->LastRequestId(); }, 120000);
+            [this] {
+                return m_page->ShowsFullMap() && m_page->ShownId() == m_page->LastRequestId() && !m_page->Job().Busy();
+            },
+            120000);
     }
 
     void WriteFile(const QString& name, const QByteArray& text)
@@ -128,6 +132,22 @@ private slots:
                                   .At(p.x(), p.y());
         QCOMPARE(m_page->ProbeSample()->Bz, s.Bz);
         QCOMPARE(m_page->ProbeSample()->Br, s.Br);
+    }
+
+    void fluxLinesFollowTheMap()
+    {
+        QVERIFY(WaitForFullMap());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->ShowsFluxLines(), 120000);
+        QVERIFY(m_page->Plot()->FluxLineCount() >= 12);
+        // None asked for: none drawn.
+        m_page->findChild<QSpinBox*>("FluxLines")->setValue(0);
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(m_page->Plot()->FluxLineCount(), 0);
+        // The probe's psi is the flux function at the exact point.
+        m_page->ProbeAt(-6.5, 1.25);
+        const FieldEvaluator plain(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact, EvalPath::Plain);
+        QCOMPARE(*m_page->ProbeFlux(), plain.Flux(6.5, 1.25));
+        QCOMPARE(m_page->ProbeSample()->Br, -plain.At(6.5, 1.25).Br);
     }
 
     void wheelZoomsAboutTheCursorAndCancelsOlderWork()
