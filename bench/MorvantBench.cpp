@@ -9,15 +9,22 @@
 // and, with the exact solver (the default of both commands),
 //   force  a 101-point force curve between the two rings of bench/data/MagnetPair.txt, from
 //          touching (gap 0, equal radii: Br singular on the edge circles) to a gap of 2
-//   line   the field at 1001 points of a segment across the benchmark magnet.
-// Each is the whole run as the programs make it (ComputeFieldMap, TraceFieldLines, RunFluxLines:
-// files written, pictures recorded), in a scratch folder. For each: wall time, points per second,
-// integrand evaluations per second, the ratio against the plain path, and whether the files agree.
+//   line   the field at 1001 points of a segment across the benchmark magnet;
+// and the field view's work on the benchmark magnet:
+//   view   the |B| map at 1000 x 1000 values with the exact solver, over the half-plane and the
+//          whole cross-section, its coarse picture (one value per 4 x 4 pixels) and its full
+//          picture, and the probe's latency (one point, plain path as the probe computes it).
+// Each of the first three is the whole run as the programs make it (ComputeFieldMap,
+// TraceFieldLines, RunFluxLines: files written, pictures recorded), in a scratch folder. For each:
+// wall time, points per second, integrand evaluations per second, the ratio against the plain
+// path, and whether the files agree.
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/FieldAlongLine.h"
+#include "analysis/FieldGrid.h"
 #include "analysis/FluxLinesRun.h"
+#include "analysis/MapValues.h"
 #include "drawing/DisplayList.h"
 #include "model/FieldEvaluator.h"
 #include "model/MagnetReader.h"
@@ -56,7 +63,7 @@ struct Options {
     int threads = 0;
     int repeat = 3;
     SimdLevel simd = SimdLevel::Best;
-    bool map = true, trace = true, flux = true, force = true, line = true;
+    bool map = true, trace = true, flux = true, force = true, line = true, view = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -65,7 +72,7 @@ struct Options {
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr,
                  "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                 "                      [--only map|trace|flux|force|line]\n"
+                 "                      [--only map|trace|flux|force|line|view]\n"
                  "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                  "  --threads N  threads of the fast path (default: one per core)\n"
                  "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
@@ -116,7 +123,8 @@ Options Parse(int argc, char** argv)
             o.flux = v == "flux";
             o.force = v == "force";
             o.line = v == "line";
-            if (!o.map && !o.trace && !o.flux && !o.force && !o.line)
+            o.view = v == "view";
+            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view)
                 Usage(("--only: unknown case: " + v).c_str());
         } else if (a == "--help" || a == "-h")
             Usage(nullptr);
@@ -375,7 +383,62 @@ public:
         PrintAgreement({{"line", Compare(LineCsv(plainSamples), LineCsv(fastSamples), 0)}});
     }
 
+    void View()
+    {
+        // The picture of a 1000 x 1000 map area, as the view samples it: the pixels' centres.
+        const int side = 1000;
+        for (bool mirror : {false, true})
+            ViewMaps(EqualScales(FitRegion(m_magnet, mirror), side, side), side, mirror ? "whole" : "half");
+        ViewProbe(EqualScales(FitRegion(m_magnet, false), side, side));
+    }
+
 private:
+    void ViewMaps(const Region& shown, int side, const char* region)
+    {
+        auto box = [&](int cells) {
+            const double dr = (shown.R1 - shown.R0) / cells, dz = (shown.Z1 - shown.Z0) / cells;
+            return GridBox{shown.R0 + dr / 2, shown.R1 - dr / 2, shown.Z0 + dz / 2, shown.Z1 - dz / 2, cells, cells};
+        };
+        const FieldEvaluator fast = Field(SolverKind::Exact, false), plain = Field(SolverKind::Exact, true);
+        auto grid = [&](const FieldEvaluator& field, const GridBox& b, bool onePath, int repeat) {
+            double best = 1e300;
+            for (int k = 0; k < repeat; ++k) {
+                FieldGrid g;
+                best = std::min(best, Seconds([&] { SampleFieldGrid(field, b, Control(onePath), g); }));
+            }
+            return best;
+        };
+        for (const auto& [cells, name] : {std::pair{side / 4, "coarse"}, std::pair{side, "full"}}) {
+            Measure p, f;
+            p.points = f.points = static_cast<double>(cells) * cells;
+            p.seconds = grid(plain, box(cells), true, 1);
+            f.seconds = grid(fast, box(cells), false, m_o.repeat);
+            char what[64];
+            std::snprintf(what, sizeof what, "view %s %s %d^2", region, name, cells);
+            PrintRow(what, "exact plain, 1 thread", p, 0);
+            PrintRow(what, "exact fast, " + Threads(m_threads), f, p.seconds / f.seconds);
+        }
+    }
+
+    // The probe: one point at a time, spread over the view.
+    void ViewProbe(const Region& shown)
+    {
+        const FieldEvaluator fast = Field(SolverKind::Exact, false), plain = Field(SolverKind::Exact, true);
+        const int probes = 2000;
+        for (const auto& [field, name] : {std::pair{&plain, "plain"}, std::pair{&fast, "fast"}}) {
+            double sum = 0;
+            const double seconds = Seconds([&, field = field] {
+                for (int k = 0; k < probes; ++k) {
+                    const double r = shown.R0 + (shown.R1 - shown.R0) * ((k * 37) % probes + 0.5) / probes;
+                    const double z = shown.Z0 + (shown.Z1 - shown.Z0) * ((k * 53) % probes + 0.5) / probes;
+                    sum += field->At(std::fabs(r), z).Bmag;
+                }
+            });
+            std::printf("  %-22s exact %-14s %9.1f us per point (checksum %.6g)\n", "view probe", name,
+                        1e6 * seconds / probes, sum);
+        }
+    }
+
     RunControl Control(bool plain) const
     {
         RunControl c;
@@ -477,6 +540,8 @@ int main(int argc, char** argv)
             bench.Force();
         if (o.line)
             bench.Line();
+        if (o.view)
+            bench.View();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "morvantm-bench: %s\n", e.what());
         status = 1;

@@ -16,7 +16,7 @@ const char* const kSheetCaption = "MorvantM - B Field by Permanent Magnets";
 
 CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platform& platform)
     : QDialog(parent), m_platform(platform), m_page1(m_state, platform), m_page2(m_state, platform),
-      m_page3(m_state, platform)
+      m_page3(m_state, platform), m_view(m_state, platform)
 {
     InitResources();
     setObjectName(QStringLiteral("CPSheet"));
@@ -65,6 +65,12 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     const QSize fit = PageFitSize();
     for (int i = 0; i < GetPageCount(); ++i)
         GetPage(i)->setMinimumSize(fit);
+    // The field view fits any size: its plot takes what the other pages leave.
+    m_tabs->addTab(&m_view, m_view.Title());
+    m_lastRunPage = &m_page2;
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CPSheet::PageChanged);
+    for (CRunPage* page : {static_cast<CRunPage*>(&m_page1), static_cast<CRunPage*>(&m_page2)})
+        connect(page, &CRunPage::magnetRead, this, [this](const QString& name) { m_view.SetMagnetFile(name, true); });
     adjustSize();
 
     SetActivePage(selectPage);
@@ -88,6 +94,15 @@ void CPSheet::SetActivePage(int index)
 int CPSheet::GetActiveIndex() const
 {
     return m_tabs->currentIndex();
+}
+
+void CPSheet::PageChanged(int index)
+{
+    QWidget* page = m_tabs->widget(index);
+    if (page == &m_page1 || page == &m_page2)
+        m_lastRunPage = static_cast<CRunPage*>(page);
+    else if (page == &m_view && m_lastRunPage != nullptr)
+        m_view.SetMagnetFile(m_lastRunPage->MagnetFileText());
 }
 
 int CPSheet::GetPageCount() const

@@ -1,12 +1,13 @@
 #pragma once
 // The program's one window: the property sheet "MorvantM - B Field by Permanent Magnets" with
-// its pages "B Field", "B Lines" and "Plot" and the sheet buttons OK, Cancel and Help. Closing it
+// its pages "B Field", "B Lines", "Plot" and "Field View" and the sheet buttons OK, Cancel and Help. Closing it
 // in any way (a button, the close box, Escape) ends the program; Help and F1 show the manual.
 
 #include "model/RunState.h"
 #include "pages/Page1.h"
 #include "pages/Page2.h"
 #include "pages/Page3.h"
+#include "view/FieldViewPage.h"
 
 #include <QDialog>
 
@@ -34,6 +35,7 @@ public:
     CPage1& Page1() { return m_page1; }
     CPage2& Page2() { return m_page2; }
     CPage3& Page3() { return m_page3; }
+    CFieldViewPage& FieldView() { return m_view; }
 
 public slots:
     void OnHelp();
@@ -41,6 +43,7 @@ public slots:
 
 private:
     void RunningChanged(bool running);
+    void PageChanged(int index);
 
     Platform& m_platform;
     RunState m_state;  // shared by the pages; outlives them
@@ -51,6 +54,8 @@ private:
     CPage1 m_page1;
     CPage2 m_page2;
     CPage3 m_page3;
+    CFieldViewPage m_view;
+    CRunPage* m_lastRunPage = nullptr;  // the computing page last shown: the view takes its file
 };
 
 // The running sheet, for the plot page to switch pages; set before the sheet is shown.

@@ -27,3 +27,5 @@ void AddFieldMapCommand(CLI::App& app);
 void AddLinesCommand(CLI::App& app);
 void AddLineCommand(CLI::App& app);
 void AddForceCommand(CLI::App& app);
+// Only in a build with the desktop program's libraries (MORVANT_VIEW).
+void AddViewCommand(CLI::App& app);

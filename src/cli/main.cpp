@@ -23,6 +23,9 @@ int main(int argc, char** argv)
     AddLinesCommand(app);
     AddLineCommand(app);
     AddForceCommand(app);
+#ifdef MORVANT_VIEW
+    AddViewCommand(app);
+#endif
 
     try {
         app.parse(argc, argv);

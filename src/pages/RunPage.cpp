@@ -175,6 +175,11 @@ void CRunPage::OnOpenFile()
     m_MagFileEdit->setText(info.fileName());
 }
 
+QString CRunPage::MagnetFileText() const
+{
+    return m_MagFileEdit->text();
+}
+
 void CRunPage::OnEdit()
 {
     // Only the file name is needed; the number boxes are not checked for this.
@@ -322,6 +327,7 @@ bool CRunPage::ReadMagnet()
 {
     try {
         ReadMagnetData(State());
+        emit magnetRead(QString::fromStdString(State().MagFileName));
         return true;
     } catch (const std::exception& e) {
         RestoreSnapshot();

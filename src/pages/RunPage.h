@@ -38,8 +38,13 @@ public:
     // Run and "Open File" are disabled while any run of the sheet goes on.
     void EnableStarting(bool enable);
 
+    // The text of the magnet file box.
+    QString MagnetFileText() const;
+
 signals:
     void runningChanged(bool running);
+    // A Run has read the magnet data file `name` (as named, relative to the working folder).
+    void magnetRead(const QString& name);
 
 public slots:
     void OnOpenFile();

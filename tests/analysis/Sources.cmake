@@ -1,6 +1,7 @@
 add_executable(analysis_tests
   analysis/AxialForceTest.cpp
   analysis/FieldAlongLineTest.cpp
+  analysis/FieldGridTest.cpp
   analysis/FluxLinesRunTest.cpp
   analysis/FluxLinesTest.cpp
   analysis/QuadratureTest.cpp

@@ -113,13 +113,14 @@ private slots:
         m_dir.reset();
     }
 
-    void sheetShowsThreePagesOpeningOnBLines()
+    void sheetShowsFourPagesOpeningOnBLines()
     {
         QCOMPARE(m_sheet->windowTitle(), QStringLiteral("MorvantM - B Field by Permanent Magnets"));
-        QCOMPARE(m_sheet->GetPageCount(), 3);
+        QCOMPARE(m_sheet->GetPageCount(), 4);
         QCOMPARE(m_sheet->GetPageTitle(0), QStringLiteral("B Field"));
         QCOMPARE(m_sheet->GetPageTitle(1), QStringLiteral("B Lines"));
         QCOMPARE(m_sheet->GetPageTitle(2), QStringLiteral("Plot"));
+        QCOMPARE(m_sheet->GetPageTitle(3), QStringLiteral("Field View"));
         QCOMPARE(m_sheet->GetActiveIndex(), 1);
         QCOMPARE(m_sheet->GetPage(0), &m_sheet->Page1());
         QCOMPARE(m_sheet->GetPage(1), &m_sheet->Page2());
@@ -274,6 +275,24 @@ private slots:
         QCOMPARE(Edit(&page, "NLines")->text(), QStringLiteral("5"));
         QVERIFY(m_sheet->State().LinesDone);
         QVERIFY(!m_sheet->State().FieldDone);
+    }
+
+    void fieldViewFollowsTheFileOfTheComputingPages()
+    {
+        CFieldViewPage& view = m_sheet->FieldView();
+        QCOMPARE(view.MagnetFile(), QStringLiteral("MagData1.txt"));
+        QVERIFY(QFile::copy(Path("MagData1.txt"), Path("Other.txt")));
+        // A Run that reads a file makes it the view's.
+        m_sheet->SetActivePage(0);
+        Edit(&m_sheet->Page1(), "MagFile")->setText(QStringLiteral("Other.txt"));
+        QVERIFY(RunPage(m_sheet->Page1()));
+        QCOMPARE(view.MagnetFile(), QStringLiteral("Other.txt"));
+        // Opening the view takes the box of the computing page shown last.
+        m_sheet->SetActivePage(1);
+        Edit(&m_sheet->Page2(), "MagFile")->setText(QStringLiteral("Missing.txt"));
+        m_sheet->SetActivePage(3);
+        QCOMPARE(view.MagnetFile(), QStringLiteral("Missing.txt"));
+        QVERIFY(view.Message().startsWith(QStringLiteral("Missing.txt")));
     }
 
     void equalFluxLinesComeFromTheLinesChoice()

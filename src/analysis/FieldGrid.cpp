@@ -1,0 +1,127 @@
+#include "analysis/FieldGrid.h"
+
+#include "model/InputError.h"
+#include "runs/ParallelInOrder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+void CheckGridBox(const GridBox& box)
+{
+    for (double v : {box.R0, box.R1, box.Z0, box.Z1})
+        if (!std::isfinite(v))
+            throw InputError("map region: every bound must be a finite number");
+    if (box.Cols < 1 || box.Rows < 1)
+        throw InputError("map grid: at least one column and one row are needed, not " + std::to_string(box.Cols) +
+                         " x " + std::to_string(box.Rows));
+    if (static_cast<long long>(box.Cols) * box.Rows > kMaxGridPoints)
+        throw InputError("map grid: " + std::to_string(box.Cols) + " x " + std::to_string(box.Rows) +
+                         " points are more than the " + std::to_string(kMaxGridPoints) + " a map may have");
+}
+
+namespace {
+
+// Columns left of the axis whose mirror image is another column of the grid (a view of the whole
+// cross-section centred on the axis) take that column's values with Br turned round, so a
+// symmetric view costs half: mirror[i] is that column, or -1. Images within 1e-12 of the box's
+// width count as the same point.
+std::vector<int> MirrorColumns(const GridBox& box)
+{
+    std::vector<int> mirror(static_cast<std::size_t>(box.Cols), -1);
+    const double tolerance = 1e-12 * std::max(std::fabs(box.R0), std::fabs(box.R1));
+    for (int i = 0; i < box.Cols; ++i) {
+        const int k = box.Cols - 1 - i;
+        if (box.R(i) < 0 && box.R(k) > 0 && std::fabs(box.R(k) + box.R(i)) <= tolerance)
+            mirror[static_cast<std::size_t>(i)] = k;
+    }
+    return mirror;
+}
+
+// One row: the columns at r >= 0 through the evaluator's row call as they stand, those at r < 0
+// at -r (or from their mirror column) with Br turned round.
+void SampleRow(const FieldEvaluator& field, const GridBox& box, const std::vector<int>& mirror, int j,
+               std::vector<double>& r, std::vector<int>& at, std::vector<FieldSample>& values, FieldSample* out)
+{
+    r.clear();
+    at.clear();
+    for (int i = 0; i < box.Cols; ++i)
+        if (mirror[static_cast<std::size_t>(i)] < 0) {
+            r.push_back(std::fabs(box.R(i)));
+            at.push_back(i);
+        }
+    values.resize(r.size());
+    field.Row(box.Z(j), r.data(), r.size(), values.data());
+    for (std::size_t n = 0; n < at.size(); ++n)
+        out[at[n]] = values[n];
+    for (int i = 0; i < box.Cols; ++i) {
+        const int k = mirror[static_cast<std::size_t>(i)];
+        if (k >= 0)
+            out[i] = out[k];
+        if (box.R(i) < 0)
+            out[i].Br = -out[i].Br;
+    }
+}
+
+}  // namespace
+
+RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control,
+                           FieldGrid& grid)
+{
+    CheckGridBox(box);
+    grid.Box = box;
+    grid.Values.assign(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows), FieldSample{});
+
+    const int threads = std::min(RunThreadCount(control.Threads), box.Rows);
+    std::atomic<int> nextRow{0};
+    std::atomic<int> rowsDone{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+
+    // Rows are taken one at a time from a shared counter, so a slow row (next to a sheet) holds
+    // up no other thread. Progress is reported by the calling thread only.
+    const std::vector<int> mirror = MirrorColumns(box);
+    auto work = [&](bool reports) {
+        std::vector<double> r;
+        std::vector<int> at;
+        std::vector<FieldSample> values;
+        try {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed) || control.Cancelled())
+                    return;
+                const int j = nextRow.fetch_add(1, std::memory_order_relaxed);
+                if (j >= box.Rows)
+                    return;
+                SampleRow(field, box, mirror, j, r, at, values,
+                          &grid.Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols)]);
+                const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+                if (reports)
+                    control.Report(static_cast<double>(done) / box.Rows);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            stop.store(true, std::memory_order_relaxed);
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads > 0 ? threads - 1 : 0));
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work, false);
+    work(true);
+    for (std::thread& t : helpers)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (rowsDone.load() < box.Rows)
+        return RunOutcome::Cancelled;
+    control.Report(1.0);
+    return RunOutcome::Done;
+}

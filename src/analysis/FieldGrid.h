@@ -1,0 +1,48 @@
+#pragma once
+// The field sampled on a regular grid of the r-z plane: the values behind a colour map. Pure: a
+// box and a column and row count in, one FieldSample per grid point out.
+//
+// The grid may reach r < 0 (the whole cross-section): a point at -r is the point at r seen from
+// the other side of the axis, where Bz is the same and Br points the other way. A column whose
+// mirror image is another column takes that column's values.
+
+#include "model/FieldEvaluator.h"
+#include "model/FieldSample.h"
+#include "runs/RunControl.h"
+
+#include <cstddef>
+#include <vector>
+
+// Cols x Rows points; the first and last column lie on R0 and R1, the first and last row on Z0
+// and Z1 (one column or row lies on R0 or Z0). R1 < R0 or Z1 < Z0 is allowed: the grid runs
+// that way.
+struct GridBox {
+    double R0 = 0, R1 = 0, Z0 = 0, Z1 = 0;
+    int Cols = 0, Rows = 0;
+
+    double R(int i) const { return Cols > 1 ? R0 + (R1 - R0) * i / (Cols - 1) : R0; }
+    double Z(int j) const { return Rows > 1 ? Z0 + (Z1 - Z0) * j / (Rows - 1) : Z0; }
+};
+
+// Grids above this many points are refused: a map of one value per pixel of a very large picture.
+inline constexpr long long kMaxGridPoints = 64LL * 1024 * 1024;
+
+struct FieldGrid {
+    GridBox Box;
+    std::vector<FieldSample> Values;  // the point (i, j) is Values[j * Cols + i]
+
+    const FieldSample& At(int i, int j) const
+    {
+        return Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(Box.Cols) + static_cast<std::size_t>(i)];
+    }
+};
+
+// Throws InputError for a box value that is not finite, a column or row count below 1, or more
+// than kMaxGridPoints points.
+void CheckGridBox(const GridBox& box);
+
+// Samples `field` on `box` into `grid` (checked first). Rows are spread over control.Threads
+// threads; progress goes from 0 to 1 as rows are done, and a raised cancel flag stops the work
+// between rows (the values are then incomplete).
+RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control,
+                           FieldGrid& grid);

@@ -1,0 +1,188 @@
+// morvantm-cli view: the field view's picture (colour map, colour scale, magnets, axes) as a PNG,
+// SVG or PDF file, made without a display.
+
+#include "analysis/FieldGrid.h"
+#include "analysis/MapValues.h"
+#include "cli/Commands.h"
+#include "model/FieldEvaluator.h"
+#include "model/InputError.h"
+#include "model/MagnetReader.h"
+#include "runs/OutputFile.h"
+#include "view/FieldPlot.h"
+#include "view/MapJob.h"
+#include "view/PlotExport.h"
+
+#include <QApplication>
+#include <QtGlobal>
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "morvantm-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+// The plot is a widget: it needs a QApplication, here on the offscreen platform (no display is
+// ever used). Qt takes the user's locale for the C library as it starts; it is put back.
+class OffscreenWidgets {
+public:
+    OffscreenWidgets()
+    {
+        if (QCoreApplication::instance() != nullptr)
+            return;
+        qInstallMessageHandler(QuietQtMessages);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        const std::string locale = current != nullptr ? current : "C";
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        std::setlocale(LC_ALL, locale.c_str());
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[13] = "morvantm-cli";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+constexpr int kMaxSide = 16384;
+
+bool ParseSize(const std::string& text, int& w, int& h)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != x && (text[i] < '0' || text[i] > '9'))
+            return false;
+    if (x > 5 || text.size() - x - 1 > 5)
+        return false;
+    w = std::stoi(text.substr(0, x));
+    h = std::stoi(text.substr(x + 1));
+    return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
+}
+
+struct ViewArgs {
+    std::string mag;
+    std::optional<double> zr1, zr2, rr1, rr2;
+    std::string quantity = "B";
+    bool log = false;
+    int fluxLines = 12;
+    SolverKind solver = SolverKind::Exact;
+    std::string size = "800x600";
+    std::string image;
+};
+
+}  // namespace
+
+void AddViewCommand(CLI::App& app)
+{
+    auto a = std::make_shared<ViewArgs>();
+    auto* cmd = app.add_subcommand("view", "Write the field view's picture: a colour map of the field over the magnet");
+    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    cmd->add_option("--zr1", a->zr1, "Lowest z shown (default: the magnet with a margin)");
+    cmd->add_option("--zr2", a->zr2, "Highest z shown");
+    cmd->add_option("--rr1", a->rr1, "Lowest r shown; below 0 shows the whole cross-section");
+    cmd->add_option("--rr2", a->rr2, "Highest r shown");
+    cmd->add_option("--quantity", a->quantity, "The quantity mapped: B (|B|, the default), Br or Bz")
+        ->check(CLI::IsMember({"B", "Br", "Bz"}).description(""))
+        ->type_name("B|Br|Bz");
+    cmd->add_flag("--log", a->log, "A logarithmic colour scale for |B|");
+    cmd->add_option("--flux-lines", a->fluxLines, "Equal-flux lines over the map (default 12; 0: none)")
+        ->check(CLI::Range(0, 1000).description(""))
+        ->type_name("N");
+    cmd->add_option_function<std::string>(
+           "--solver",
+           [a](const std::string& name) { a->solver = name == "slices" ? SolverKind::Slices : SolverKind::Exact; },
+           "Coil solver: exact (the default) or slices")
+        ->check(CLI::IsMember({"slices", "exact"}).description(""))
+        ->type_name("slices|exact");
+    cmd->add_option("--size", a->size, "Picture size in pixels (default 800x600)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int w = 0, h = 0;
+                return ParseSize(text, w, h) ? std::string()
+                                             : "expected WIDTHxHEIGHT in whole pixels from 1 to " +
+                                                   std::to_string(kMaxSide) + ", found \"" + text + "\"";
+            },
+            ""))
+        ->type_name("WxH");
+    cmd->add_option("--image", a->image, "The picture: a name ending in .png, .svg or .pdf")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                try {
+                    CheckPlotFile(name, 1, 1);
+                    return {};
+                } catch (const InputError&) {
+                    return "the name must end in .png, .svg or .pdf";
+                }
+            },
+            ""))
+        ->type_name("FILE.png|.svg|.pdf");
+
+    cmd->callback([a] {
+        int width = 0, height = 0;
+        ParseSize(a->size, width, height);
+        CheckPlotFile(a->image, width, height);
+        const MagnetFile file = ReadMagnetFile(a->mag);
+
+        const Region fit = FitRegion(file.magnet, a->rr1 && *a->rr1 < 0);
+        const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
+                           a->zr2.value_or(fit.Z1)};
+        for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
+            if (!std::isfinite(v))
+                throw InputError("view: the region's bounds must be finite numbers");
+        if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
+            throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
+
+        OutputFile out;
+        out.Open(a->image, "picture");
+        const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
+        const MapQuantity quantity =
+            a->quantity == "Br" ? MapQuantity::Br : a->quantity == "Bz" ? MapQuantity::Bz : MapQuantity::B;
+
+        OffscreenWidgets gui;
+        FieldPlot plot;
+        plot.setViewport(QRect(0, 0, width, height));
+        plot.SetMagnet(file.magnet, asked.R0 < 0);
+        plot.ShowRegion(asked);
+        const QSize px = plot.MapPixels();
+        const Region shown = plot.ShownRegion();
+        // The page's full map: one value per pixel of the map's area, at the pixels' centres.
+        MapRequest request;
+        request.Shown = shown;
+        request.Cols = px.width();
+        request.Rows = px.height();
+        FieldGrid grid;
+        SampleFieldGrid(field, MapGridBox(request, false), RunControl{}, grid);
+        plot.SetMap(grid, quantity, a->log);
+        if (a->fluxLines > 0) {
+            std::vector<std::vector<std::pair<double, double>>> lines;
+            FluxLinesOfView(field, shown, a->fluxLines, RunControl{}, lines);
+            std::vector<std::vector<QPointF>> points;
+            for (const auto& line : lines) {
+                points.emplace_back();
+                for (const auto& [r, z] : line)
+                    points.back().emplace_back(r, z);
+            }
+            plot.SetFluxLines(points);
+        }
+        out.Write(plot.FileBytes(a->image, width, height));
+        out.Commit();
+        std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);
+    });
+}

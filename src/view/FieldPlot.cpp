@@ -1,0 +1,284 @@
+#include "view/FieldPlot.h"
+
+#include "runs/OutputFile.h"
+#include "view/PlotExport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Room for the tick labels and axis titles. Fixed, so the map's area (and with it the equal
+// scales) is known from the widget's size before anything is drawn.
+const QMargins kAxisMargins(62, 12, 8, 46);
+const QMargins kScaleMargins(6, 12, 0, 46);
+constexpr int kScaleLabelRoom = 78;
+constexpr int kScaleBar = 14;
+
+// The outlines and lines are drawn twice, dark and wide under light and thin, so they stay
+// visible on every colour of either gradient.
+const QColor kHalo(0, 0, 0, 170);
+const QColor kMagnetColour(255, 255, 255);
+const QColor kFluxColour(255, 255, 255, 230);
+const QColor kSegmentColour(255, 64, 160);
+
+const QString kTopLayer = QStringLiteral("top");
+
+}  // namespace
+
+QCPColorGradient MagnitudeGradient()
+{
+    QCPColorGradient g;
+    g.clearColorStops();
+    // Samples of a perceptually uniform map: lightness rises steadily from violet to yellow.
+    const QColor stops[] = {QColor(0x44, 0x01, 0x54), QColor(0x47, 0x2d, 0x7b), QColor(0x3b, 0x52, 0x8b),
+                            QColor(0x2c, 0x72, 0x8e), QColor(0x21, 0x91, 0x8c), QColor(0x28, 0xae, 0x80),
+                            QColor(0x5e, 0xc9, 0x62), QColor(0xad, 0xdc, 0x30), QColor(0xfd, 0xe7, 0x25)};
+    const int n = static_cast<int>(std::size(stops));
+    for (int k = 0; k < n; ++k)
+        g.setColorStopAt(static_cast<double>(k) / (n - 1), stops[k]);
+    g.setColorInterpolation(QCPColorGradient::ciRGB);
+    g.setNanHandling(QCPColorGradient::nhTransparent);
+    return g;
+}
+
+QCPColorGradient DivergingGradient()
+{
+    QCPColorGradient g;
+    g.clearColorStops();
+    g.setColorStopAt(0.0, QColor(0x3b, 0x4c, 0xc0));
+    g.setColorStopAt(0.25, QColor(0x8d, 0xb0, 0xfe));
+    g.setColorStopAt(0.5, QColor(0xee, 0xee, 0xee));
+    g.setColorStopAt(0.75, QColor(0xf4, 0x9a, 0x7b));
+    g.setColorStopAt(1.0, QColor(0xb4, 0x04, 0x26));
+    g.setColorInterpolation(QCPColorGradient::ciRGB);
+    g.setNanHandling(QCPColorGradient::nhTransparent);
+    return g;
+}
+
+FieldPlot::FieldPlot(QWidget* parent) : QCustomPlot(parent)
+{
+    setObjectName(QStringLiteral("FieldPlot"));
+    setBackground(Qt::white);
+    axisRect()->setAutoMargins(QCP::msNone);
+    axisRect()->setMargins(kAxisMargins);
+    xAxis->setLabel(QStringLiteral("r (cm)"));
+    yAxis->setLabel(QStringLiteral("z (cm)"));
+    // Ticks on all four sides, labels on two.
+    xAxis2->setVisible(true);
+    yAxis2->setVisible(true);
+    xAxis2->setTickLabels(false);
+    yAxis2->setTickLabels(false);
+    connect(xAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), xAxis2, QOverload<const QCPRange&>::of(&QCPAxis::setRange));
+    connect(yAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), yAxis2, QOverload<const QCPRange&>::of(&QCPAxis::setRange));
+
+    // The magnets and the segment on a layer of their own, above the map and the flux lines.
+    addLayer(kTopLayer, layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    m_map = new QCPColorMap(xAxis, yAxis);
+    m_map->setInterpolate(true);
+    m_map->setTightBoundary(false);
+    m_scale = new QCPColorScale(this);
+    m_scale->setType(QCPAxis::atRight);
+    m_scale->setBarWidth(kScaleBar);
+    m_scale->setRangeDrag(false);
+    m_scale->setRangeZoom(false);
+    plotLayout()->addElement(0, 1, m_scale);
+    m_map->setColorScale(m_scale);
+    m_map->setGradient(MagnitudeGradient());
+    // The scale's bar spans the map's height exactly; its room is fixed like the axes'.
+    m_scale->setAutoMargins(QCP::msNone);
+    m_scale->setMargins(kScaleMargins);
+    // The room for the scale's tick labels and title is fixed too (it would otherwise follow the
+    // labels' widths, known only once the map is there); its column keeps only that room.
+    m_scale->axis()->axisRect()->setAutoMargins(QCP::msNone);
+    m_scale->axis()->axisRect()->setMargins(QMargins(0, 0, kScaleLabelRoom, 0));
+    plotLayout()->setColumnStretchFactor(1, 0.001);
+    UpdateScaleLabel();
+    ShowRegion({0, 30, 0, 30});
+}
+
+void FieldPlot::SetUnitLabels(const QString& length, const QString& field)
+{
+    m_lengthUnit = length;
+    m_fieldUnit = field;
+    xAxis->setLabel(QStringLiteral("r (%1)").arg(length));
+    yAxis->setLabel(QStringLiteral("z (%1)").arg(length));
+    UpdateScaleLabel();
+}
+
+void FieldPlot::UpdateScaleLabel()
+{
+    m_scale->axis()->setLabel(QStringLiteral("%1 (%2)").arg(m_quantity, m_fieldUnit));
+}
+
+QCPCurve* FieldPlot::AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour,
+                                  double width, QVector<QCPCurve*>& into)
+{
+    QCPCurve* top = nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto* c = new QCPCurve(xAxis, yAxis);
+        c->setData(r, z);
+        c->setPen(pass == 0 ? QPen(kHalo, width + 2) : QPen(colour, width));
+        c->setLineStyle(QCPCurve::lsLine);
+        c->setScatterStyle(QCPScatterStyle::ssNone);
+        c->setSelectable(QCP::stNone);
+        into.push_back(c);
+        top = c;
+    }
+    return top;
+}
+
+void FieldPlot::SetMagnet(const Magnet& magnet, bool mirror)
+{
+    for (QCPCurve* c : m_magnetCurves)
+        removePlottable(c);
+    m_magnetCurves.clear();
+    for (QCPItemLine* a : m_arrows)
+        removeItem(a);
+    m_arrows.clear();
+    for (const Coil& c : magnet.Coils) {
+        for (double side : {1.0, -1.0}) {
+            if (side < 0 && !mirror)
+                continue;
+            const double r0 = side * c.Rmin, r1 = side * c.Rmax;
+            AddHaloCurve({r0, r1, r1, r0, r0}, {c.Zmin, c.Zmin, c.Zmax, c.Zmax, c.Zmin}, kMagnetColour, 1.5,
+                         m_magnetCurves);
+            m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
+            m_magnetCurves.back()->setLayer(kTopLayer);
+            if (c.NI == 0)
+                continue;
+            // The magnetisation points along +z for a positive NI: the arrow runs through the
+            // middle of the cross-section over three fifths of its height.
+            const double rm = (r0 + r1) / 2, zm = (c.Zmin + c.Zmax) / 2;
+            const double half = 0.3 * (c.Zmax - c.Zmin) * (c.NI > 0 ? 1 : -1);
+            for (int pass = 0; pass < 2; ++pass) {
+                auto* a = new QCPItemLine(this);
+                a->start->setCoords(rm, zm - half);
+                a->end->setCoords(rm, zm + half);
+                a->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, pass == 0 ? 12 : 10, pass == 0 ? 14 : 12));
+                a->setPen(pass == 0 ? QPen(kHalo, 4) : QPen(kMagnetColour, 2));
+                a->setSelectable(false);
+                a->setLayer(kTopLayer);
+                m_arrows.push_back(a);
+            }
+        }
+    }
+}
+
+QSize FieldPlot::MapPixels()
+{
+    updateLayout();
+    return axisRect()->rect().size();
+}
+
+void FieldPlot::ShowRegion(const Region& region)
+{
+    const QSize px = MapPixels();
+    const Region r = EqualScales(region, px.width(), px.height());
+    xAxis->setRange(r.R0, r.R1);
+    yAxis->setRange(r.Z0, r.Z1);
+}
+
+Region FieldPlot::ShownRegion() const
+{
+    return {xAxis->range().lower, xAxis->range().upper, yAxis->range().lower, yAxis->range().upper};
+}
+
+QPointF FieldPlot::ToPlot(const QPointF& pixel) const
+{
+    return {xAxis->pixelToCoord(pixel.x()), yAxis->pixelToCoord(pixel.y())};
+}
+
+void FieldPlot::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, double fieldScale)
+{
+    const GridBox& b = grid.Box;
+    const bool logScale = log && quantity == MapQuantity::B;
+    auto* cells = new QCPColorMapData(b.Cols, b.Rows, QCPRange(b.R0, b.R1), QCPRange(b.Z0, b.Z1));
+    for (int j = 0; j < b.Rows; ++j)
+        for (int i = 0; i < b.Cols; ++i) {
+            double v = QuantityOf(grid.At(i, j), quantity) * fieldScale;
+            if (!std::isfinite(v) || (logScale && !(v > 0)))
+                v = std::nan("");
+            cells->setCell(i, j, v);
+        }
+    m_map->setData(cells, false);
+    const ValueRange range = ColourRange(grid, quantity, logScale);
+    m_map->setGradient(quantity == MapQuantity::B ? MagnitudeGradient() : DivergingGradient());
+    m_scale->setDataScaleType(logScale ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    if (logScale)
+        m_scale->axis()->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+    else
+        m_scale->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
+    m_map->setVisible(true);
+    m_quantity = QString::fromLatin1(QuantityLabel(quantity));
+    UpdateScaleLabel();
+}
+
+void FieldPlot::ClearMap()
+{
+    m_map->data()->clear();
+    m_map->setVisible(false);
+}
+
+void FieldPlot::SetFluxLines(const std::vector<std::vector<QPointF>>& lines)
+{
+    for (QCPCurve* c : m_fluxCurves)
+        removePlottable(c);
+    m_fluxCurves.clear();
+    for (const std::vector<QPointF>& line : lines) {
+        QVector<double> r, z;
+        r.reserve(static_cast<qsizetype>(line.size()));
+        z.reserve(static_cast<qsizetype>(line.size()));
+        for (const QPointF& p : line) {
+            r.push_back(p.x());
+            z.push_back(p.y());
+        }
+        AddHaloCurve(r, z, kFluxColour, 1.0, m_fluxCurves);
+    }
+}
+
+void FieldPlot::SetSegment(const std::optional<QLineF>& segment)
+{
+    for (QCPCurve* c : m_segmentCurves)
+        removePlottable(c);
+    m_segmentCurves.clear();
+    if (segment) {
+        AddHaloCurve({segment->x1(), segment->x2()}, {segment->y1(), segment->y2()}, kSegmentColour, 2.0,
+                     m_segmentCurves);
+        for (QCPCurve* c : m_segmentCurves)
+            c->setLayer(kTopLayer);
+    }
+}
+
+std::string FieldPlot::FileBytes(const std::string& path, int width, int height)
+{
+    CheckPlotFile(path, width, height);
+    const QRect oldViewport = viewport();
+    const QCPRange oldR = xAxis->range(), oldZ = yAxis->range();
+    setViewport(QRect(0, 0, width, height));
+    ShowRegion(ShownRegion());
+    std::string bytes;
+    try {
+        bytes = PlotFileBytes(*this, path, width, height);
+    } catch (...) {
+        setViewport(oldViewport);
+        xAxis->setRange(oldR);
+        yAxis->setRange(oldZ);
+        throw;
+    }
+    setViewport(oldViewport);
+    xAxis->setRange(oldR);
+    yAxis->setRange(oldZ);
+    updateLayout();
+    return bytes;
+}
+
+void FieldPlot::SaveFile(const std::string& path, int width, int height)
+{
+    CheckPlotFile(path, width, height);
+    OutputFile file;
+    file.Open(path, "picture");
+    file.Write(FileBytes(path, width, height));
+    file.Commit();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The field view's picture: the colour map of one field quantity with its colour scale, the
+// magnets' cross-sections with arrows for their magnetisation, the equal-flux lines and the
+// line tool's segment, over r-z axes with equal scales. It only shows what it is given; the
+// page and the command line compute.
+
+#include "analysis/MapValues.h"
+#include "model/Magnet.h"
+
+#include <qcustomplot.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class FieldPlot : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit FieldPlot(QWidget* parent = nullptr);
+
+    // The unit labels of lengths and of the field, as the axes and the scale show them.
+    void SetUnitLabels(const QString& length, const QString& field);
+    // The magnets' cross-sections; with `mirror` their images at -r too.
+    void SetMagnet(const Magnet& magnet, bool mirror);
+    // Shows `region`, grown to equal scales for the plot's current size.
+    void ShowRegion(const Region& region);
+    // The region the axes show now.
+    Region ShownRegion() const;
+    // The pixels of the map's area at the current size (a layout pass first).
+    QSize MapPixels();
+    // The values of `grid`, of `quantity`, `log` only for |B|; `fieldScale` converts gauss to
+    // the shown field unit.
+    void SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, double fieldScale = 1.0);
+    void ClearMap();
+    // Polylines in the r-z plane (the equal-flux lines), drawn over the map.
+    void SetFluxLines(const std::vector<std::vector<QPointF>>& lines);
+    // The line tool's segment, or none.
+    void SetSegment(const std::optional<QLineF>& segment);
+
+    // The picture at `width` x `height` as PNG, SVG or PDF (by the name), with the shown region
+    // kept at equal scales for that size; and the file written whole or not at all.
+    std::string FileBytes(const std::string& path, int width, int height);
+    void SaveFile(const std::string& path, int width, int height);
+
+    // Plot coordinates (r, z) of a pixel of the widget.
+    QPointF ToPlot(const QPointF& pixel) const;
+
+    QCPColorMap* Map() const { return m_map; }
+    int FluxLineCount() const { return static_cast<int>(m_fluxCurves.size() / 2); }
+    bool HasSegment() const { return !m_segmentCurves.isEmpty(); }
+    QCPColorScale* Scale() const { return m_scale; }
+
+private:
+    void UpdateScaleLabel();
+    QCPCurve* AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour, double width,
+                           QVector<QCPCurve*>& into);
+
+    QCPColorMap* m_map = nullptr;
+    QCPColorScale* m_scale = nullptr;
+    QVector<QCPCurve*> m_magnetCurves;
+    QVector<QCPItemLine*> m_arrows;
+    QVector<QCPCurve*> m_fluxCurves;
+    QVector<QCPCurve*> m_segmentCurves;
+    QString m_lengthUnit = QStringLiteral("cm");
+    QString m_fieldUnit = QStringLiteral("G");
+    QString m_quantity = QStringLiteral("|B|");
+};
+
+// The colour gradients: perceptually uniform from dark blue-violet to yellow for |B|; blue through
+// light grey to red, centred on 0, for Br and Bz.
+QCPColorGradient MagnitudeGradient();
+QCPColorGradient DivergingGradient();

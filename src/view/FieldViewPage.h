@@ -1,0 +1,116 @@
+#pragma once
+// The "Field View" page: a colour map of |B|, Br or Bz over the magnet, with its colour scale,
+// the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Fit,
+// a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
+// a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
+// work; the equal-flux lines follow. The magnet data file is the one named on the computing pages; it is read again when it
+// changes on disk or when another page's Run has read it.
+
+#include "analysis/MapValues.h"
+#include "model/FieldEvaluator.h"
+#include "model/FieldSample.h"
+
+#include <QFileSystemWatcher>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class FieldPlot;
+class MapJob;
+class Platform;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+struct MapStage;
+struct RunState;
+
+class CFieldViewPage : public QWidget {
+    Q_OBJECT
+public:
+    CFieldViewPage(RunState& state, Platform& platform, QWidget* parent = nullptr);
+    ~CFieldViewPage() override;
+
+    QString Title() const { return QStringLiteral("Field View"); }
+
+    // The magnet data file to show, relative to the working folder; read at once when it differs
+    // from the one shown or `reread` is set.
+    void SetMagnetFile(const QString& name, bool reread = false);
+    QString MagnetFile() const { return m_fileName; }
+
+    // Reads the file again and starts a new picture.
+    void Reload();
+    // Back to the magnet with a margin.
+    void Fit();
+    // Starts the picture of the current view (the newest request wins).
+    void Recompute();
+
+    // The probe at the plot point (r, z): shown in the status line and kept.
+    void ProbeAt(double r, double z);
+    std::optional<FieldSample> ProbeSample() const { return m_probe; }
+    std::optional<double> ProbeFlux() const { return m_probeFlux; }
+
+    // Whether the equal-flux lines of the newest view are on show.
+    bool ShowsFluxLines() const { return m_linesShown; }
+
+    // Saves the view at `width` x `height` as PNG, SVG or PDF (by the name). Throws InputError.
+    void ExportView(const QString& path, int width, int height);
+
+    FieldPlot* Plot() const { return m_plot; }
+    MapJob& Job() const { return *m_job; }
+    // The number of the request the shown map belongs to, and whether the full map is shown.
+    std::uint64_t ShownId() const { return m_shownId; }
+    bool ShowsFullMap() const { return m_fullShown; }
+    std::uint64_t LastRequestId() const { return m_lastId; }
+    // The message of the file or of the computation, empty when all is well.
+    QString Message() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnStage(std::shared_ptr<MapStage> stage);
+    void ShowMessage(const QString& text);
+    void OnExport();
+    void SettingsChanged();
+    void WatchFile();
+
+    RunState& m_state;
+    Platform& m_platform;
+    QString m_fileName;
+    std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
+    std::unique_ptr<FieldEvaluator> m_probeField;   // the probe's (plain path, as `field` computes)
+    Magnet m_magnet;
+    bool m_fitPending = true;
+    bool m_reequalise = false;
+
+    FieldPlot* m_plot = nullptr;
+    QLabel* m_fileLabel = nullptr;
+    QComboBox* m_quantityBox = nullptr;
+    QCheckBox* m_logBox = nullptr;
+    QCheckBox* m_mirrorBox = nullptr;
+    QComboBox* m_solverBox = nullptr;
+    QPushButton* m_fitButton = nullptr;
+    QSpinBox* m_fluxLines = nullptr;
+    std::optional<double> m_probeFlux;
+    bool m_linesShown = false;
+    QPushButton* m_exportButton = nullptr;
+    QSpinBox* m_exportWidth = nullptr;
+    QSpinBox* m_exportHeight = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_probeLabel = nullptr;
+    QLabel* m_progress = nullptr;
+    std::optional<FieldSample> m_probe;
+
+    std::unique_ptr<MapJob> m_job;
+    std::uint64_t m_lastId = 0;
+    std::uint64_t m_shownId = 0;
+    bool m_fullShown = false;
+    QFileSystemWatcher m_watcher;
+    QTimer m_rangeTimer;  // gathers the range changes of one gesture into one request
+};

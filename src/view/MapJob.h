@@ -1,0 +1,85 @@
+#pragma once
+// The field view's background work: one worker thread computing the picture of the newest view
+// asked for, in stages (a coarse map, the full map, then the equal-flux lines), each handed over
+// as soon as it is done. A new request cancels the work on an older one, so the window always
+// gets the view it shows last, and never waits.
+
+#include "analysis/FieldGrid.h"
+#include "analysis/MapValues.h"
+#include "model/FieldEvaluator.h"
+#include "runs/RunControl.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct MapRequest {
+    std::shared_ptr<const FieldEvaluator> Field;
+    Region Shown;          // the region the axes show
+    int Cols = 0, Rows = 0;  // the map's pixels: one value each in the full map
+    int FluxLines = 0;     // equal-flux lines to draw; 0 for none
+};
+
+// One coarse map value stands for this many pixels along each side.
+inline constexpr int kCoarseFactor = 4;
+
+// The grid of a stage: the pixels' centres of the shown region, every pixel or every kCoarseFactor-th.
+GridBox MapGridBox(const MapRequest& request, bool coarse);
+
+// `count` equal-flux lines over the region `shown` as (r, z) polylines; false when cancelled. A
+// view with no field gives no lines.
+bool FluxLinesOfView(const FieldEvaluator& field, const Region& shown, int count, const RunControl& control,
+                     std::vector<std::vector<std::pair<double, double>>>& lines);
+
+struct MapStage {
+    enum Kind { Coarse, Full, Lines } Stage = Coarse;
+    std::uint64_t Id = 0;                              // the request's number
+    FieldGrid Grid;                                    // Coarse, Full
+    std::vector<std::vector<std::pair<double, double>>> FluxLines;  // Lines: (r, z) polylines
+    std::string Error;                                 // the request failed with this message
+};
+
+class MapJob {
+public:
+    // `deliver` is called on the worker thread with each finished stage.
+    using Deliver = std::function<void(std::shared_ptr<MapStage>)>;
+    explicit MapJob(Deliver deliver);
+    ~MapJob();  // cancels and waits
+    MapJob(const MapJob&) = delete;
+    MapJob& operator=(const MapJob&) = delete;
+
+    // Queues `request` in place of any older one and cancels the work on that. Returns its number.
+    std::uint64_t Submit(MapRequest request);
+
+    // Requests given up because a newer one came (while running or before they started), and
+    // requests carried through every stage.
+    int Cancelled() const { return m_cancelled.load(); }
+    int Completed() const { return m_completed.load(); }
+    // Whether a request is queued or being worked on.
+    bool Busy() const;
+
+private:
+    void Loop();
+    // The stages of one request; false when it was cancelled.
+    bool Work(const MapRequest& request, std::uint64_t id);
+
+    Deliver m_deliver;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::optional<MapRequest> m_pending;
+    std::uint64_t m_pendingId = 0;
+    bool m_running = false;
+    bool m_quit = false;
+    std::uint64_t m_lastId = 0;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_cancelled{0};
+    std::atomic<int> m_completed{0};
+    std::thread m_thread;
+};
