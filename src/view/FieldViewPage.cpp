@@ -4,6 +4,7 @@
 #include "model/MagnetReader.h"
 #include "model/RunState.h"
 #include "pages/Platform.h"
+#include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
 
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -63,11 +65,14 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     m_solverBox->addItems({QStringLiteral("Slices"), QStringLiteral("Exact")});
     m_solverBox->setCurrentIndex(1);  // the accurate one
     m_fitButton = Named(new QPushButton(QStringLiteral("Fit"), this), "Fit");
+    m_lineTool = Named(new QPushButton(QStringLiteral("Line"), this), "LineTool");
+    m_lineTool->setCheckable(true);
+    m_lineTool->setToolTip(QStringLiteral("Drag a segment on the map to plot the field along it"));
     m_fluxLines = Named(new QSpinBox(this), "FluxLines");
     m_fluxLines->setRange(0, 200);
     m_fluxLines->setValue(12);
     m_fluxLines->setToolTip(QStringLiteral("Equal-flux lines over the map (0: none)"));
-
+    m_analysis = new CAnalysisTabs(platform, this);
     m_exportButton = Named(new QPushButton(QStringLiteral("Export..."), this), "Export");
     m_exportWidth = Named(new QSpinBox(this), "ExportWidth");
     m_exportHeight = Named(new QSpinBox(this), "ExportHeight");
@@ -97,6 +102,7 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
     controls->addWidget(m_fluxLines);
     controls->addWidget(m_fitButton);
+    controls->addWidget(m_lineTool);
     controls->addStretch(1);
     controls->addWidget(m_exportWidth);
     controls->addWidget(new QLabel(QStringLiteral("x"), this));
@@ -107,11 +113,22 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     status->addWidget(m_probeLabel, 1);
     status->addWidget(m_progress);
 
+    auto* upper = new QWidget(this);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addWidget(m_plot, 1);
+    upperLayout->addLayout(status);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("Split"));
+    split->addWidget(upper);
+    split->addWidget(m_analysis);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_message);
-    layout->addWidget(m_plot, 1);
-    layout->addLayout(status);
+    layout->addWidget(split, 1);
 
     // Stages arrive on the worker thread; the page takes them on its own. A page already gone
     // drops them.
@@ -132,9 +149,14 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
             [this] { m_rangeTimer.start(); });
     connect(m_plot->yAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), this,
             [this] { m_rangeTimer.start(); });
-    connect(m_plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-        const QPointF p = m_plot->ToPlot(e->position());
-        ProbeAt(p.x(), p.y());
+    connect(m_plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseMove); });
+    connect(m_plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonPress); });
+    connect(m_plot, &QCustomPlot::mouseRelease, this,
+            [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonRelease); });
+    connect(m_lineTool, &QPushButton::toggled, this, [this](bool on) {
+        // While the tool is on, a drag draws a segment instead of moving the view.
+        m_plot->setInteraction(QCP::iRangeDrag, !on);
+        m_dragFrom.reset();
     });
     connect(m_fluxLines, QOverload<int>::of(&QSpinBox::valueChanged), this, &CFieldViewPage::Recompute);
     connect(m_fitButton, &QPushButton::clicked, this, &CFieldViewPage::Fit);
@@ -197,7 +219,9 @@ void CFieldViewPage::Reload()
         m_magnet = {};
         m_plot->ClearMap();
         m_plot->SetFluxLines({});
+        m_plot->SetSegment(std::nullopt);
         m_linesShown = false;
+        m_analysis->SetMagnet(m_magnet, nullptr);
         m_plot->SetMagnet(m_magnet, false);
         m_plot->replot();
         ShowMessage(QString::fromLocal8Bit(e.what()));
@@ -206,7 +230,9 @@ void CFieldViewPage::Reload()
     ShowMessage({});
     m_plot->SetMagnet(m_magnet, m_mirrorBox->isChecked());
     m_plot->SetFluxLines({});
+    m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
+    m_analysis->SetMagnet(m_magnet, m_field);
     if (m_fitPending)
         Fit();
     else
@@ -313,6 +339,37 @@ void CFieldViewPage::ProbeAt(double r, double z)
     m_probeLabel->setText(
         QStringLiteral("r = %1 cm   z = %2 cm   Br = %3 G   Bz = %4 G   |B| = %5 G   \u03c8 = %6 G cm\u00b2")
             .arg(Number(r), Number(z), Number(s.Br), Number(s.Bz), Number(s.Bmag), Number(*m_probeFlux)));
+}
+
+void CFieldViewPage::SetSegment(double r1, double z1, double r2, double z2)
+{
+    m_plot->SetSegment(QLineF(r1, z1, r2, z2));
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    try {
+        m_analysis->ShowLine(r1, z1, r2, z2);
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void CFieldViewPage::PlotMouse(QMouseEvent* event, QEvent::Type type)
+{
+    const QPointF p = m_plot->ToPlot(event->position());
+    if (type == QEvent::MouseMove)
+        ProbeAt(p.x(), p.y());
+    if (!m_lineTool->isChecked())
+        return;
+    if (type == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
+        m_dragFrom = p;
+    } else if (m_dragFrom && type == QEvent::MouseMove) {
+        m_plot->SetSegment(QLineF(*m_dragFrom, p));
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    } else if (m_dragFrom && type == QEvent::MouseButtonRelease) {
+        const QPointF from = *m_dragFrom;
+        m_dragFrom.reset();
+        if (from != p)
+            SetSegment(from.x(), from.y(), p.x(), p.y());
+    }
 }
 
 void CFieldViewPage::ExportView(const QString& path, int width, int height)

@@ -3,13 +3,15 @@
 // the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Fit,
 // a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
-// work; the equal-flux lines follow. The magnet data file is the one named on the computing pages; it is read again when it
+// work; the equal-flux lines follow. The "Line" tool draws a segment whose field the Line tab
+// plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing pages; it is read again when it
 // changes on disk or when another page's Run has read it.
 
 #include "analysis/MapValues.h"
 #include "model/FieldEvaluator.h"
 #include "model/FieldSample.h"
 
+#include <QEvent>
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
@@ -18,12 +20,14 @@
 #include <memory>
 #include <optional>
 
+class CAnalysisTabs;
 class FieldPlot;
 class MapJob;
 class Platform;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QSpinBox;
 struct MapStage;
@@ -54,6 +58,9 @@ public:
     std::optional<FieldSample> ProbeSample() const { return m_probe; }
     std::optional<double> ProbeFlux() const { return m_probeFlux; }
 
+    // The line tool's segment, as if dragged on the map: shown there and in the Line plot.
+    void SetSegment(double r1, double z1, double r2, double z2);
+    CAnalysisTabs& Analysis() const { return *m_analysis; }
     // Whether the equal-flux lines of the newest view are on show.
     bool ShowsFluxLines() const { return m_linesShown; }
 
@@ -79,6 +86,7 @@ private:
     void OnExport();
     void SettingsChanged();
     void WatchFile();
+    void PlotMouse(QMouseEvent* event, QEvent::Type type);
 
     RunState& m_state;
     Platform& m_platform;
@@ -96,7 +104,10 @@ private:
     QCheckBox* m_mirrorBox = nullptr;
     QComboBox* m_solverBox = nullptr;
     QPushButton* m_fitButton = nullptr;
+    QPushButton* m_lineTool = nullptr;
     QSpinBox* m_fluxLines = nullptr;
+    CAnalysisTabs* m_analysis = nullptr;
+    std::optional<QPointF> m_dragFrom;  // the line tool's first point while dragging
     std::optional<double> m_probeFlux;
     bool m_linesShown = false;
     QPushButton* m_exportButton = nullptr;

@@ -6,6 +6,7 @@
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
 #include "model/RunState.h"
+#include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
 #include "view/MapJob.h"
@@ -14,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -46,6 +51,17 @@ class ViewTest : public QObject {
                 return m_page->ShowsFullMap() && m_page->ShownId() == m_page->LastRequestId() && !m_page->Job().Busy();
             },
             120000);
+    }
+
+    // What the command line prints for `args`, run in the test folder.
+    QByteArray Cli(const QStringList& args)
+    {
+        QProcess p;
+        p.setWorkingDirectory(m_dir->path());
+        p.start(QStringLiteral(MORVANT_CLI), args);
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            qWarning() << p.readAllStandardError();
+        return p.readAllStandardOutput();
     }
 
     void WriteFile(const QString& name, const QByteArray& text)
@@ -148,6 +164,74 @@ private slots:
         const FieldEvaluator plain(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact, EvalPath::Plain);
         QCOMPARE(*m_page->ProbeFlux(), plain.Flux(6.5, 1.25));
         QCOMPARE(m_page->ProbeSample()->Br, -plain.At(6.5, 1.25).Br);
+    }
+
+    void lineToolMatchesTheLineCommand()
+    {
+        QVERIFY(WaitForFullMap());
+        // Dragged on the map with the tool on.
+        FieldPlot* plot = m_page->Plot();
+        m_page->findChild<QPushButton*>("LineTool")->setChecked(true);
+        const QPoint a = plot->axisRect()->rect().center() - QPoint(60, 40);
+        const QPoint b = plot->axisRect()->rect().center() + QPoint(80, 50);
+        const Region before = plot->ShownRegion();
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(plot, b);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, b);
+        QVERIFY(plot->HasSegment());
+        QCOMPARE(plot->ShownRegion(), before);  // the drag drew; it did not pan
+        QCustomPlot* linePlot = m_page->Analysis().LinePlot();
+        QCOMPARE(linePlot->graphCount(), 3);
+        QCOMPARE(linePlot->graph(2)->name(), QStringLiteral("|B|"));
+        QCOMPARE(linePlot->graph(0)->dataCount(), 101);
+        QVERIFY(linePlot->legend->visible());
+
+        // A segment given exactly: the CSV is the line command's, byte for byte.
+        m_page->SetSegment(0, -8, 12, 8);
+        const QByteArray cli = Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "101",
+                                    "--solver", "exact"});
+        QVERIFY(cli.startsWith("s,r,z,Br,Bz,B"));
+        QCOMPARE(QByteArray::fromStdString(m_page->Analysis().LineCsvText()), cli);
+        m_platform.saveAnswer = Path("line.csv");
+        m_page->findChild<QPushButton*>("LineExport")->click();
+        QFile f(Path("line.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), cli);
+    }
+
+    void forceTabMatchesTheForceCommand()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->count(), 2);
+        // Every coil moving is refused with the core's message.
+        moving->item(0)->setCheckState(Qt::Checked);
+        moving->item(1)->setCheckState(Qt::Checked);
+        tabs.ComputeForce();
+        QVERIFY(!tabs.ForceRunning());
+        QVERIFY(!tabs.ForceMessage().isEmpty());
+
+        moving->item(1)->setCheckState(Qt::Unchecked);
+        tabs.findChild<QLineEdit*>("DzFrom")->setText(QStringLiteral("-2"));
+        tabs.findChild<QLineEdit*>("DzTo")->setText(QStringLiteral("3"));
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(5);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        QCOMPARE(tabs.ForceMessage(), QString());
+        const QByteArray cli = Cli({"force", "--mag", "MagData1.txt", "--moving", "1", "--dz", "-2:3:5", "--solver",
+                                    "exact"});
+        QVERIFY(cli.startsWith("dz,Fz"));
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()), cli);
+        // The curve and the present position on it.
+        QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 6);
+        QCOMPARE(tabs.ForcePlot()->graph(1)->dataCount(), 1);
+        QCOMPARE(tabs.ForcePlot()->graph(1)->data()->at(0)->key, 0.0);
+        m_platform.saveAnswer = Path("force.csv");
+        tabs.findChild<QPushButton*>("ForceExport")->click();
+        QFile f(Path("force.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), cli);
     }
 
     void wheelZoomsAboutTheCursorAndCancelsOlderWork()

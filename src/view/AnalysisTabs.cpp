@@ -1,0 +1,324 @@
+#include "view/AnalysisTabs.h"
+
+#include "analysis/AxialForce.h"
+#include "analysis/CsvOutput.h"
+#include "model/InputError.h"
+#include "pages/Platform.h"
+#include "runs/OutputFile.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QCustomPlot* MakePlot(QWidget* parent, const char* name)
+{
+    auto* plot = Named(new QCustomPlot(parent), name);
+    plot->setMinimumHeight(150);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    return plot;
+}
+
+// The length units the force's scale may be given in, with their size in metres.
+struct UnitChoice {
+    const char* label;
+    double metres;
+};
+constexpr UnitChoice kUnits[] = {{"mm", 0.001}, {"cm", 0.01}, {"m", 1.0}, {"in", 0.0254}};
+
+}  // namespace
+
+CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(parent), m_platform(platform)
+{
+    setObjectName(QStringLiteral("Analysis"));
+
+    // Line
+    auto* line = new QWidget(this);
+    m_linePlot = MakePlot(line, "LinePlot");
+    const QColor colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x20, 0x20, 0x20)};
+    const char* names[] = {"Br", "Bz", "|B|"};
+    for (int k = 0; k < 3; ++k) {
+        QCPGraph* g = m_linePlot->addGraph();
+        g->setName(QString::fromLatin1(names[k]));
+        g->setPen(QPen(colours[k], k == 2 ? 2.0 : 1.5));
+    }
+    m_linePlot->legend->setVisible(true);
+    m_linePlot->xAxis->setLabel(QStringLiteral("s (cm)"));
+    m_linePlot->yAxis->setLabel(QStringLiteral("B (G)"));
+    m_linePoints = Named(new QSpinBox(line), "LinePoints");
+    m_linePoints->setRange(2, 100000);
+    m_linePoints->setValue(101);  // the line command's default
+    m_lineExport = Named(new QPushButton(QStringLiteral("Export CSV..."), line), "LineExport");
+    m_lineExport->setEnabled(false);
+    auto* lineRow = new QHBoxLayout;
+    lineRow->addWidget(new QLabel(QStringLiteral("Drag a segment on the map with the Line tool.  Points"), line));
+    lineRow->addWidget(m_linePoints);
+    lineRow->addStretch(1);
+    lineRow->addWidget(m_lineExport);
+    auto* lineLayout = new QVBoxLayout(line);
+    lineLayout->addLayout(lineRow);
+    lineLayout->addWidget(m_linePlot, 1);
+    addTab(line, QStringLiteral("Line"));
+    connect(m_lineExport, &QPushButton::clicked, this, [this] { ExportCsv(m_lineCsv, QStringLiteral("line.csv")); });
+
+    // Force
+    auto* force = new QWidget(this);
+    m_moving = Named(new QListWidget(force), "MovingCoils");
+    m_moving->setMaximumWidth(230);
+    m_dzFrom = Named(new QLineEdit(QStringLiteral("-5"), force), "DzFrom");
+    m_dzTo = Named(new QLineEdit(QStringLiteral("5"), force), "DzTo");
+    m_dzSteps = Named(new QSpinBox(force), "DzSteps");
+    m_dzSteps->setRange(1, 100000);
+    m_dzSteps->setValue(40);
+    m_unit = Named(new QComboBox(force), "ForceUnit");
+    for (const UnitChoice& u : kUnits)
+        m_unit->addItem(QString::fromLatin1(u.label));
+    m_unit->setCurrentIndex(1);
+    m_compute = Named(new QPushButton(QStringLiteral("Compute"), force), "ComputeForce");
+    m_forceExport = Named(new QPushButton(QStringLiteral("Export CSV..."), force), "ForceExport");
+    m_forceExport->setEnabled(false);
+    m_forceMessage = Named(new QLabel(force), "ForceMessage");
+    m_forceMessage->setWordWrap(true);
+    m_forcePlot = MakePlot(force, "ForcePlot");
+    QCPGraph* curve = m_forcePlot->addGraph();
+    curve->setName(QStringLiteral("Fz"));
+    curve->setPen(QPen(QColor(0x1f, 0x77, 0xb4), 2));
+    QCPGraph* here = m_forcePlot->addGraph();
+    here->setName(QStringLiteral("present position"));
+    here->setLineStyle(QCPGraph::lsNone);
+    here->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0xd6, 0x27, 0x28), 9));
+    m_forcePlot->legend->setVisible(true);
+    m_forcePlot->xAxis->setLabel(QStringLiteral("dz (cm)"));
+    m_forcePlot->yAxis->setLabel(QStringLiteral("Fz (N)"));
+
+    auto* form = new QHBoxLayout;
+    form->addWidget(new QLabel(QStringLiteral("dz from"), force));
+    form->addWidget(m_dzFrom);
+    form->addWidget(new QLabel(QStringLiteral("to"), force));
+    form->addWidget(m_dzTo);
+    form->addWidget(new QLabel(QStringLiteral("steps"), force));
+    form->addWidget(m_dzSteps);
+    form->addWidget(new QLabel(QStringLiteral("unit"), force));
+    form->addWidget(m_unit);
+    form->addWidget(m_compute);
+    form->addStretch(1);
+    form->addWidget(m_forceExport);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Moving magnets"), force));
+    left->addWidget(m_moving, 1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(form);
+    right->addWidget(m_forceMessage);
+    right->addWidget(m_forcePlot, 1);
+    auto* forceLayout = new QHBoxLayout(force);
+    forceLayout->addLayout(left);
+    forceLayout->addLayout(right, 1);
+    addTab(force, QStringLiteral("Force"));
+    connect(m_compute, &QPushButton::clicked, this, &CAnalysisTabs::ComputeForce);
+    connect(m_forceExport, &QPushButton::clicked, this,
+            [this] { ExportCsv(m_forceCsv, QStringLiteral("force.csv")); });
+    m_forcePoll.setInterval(30);
+    connect(&m_forcePoll, &QTimer::timeout, this, &CAnalysisTabs::PollForce);
+}
+
+CAnalysisTabs::~CAnalysisTabs()
+{
+    m_forceJob.CancelAndWait();
+}
+
+void CAnalysisTabs::SetLengthUnit(const QString& label)
+{
+    m_lengthUnit = label;
+    m_linePlot->xAxis->setLabel(QStringLiteral("s (%1)").arg(label));
+    m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(label));
+}
+
+void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
+{
+    m_forceJob.CancelAndWait();
+    m_forcePoll.stop();
+    m_compute->setEnabled(true);
+    // The ticks stay where the coil count stays: a file read again after an edit keeps them.
+    std::vector<bool> ticked;
+    for (int i = 0; i < m_moving->count(); ++i)
+        ticked.push_back(m_moving->item(i)->checkState() == Qt::Checked);
+    const bool keep = ticked.size() == magnet.Coils.size();
+    m_moving->clear();
+    for (std::size_t i = 0; i < magnet.Coils.size(); ++i) {
+        const Coil& c = magnet.Coils[i];
+        auto* item = new QListWidgetItem(QStringLiteral("Coil %1: z %2..%3, r %4..%5")
+                                             .arg(i + 1)
+                                             .arg(c.Zmin)
+                                             .arg(c.Zmax)
+                                             .arg(c.Rmin)
+                                             .arg(c.Rmax),
+                                         m_moving);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(keep && ticked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    m_magnet = magnet;
+    m_field = std::move(field);
+    for (int k = 0; k < 3; ++k)
+        m_linePlot->graph(k)->data()->clear();
+    m_forcePlot->graph(0)->data()->clear();
+    m_forcePlot->graph(1)->data()->clear();
+    m_lineCsv.clear();
+    m_forceCsv.clear();
+    m_lineExport->setEnabled(false);
+    m_forceExport->setEnabled(false);
+    ShowForceMessage({});
+    m_linePlot->replot();
+    m_forcePlot->replot();
+}
+
+void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
+{
+    if (!m_field)
+        return;
+    SegmentInput input{r1, z1, r2, z2, m_linePoints->value()};
+    std::vector<LineSample> samples;
+    // A few hundred points of one segment take well under a frame: no worker needed.
+    if (FieldAlongSegment(*m_field, input, RunControl{}, samples) != RunOutcome::Done)
+        return;
+    QVector<double> s, br, bz, b;
+    for (const LineSample& p : samples) {
+        s.push_back(p.S);
+        br.push_back(p.B.Br);
+        bz.push_back(p.B.Bz);
+        b.push_back(p.B.Bmag);
+    }
+    m_linePlot->graph(0)->setData(s, br, true);
+    m_linePlot->graph(1)->setData(s, bz, true);
+    m_linePlot->graph(2)->setData(s, b, true);
+    m_linePlot->rescaleAxes();
+    m_linePlot->replot();
+    m_lineCsv = LineCsv(samples);
+    m_lineExport->setEnabled(true);
+    setCurrentIndex(0);
+}
+
+void CAnalysisTabs::ShowForceMessage(const QString& text)
+{
+    m_forceMessage->setText(text);
+    m_forceMessage->setStyleSheet(text.isEmpty() ? QString() : QStringLiteral("color: #b00000;"));
+}
+
+QString CAnalysisTabs::ForceMessage() const
+{
+    return m_forceMessage->text();
+}
+
+void CAnalysisTabs::ComputeForce()
+{
+    if (m_forceJob.Active() || m_magnet.Coils.empty())
+        return;
+    bool okFrom = false, okTo = false;
+    const double from = m_dzFrom->text().toDouble(&okFrom), to = m_dzTo->text().toDouble(&okTo);
+    if (!okFrom || !okTo || !std::isfinite(from) || !std::isfinite(to)) {
+        ShowForceMessage(QStringLiteral("dz from and to must be numbers."));
+        return;
+    }
+    std::vector<int> moving;
+    for (int i = 0; i < m_moving->count(); ++i)
+        if (m_moving->item(i)->checkState() == Qt::Checked)
+            moving.push_back(i);
+    // Both ends exact, as the force command spaces its offsets.
+    const int steps = m_dzSteps->value();
+    m_offsets.assign(static_cast<std::size_t>(steps) + 1, 0.0);
+    for (int i = 0; i <= steps; ++i)
+        m_offsets[static_cast<std::size_t>(i)] = std::lerp(from, to, static_cast<double>(i) / steps);
+    const double metres = kUnits[m_unit->currentIndex()].metres;
+    try {
+        CheckMovingCoils(m_magnet, moving);
+        CheckOffsets(m_magnet, moving, m_offsets);
+    } catch (const InputError& e) {
+        ShowForceMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    const SplitCoils split = SplitMoving(m_magnet, moving);
+    m_fixed = std::make_unique<FieldEvaluator>(split.Fixed, m_field->Solver());
+    m_movingCoils = split.Moving;
+    m_fz.clear();
+    ShowForceMessage(QStringLiteral("Computing..."));
+    m_compute->setEnabled(false);
+    m_forceJob.Start([this, metres](const RunControl& control) {
+        return ComputeAxialForce(*m_fixed, m_movingCoils, m_offsets, metres, control, m_fz);
+    });
+    m_forcePoll.start();
+}
+
+void CAnalysisTabs::PollForce()
+{
+    if (!m_forceJob.Finished())
+        return;
+    m_forcePoll.stop();
+    m_forceJob.Wait();
+    m_compute->setEnabled(true);
+    if (!m_forceJob.Error().empty()) {
+        ShowForceMessage(QString::fromStdString(m_forceJob.Error()));
+        return;
+    }
+    if (m_forceJob.Outcome() != RunOutcome::Done) {
+        ShowForceMessage(QStringLiteral("Cancelled."));
+        return;
+    }
+    ShowForceMessage({});
+    QVector<double> dz(m_offsets.begin(), m_offsets.end()), fz(m_fz.begin(), m_fz.end());
+    m_forcePlot->graph(0)->setData(dz, fz, true);
+    // The magnets where the file puts them: dz = 0.
+    QVector<double> hereX, hereY;
+    for (std::size_t i = 0; i < m_offsets.size(); ++i)
+        if (m_offsets[i] == 0) {
+            hereX.push_back(0);
+            hereY.push_back(m_fz[i]);
+        }
+    if (hereX.isEmpty() && m_fixed) {
+        hereX.push_back(0);
+        hereY.push_back(AxialForceAt(*m_fixed, m_movingCoils, 0, kUnits[m_unit->currentIndex()].metres));
+    }
+    m_forcePlot->graph(1)->setData(hereX, hereY, true);
+    m_forcePlot->rescaleAxes();
+    m_forcePlot->replot();
+    m_forceCsv = ForceCsv(m_offsets, m_fz);
+    m_forceExport->setEnabled(true);
+}
+
+void CAnalysisTabs::WriteCsv(const std::string& path, const std::string& text)
+{
+    OutputFile file;
+    file.Open(path, "CSV file");
+    file.Write(text);
+    file.Commit();
+}
+
+void CAnalysisTabs::ExportCsv(const std::string& text, const QString& suggestion)
+{
+    const QString path = m_platform.GetSaveFileName(this, QStringLiteral("Export CSV"), suggestion,
+                                                    QStringLiteral("CSV file (*.csv)"));
+    if (path.isEmpty())
+        return;
+    try {
+        WriteCsv(QFile::encodeName(path).toStdString(), text);
+    } catch (const std::exception& e) {
+        m_platform.Message(this, QString::fromLocal8Bit(e.what()), QStringLiteral("Field View"),
+                           MessageKind::Warning);
+    }
+}

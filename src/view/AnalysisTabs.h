@@ -1,0 +1,87 @@
+#pragma once
+// The field view's lower half: "Line", the field along the segment drawn on the map (Br, Bz and
+// |B| against the distance s, with Export CSV in the line command's format), and "Force", the
+// axial force on the magnets ticked as moving against their offset along z (Export CSV in the
+// force command's format). The force curve is computed on a worker; a newer Compute or a new
+// magnet cancels it.
+
+#include "analysis/FieldAlongLine.h"
+#include "model/FieldEvaluator.h"
+#include "model/Magnet.h"
+#include "pages/RunJob.h"
+
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class Platform;
+class QComboBox;
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+class CAnalysisTabs : public QTabWidget {
+    Q_OBJECT
+public:
+    CAnalysisTabs(Platform& platform, QWidget* parent = nullptr);
+    ~CAnalysisTabs() override;
+
+    // The magnet and the field the tabs work on (null: no magnet could be read); clears both plots.
+    void SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field);
+    // The unit label of lengths.
+    void SetLengthUnit(const QString& label);
+
+    // The field along the segment from (r1, z1) to (r2, z2), at the points the box asks for.
+    void ShowLine(double r1, double z1, double r2, double z2);
+    // The CSV texts of the plots shown now (empty when there is none).
+    const std::string& LineCsvText() const { return m_lineCsv; }
+    const std::string& ForceCsvText() const { return m_forceCsv; }
+    // Starts the force curve for the ticked coils and the offset range in the boxes.
+    void ComputeForce();
+    bool ForceRunning() const { return m_forceJob.Active(); }
+    // Writes the CSV text whole or not at all. Throws InputError.
+    static void WriteCsv(const std::string& path, const std::string& text);
+
+    QCustomPlot* LinePlot() const { return m_linePlot; }
+    QCustomPlot* ForcePlot() const { return m_forcePlot; }
+    QString ForceMessage() const;
+
+private:
+    void PollForce();
+    void ShowForceMessage(const QString& text);
+    void ExportCsv(const std::string& text, const QString& suggestion);
+
+    Platform& m_platform;
+    Magnet m_magnet;
+    std::shared_ptr<const FieldEvaluator> m_field;
+    QString m_lengthUnit = QStringLiteral("cm");
+
+    QCustomPlot* m_linePlot = nullptr;
+    QSpinBox* m_linePoints = nullptr;
+    QPushButton* m_lineExport = nullptr;
+    std::string m_lineCsv;
+
+    QListWidget* m_moving = nullptr;
+    QLineEdit* m_dzFrom = nullptr;
+    QLineEdit* m_dzTo = nullptr;
+    QSpinBox* m_dzSteps = nullptr;
+    QComboBox* m_unit = nullptr;
+    QPushButton* m_compute = nullptr;
+    QPushButton* m_forceExport = nullptr;
+    QLabel* m_forceMessage = nullptr;
+    QCustomPlot* m_forcePlot = nullptr;
+    std::string m_forceCsv;
+
+    // The running force job and what it works on; read by the window only once it has finished.
+    RunJob m_forceJob;
+    QTimer m_forcePoll;
+    std::unique_ptr<FieldEvaluator> m_fixed;
+    std::vector<Coil> m_movingCoils;
+    std::vector<double> m_offsets;
+    std::vector<double> m_fz;
+};
