@@ -1,5 +1,7 @@
 #include "model/CoilSolver.h"
 
+#include "model/LoopAxisSeries.h"
+
 #include <cmath>
 
 namespace {
@@ -63,7 +65,16 @@ double CoilBr(double r, double z, double Zmin, double Zmax, double Rmin, double 
         const double k = ((dz * NI) / R) / 5;
         const double rho = r / R;
         const double zeta = (z - zp) / R;
-        sum += (sign * k * zeta) * PhiIntegralCos(zeta, rho);
+        switch (ChooseLoopMethod(rho, zeta)) {
+        case LoopMethod::AngleRule:
+            sum += (sign * k * zeta) * PhiIntegralCos(zeta, rho);
+            break;
+        case LoopMethod::AxisSeries:
+            sum += (sign * PI * k) * AxisSeriesTerms(rho, zeta).Br;
+            break;
+        case LoopMethod::Negligible:
+            break;
+        }
     });
     return sum;
 }
@@ -84,8 +95,18 @@ double CoilBz(double r, double z, double Zmin, double Zmax, double Rmin, double 
         const double k = ((dz * NI) / R) / 5;
         const double rho = r / R;
         const double zeta = (z - zp) / R;
-        const double q = (zeta * zeta + 1) / rho;
-        sum += (sign * k) * (q * PhiIntegralCos(zeta, rho) - PhiIntegralCos2(zeta, rho));
+        switch (ChooseLoopMethod(rho, zeta)) {
+        case LoopMethod::AngleRule: {
+            const double q = (zeta * zeta + 1) / rho;
+            sum += (sign * k) * (q * PhiIntegralCos(zeta, rho) - PhiIntegralCos2(zeta, rho));
+            break;
+        }
+        case LoopMethod::AxisSeries:
+            sum += (sign * PI * k) * AxisSeriesTerms(rho, zeta).Bz;
+            break;
+        case LoopMethod::Negligible:
+            break;
+        }
     });
     return sum;
 }

@@ -15,7 +15,9 @@ double PhiIntegralCos(double zeta, double rho);
 // The same with cos^2(phi) in the numerator.
 double PhiIntegralCos2(double zeta, double rho);
 
-// Br and Bz of one coil at (r, z). Nr is carried with the record and not used.
+// Br and Bz of one coil at (r, z). Nr is carried with the record and not used. Where the angle
+// rule loses accuracy near the axis, a loop's terms come from its expansion about the axis
+// (LoopAxisSeries.h).
 // A sheet of radius 0 encloses no area and adds nothing (a solid cylinder has Rmin 0).
 // A coil with Zmax not above Zmin, or with Nz below 1, adds nothing.
 double CoilBr(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, int Nz, int Nr, double NI);

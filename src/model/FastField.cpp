@@ -2,7 +2,9 @@
 
 #include "model/CoilSolver.h"
 #include "model/FieldAtPoint.h"
+#include "model/LoopAxisSeries.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,6 +60,25 @@ fastkernel::TermsFn KernelFor(SimdLevel level)
         return fastkernel::TermsAvx2;
     default:
         return fastkernel::TermsSse2;
+    }
+}
+
+// Where the angle rule does not hold for a loop, its terms as the plain solver forms them instead.
+void ReplaceRuleTerms(double rho, double zeta, double pk, double& br, double& bz)
+{
+    switch (ChooseLoopMethod(rho, zeta)) {
+    case LoopMethod::AngleRule:
+        break;
+    case LoopMethod::AxisSeries: {
+        const LoopTerms t = AxisSeriesTerms(rho, zeta);
+        br = pk * t.Br;
+        bz = pk * t.Bz;
+        break;
+    }
+    case LoopMethod::Negligible:
+        br = 0;
+        bz = 0;
+        break;
     }
 }
 
@@ -144,7 +165,12 @@ void FastField::AddCoil(const PreparedCoil& c, double r, double z, double& br, d
     }
     double sumBr = 0, sumBz = 0;
     if (c.Nz >= 1) {
-        alignas(64) double zp[kChunk], R[kChunk], sk[kChunk], tBr[kChunk], tBz[kChunk];
+        // Every loop lies between the coil's ends: when the rule holds for the farther end, it
+        // holds for all of them and no loop needs to be looked at.
+        const double reach = std::max(std::fabs(z - c.Zmin), std::fabs(z - c.Zmax));
+        const bool ruleHolds = (!c.inner || AngleRuleForAll(r / c.Rmin, reach / c.Rmin)) &&
+                               (!c.outer || AngleRuleForAll(r / c.Rmax, reach / c.Rmax));
+        alignas(64) double zp[kChunk], R[kChunk], sk[kChunk], pk[kChunk], tBr[kChunk], tBz[kChunk];
         fastkernel::LoopRun run;
         run.zp = zp, run.R = R, run.sk = sk, run.brTerm = tBr, run.bzTerm = tBz;
         double z1 = c.Zmin + c.dz / 2;
@@ -153,9 +179,9 @@ void FastField::AddCoil(const PreparedCoil& c, double r, double z, double& br, d
             int n = 0;
             for (; n + 2 <= kChunk && j < c.Nz && z1 < c.Zmax; ++j, z1 += c.dz) {
                 if (c.inner)
-                    zp[n] = z1, R[n] = c.Rmin, sk[n] = c.kInner, ++n;
+                    zp[n] = z1, R[n] = c.Rmin, sk[n] = c.kInner, pk[n] = c.pkInner, ++n;
                 if (c.outer)
-                    zp[n] = z1, R[n] = c.Rmax, sk[n] = c.kOuter, ++n;
+                    zp[n] = z1, R[n] = c.Rmax, sk[n] = c.kOuter, pk[n] = c.pkOuter, ++n;
             }
             // Fill the last group of lanes with harmless loops whose terms are not used.
             int padded = n;
@@ -164,6 +190,8 @@ void FastField::AddCoil(const PreparedCoil& c, double r, double z, double& br, d
             run.n = padded;
             m_terms(m_phi, run, r, z);
             for (int i = 0; i < n; ++i) {
+                if (!ruleHolds)
+                    ReplaceRuleTerms(r / R[i], (z - zp[i]) / R[i], pk[i], tBr[i], tBz[i]);
                 sumBr += tBr[i];
                 sumBz += tBz[i];
             }

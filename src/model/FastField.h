@@ -8,7 +8,9 @@
 // addition, inner sheet before outer, the slice count capped at Nz); the 20 cosines of the angle
 // rule are computed once, the two angle integrals share one pass and serve both Br and Bz, and
 // several loops are integrated side by side in SIMD lanes. The loop terms are then added one by
-// one in the plain solver's order. Points on the axis take the plain closed form.
+// one in the plain solver's order. Points on the axis take the plain closed form, and loops the
+// angle rule does not serve near the axis the plain solver's series (LoopAxisSeries.h): there the
+// two paths agree bit for bit.
 //
 // A FastField holds no state that changes: one object may serve several threads at once.
 

@@ -4,6 +4,7 @@ add_executable(model_tests
   model/ExactSolverTest.cpp
   model/FastFieldTest.cpp
   model/MagnetDataTest.cpp
+  model/NearAxisTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
 target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}")
