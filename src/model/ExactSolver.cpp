@@ -32,7 +32,9 @@ public:
             const double kc2 = kc * kc;
             const double q = (1 - kc2) * (b - a * p);
             const double oneMinusP = 1 - p;
-            m_pp = std::sqrt((kc2 - p) / oneMinusP);
+            // At p = 0 (a point on the sheet's cylinder) this is |kc|, taken as it is: next to the
+            // edge circle kc^2 underflows, and 0 here would make a 0 / 0 below.
+            m_pp = p == 0 ? std::abs(kc) : std::sqrt((kc2 - p) / oneMinusP);
             m_a = (a - b) / oneMinusP;
             m_b = -q / (oneMinusP * oneMinusP * m_pp) + m_a * m_pp;
         }

@@ -199,6 +199,29 @@ TEST(ExactSolver, NothingButFiniteNumbersForFiniteInput)
     }
 }
 
+TEST(ExactSolver, OnASheetsCylinderNextToItsEdgeCircle)
+{
+    // r equal to a sheet's radius, z closer to an end than the square root of the smallest
+    // double: kc^2 underflows there. Along that cylinder Bz is the mean of the two sides and runs
+    // smoothly into the edge circle's value; Br grows as the logarithm of the distance.
+    struct Edge {
+        double r, zEnd;
+    };
+    for (const Edge e : {Edge{10, 0}, Edge{10, 10}, Edge{5, 0}, Edge{5, 10}}) {
+        const double inward = e.zEnd == 0 ? 1 : -1;
+        const double atEdge = ExactCoilField(e.r, e.zEnd, 0, 10, 5, 10, 9550).Bz;
+        for (double d : {1e-30, 1e-160, 1e-200, 1e-300, 1e-310, 4.9e-324}) {
+            for (double side : {inward, -inward}) {
+                const BrBz f = ExactCoilField(e.r, e.zEnd + side * d, 0, 10, 5, 10, 9550);
+                SCOPED_TRACE(testing::Message() << "r " << e.r << ", z " << e.zEnd << " + " << side * d);
+                ASSERT_TRUE(std::isfinite(f.Br) && std::isfinite(f.Bz)) << f.Br << " " << f.Bz;
+                EXPECT_NEAR(f.Bz, atEdge, 1e-12 * kMu0 * 9550);
+                EXPECT_LT(std::abs(f.Br), 0.4 * 9550 * 2 * std::log(1e3 / d));
+            }
+        }
+    }
+}
+
 TEST(FieldAtPoint, ExactSolverIsThePlainSumInCoilOrder)
 {
     CoilTable t;
