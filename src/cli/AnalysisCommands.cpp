@@ -4,6 +4,7 @@
 #include "analysis/CsvOutput.h"
 #include "analysis/FieldAlongLine.h"
 #include "cli/Commands.h"
+#include "cli/NumberOptions.h"
 #include "cli/RunFeedback.h"
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
@@ -106,16 +107,6 @@ CLI::Validator PointValue()
             return ParsePoint(t, r, z);
         },
         "R,Z (two finite numbers separated by a comma)");
-}
-
-CLI::Validator WholeNumberValue()
-{
-    return Checked(
-        [](const std::string& t) {
-            int n;
-            return ParseInt(t, n);
-        },
-        "a whole number");
 }
 
 CLI::Validator OffsetsValue()
@@ -278,23 +269,22 @@ void RunForce(const ForceArgs& a)
 
 }  // namespace
 
-void AddLineCommand(CLI::App& app)
+void AddLineCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<LineArgs>();
     auto* cmd = app.add_subcommand("line", "The field at evenly spaced points of a segment, as CSV: s,r,z,Br,Bz,B");
     cmd->add_option("--mag", a->mag, "Magnet data file")->required();
     cmd->add_option("--from", a->from, "First point of the segment")->check(PointValue())->type_name("R,Z")->required();
     cmd->add_option("--to", a->to, "Last point of the segment")->check(PointValue())->type_name("R,Z")->required();
-    cmd->add_option("--n", a->n, "Number of points, both ends included (at least 2)")
-        ->check(WholeNumberValue())
+    AddWholeOption(*cmd, "--n", a->n, "Number of points, both ends included (at least 2)")
         ->type_name("N")
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
-    cmd->callback([a] { RunLine(*a); });
+    cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }
 
-void AddForceCommand(CLI::App& app)
+void AddForceCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<ForceArgs>();
     auto* cmd = app.add_subcommand(
@@ -315,5 +305,5 @@ void AddForceCommand(CLI::App& app)
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
-    cmd->callback([a] { RunForce(*a); });
+    cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });
 }

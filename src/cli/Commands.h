@@ -1,8 +1,10 @@
 #pragma once
-// Each subcommand of morvantm-cli adds itself to the parser. A command's callback throws
-// InputError for bad input; main turns that into "morvantm-cli: <message>" and exit status 1.
-// A run stopped by Ctrl-C throws RunCancelled (exit status 130).
+// Each subcommand of morvantm-cli adds itself to the parser. Parsing checks the arguments and
+// leaves the chosen command's work in `work` without running it. The work throws InputError for
+// bad input; main turns that into "morvantm-cli: <message>" and exit status 1. A run stopped by
+// Ctrl-C throws RunCancelled (exit status 130).
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,12 +22,14 @@ public:
     explicit RunCancelled(const std::string& message) : std::runtime_error(message) {}
 };
 
-void AddReportCommand(CLI::App& app);
-void AddFieldCommand(CLI::App& app);
-void AddFluxCommand(CLI::App& app);
-void AddFieldMapCommand(CLI::App& app);
-void AddLinesCommand(CLI::App& app);
-void AddLineCommand(CLI::App& app);
-void AddForceCommand(CLI::App& app);
+using CommandWork = std::function<void()>;
+
+void AddReportCommand(CLI::App& app, CommandWork& work);
+void AddFieldCommand(CLI::App& app, CommandWork& work);
+void AddFluxCommand(CLI::App& app, CommandWork& work);
+void AddFieldMapCommand(CLI::App& app, CommandWork& work);
+void AddLinesCommand(CLI::App& app, CommandWork& work);
+void AddLineCommand(CLI::App& app, CommandWork& work);
+void AddForceCommand(CLI::App& app, CommandWork& work);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).
-void AddViewCommand(CLI::App& app);
+void AddViewCommand(CLI::App& app, CommandWork& work);

@@ -1,6 +1,8 @@
 // report, field and flux: the magnet data file, the field and the flux function at one point.
 
 #include "cli/Commands.h"
+#include "cli/InterruptibleWork.h"
+#include "cli/NumberOptions.h"
 #include "model/FieldEvaluator.h"
 #include "model/MagnetData.h"
 #include "model/MagnetReader.h"
@@ -8,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 void AddSolverOption(CLI::App& cmd, SolverKind& solver)
@@ -22,21 +25,23 @@ void AddSolverOption(CLI::App& cmd, SolverKind& solver)
         ->type_name("slices|exact");
 }
 
-void AddReportCommand(CLI::App& app)
+void AddReportCommand(CLI::App& app, CommandWork& work)
 {
     auto* cmd = app.add_subcommand("report", "Print the coil report of a magnet data file");
     auto mag = std::make_shared<std::string>();
     cmd->add_option("--mag", *mag, "Magnet data file")->required();
-    cmd->callback([mag] {
-        RunState state;
-        state.MagFileName = *mag;
-        ReadMagnetData(state);
-        std::fwrite(state.CoilReport.data(), 1, state.CoilReport.size(), stdout);
-        std::fflush(stdout);
+    cmd->callback([mag, &work] {
+        work = [mag] {
+            RunState state;
+            state.MagFileName = *mag;
+            ReadMagnetData(state);
+            std::fwrite(state.CoilReport.data(), 1, state.CoilReport.size(), stdout);
+            std::fflush(stdout);
+        };
     });
 }
 
-void AddFieldCommand(CLI::App& app)
+void AddFieldCommand(CLI::App& app, CommandWork& work)
 {
     struct Args {
         std::string mag;
@@ -46,18 +51,25 @@ void AddFieldCommand(CLI::App& app)
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
     cmd->add_option("--mag", a->mag, "Magnet data file")->required();
-    cmd->add_option("--r", a->r, "Radial coordinate")->required();
-    cmd->add_option("--z", a->z, "Axial coordinate")->required();
+    AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
+    AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
-    cmd->callback([a] {
-        const MagnetFile file = ReadMagnetFile(a->mag);
-        const FieldEvaluator field(file.magnet, a->solver, EvalPath::Plain);
-        const FieldSample f = field.At(a->r, a->z);
-        std::printf("%.17g %.17g %.17g\n", f.Br, f.Bz, f.Bmag);
+    cmd->callback([a, &work] {
+        work = [a] {
+            const MagnetFile file = ReadMagnetFile(a->mag);
+            // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
+            auto f = std::make_shared<FieldSample>();
+            RunUntilInterrupted(
+                [f, magnet = file.magnet, solver = a->solver, r = a->r, z = a->z] {
+                    *f = FieldEvaluator(magnet, solver, EvalPath::Plain).At(r, z);
+                },
+                "cancelled");
+            std::printf("%.17g %.17g %.17g\n", f->Br, f->Bz, f->Bmag);
+        };
     });
 }
 
-void AddFluxCommand(CLI::App& app)
+void AddFluxCommand(CLI::App& app, CommandWork& work)
 {
     struct Args {
         std::string mag;
@@ -68,12 +80,20 @@ void AddFluxCommand(CLI::App& app)
     auto* cmd = app.add_subcommand(
         "flux", "Print the flux function psi(r, z), the flux of B through the disc of radius r at height z over 2 pi");
     cmd->add_option("--mag", a->mag, "Magnet data file")->required();
-    cmd->add_option("--r", a->r, "Radial coordinate")->required();
-    cmd->add_option("--z", a->z, "Axial coordinate")->required();
+    AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
+    AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
-    cmd->callback([a] {
-        const MagnetFile file = ReadMagnetFile(a->mag);
-        const FieldEvaluator field(file.magnet, a->solver, EvalPath::Plain);
-        std::printf("%.17g\n", field.Flux(a->r, a->z));
+    cmd->callback([a, &work] {
+        work = [a] {
+            const MagnetFile file = ReadMagnetFile(a->mag);
+            // As for field: Ctrl-C ends the wait for one long point.
+            auto psi = std::make_shared<double>();
+            RunUntilInterrupted(
+                [psi, magnet = file.magnet, solver = a->solver, r = a->r, z = a->z] {
+                    *psi = FieldEvaluator(magnet, solver, EvalPath::Plain).Flux(r, z);
+                },
+                "cancelled");
+            std::printf("%.17g\n", *psi);
+        };
     });
 }

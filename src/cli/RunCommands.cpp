@@ -3,6 +3,7 @@
 
 #include "analysis/FluxLinesRun.h"
 #include "cli/Commands.h"
+#include "cli/NumberOptions.h"
 #include "cli/PictureOutputs.h"
 #include "cli/RunFeedback.h"
 #include "drawing/DisplayList.h"
@@ -22,26 +23,6 @@
 #include <string>
 
 namespace {
-
-CLI::Validator FiniteNumber()
-{
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            double v = 0;
-            return ParseReal(text, v) ? std::string() : "expected a finite number, found " + QuoteToken(text);
-        },
-        "");
-}
-
-CLI::Validator WholeNumber()
-{
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            int v = 0;
-            return ParseInt(text, v) ? std::string() : "expected a whole number, found " + QuoteToken(text);
-        },
-        "");
-}
 
 constexpr int kMaxPageSide = 100000;
 
@@ -87,10 +68,10 @@ struct PageArgs {
 void AddRangeOptions(CLI::App& cmd, RangeArgs& a)
 {
     cmd.add_option("--mag", a.mag, "Magnet data file")->capture_default_str();
-    cmd.add_option("--zr1", a.zr1, "First bound of the z range")->check(FiniteNumber())->capture_default_str();
-    cmd.add_option("--zr2", a.zr2, "Second bound of the z range")->check(FiniteNumber())->capture_default_str();
-    cmd.add_option("--rr1", a.rr1, "First bound of the r range")->check(FiniteNumber())->capture_default_str();
-    cmd.add_option("--rr2", a.rr2, "Second bound of the r range")->check(FiniteNumber())->capture_default_str();
+    AddRealOption(cmd, "--zr1", a.zr1, "First bound of the z range")->capture_default_str();
+    AddRealOption(cmd, "--zr2", a.zr2, "Second bound of the z range")->capture_default_str();
+    AddRealOption(cmd, "--rr1", a.rr1, "First bound of the r range")->capture_default_str();
+    AddRealOption(cmd, "--rr2", a.rr2, "Second bound of the r range")->capture_default_str();
     AddSolverOption(cmd, a.solver);
 }
 
@@ -136,17 +117,15 @@ struct FieldMapArgs {
 void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
 {
     AddRangeOptions(cmd, a.range);
-    cmd.add_option("--nzr", a.nzr, "Number of grid steps in z (N_Zr)")->check(WholeNumber())->capture_default_str();
-    cmd.add_option("--nrr", a.nrr, "Number of grid steps in r (N_Rr)")->check(WholeNumber())->capture_default_str();
+    AddWholeOption(cmd, "--nzr", a.nzr, "Number of grid steps in z (N_Zr)")->capture_default_str();
+    AddWholeOption(cmd, "--nrr", a.nrr, "Number of grid steps in r (N_Rr)")->capture_default_str();
     cmd.add_option("--br", a.br, "Br output file")->capture_default_str();
     cmd.add_option("--bz", a.bz, "Bz output file")->capture_default_str();
     cmd.add_option("--bvect", a.bvect, "Vector output file")->capture_default_str();
-    cmd.add_option("--component", a.component, "Component drawn on the page: 0 Br, 1 Bz")
+    AddWholeOption(cmd, "--component", a.component, "Component drawn on the page: 0 Br, 1 Bz")
         ->check(CLI::IsMember({0, 1}))
         ->capture_default_str();
-    cmd.add_option("--plot-scale", a.plotScale, "Plot scale of the curves")
-        ->check(FiniteNumber())
-        ->capture_default_str();
+    AddRealOption(cmd, "--plot-scale", a.plotScale, "Plot scale of the curves")->capture_default_str();
     AddPageOptions(cmd, a.page);
     AddPictureOptions(cmd, a.pictures);
     cmd.add_flag("--trace", a.trace, "Write the progress trace, and nothing else, to standard output");
@@ -218,8 +197,7 @@ struct LinesArgs {
 void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
 {
     AddRangeOptions(cmd, a.range);
-    cmd.add_option("--nlines", a.nlines, "Number of field lines (with --method flux, of flux levels)")
-        ->check(WholeNumber())
+    AddWholeOption(cmd, "--nlines", a.nlines, "Number of field lines (with --method flux, of flux levels)")
         ->capture_default_str();
     cmd.add_option_function<std::string>(
            "--method", [&a](const std::string& name) { a.flux = name == "flux"; },
@@ -311,40 +289,44 @@ void LinesSummary(const LinesArgs& a, const TraceResult& r, const std::string& p
 
 }  // namespace
 
-void AddFieldMapCommand(CLI::App& app)
+void AddFieldMapCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<FieldMapArgs>();
     auto* cmd = app.add_subcommand("fieldmap", "Compute the field map: the Br, Bz and vector files");
     AddFieldMapOptions(*cmd, *a);
-    cmd->callback([a] {
-        RunState state;
-        DisplayList page;
-        PictureOutputs pictures(a->pictures, SizeOf(a->page));
-        RunFieldMap(*a, state, page);
-        // "B-Vector" right after this run: its range, coil table, vector file, FieldStepZ, FieldMaxB.
-        pictures.Write(page, [&state](Surface& plot) { DrawVectorPlot(plot, state); });
-        FieldMapSummary(*a, pictures.Names());
+    cmd->callback([a, &work] {
+        work = [a] {
+            RunState state;
+            DisplayList page;
+            PictureOutputs pictures(a->pictures, SizeOf(a->page));
+            RunFieldMap(*a, state, page);
+            // "B-Vector" right after this run: its range, coil table, vector file, FieldStepZ, FieldMaxB.
+            pictures.Write(page, [&state](Surface& plot) { DrawVectorPlot(plot, state); });
+            FieldMapSummary(*a, pictures.Names());
+        };
     });
 }
 
-void AddLinesCommand(CLI::App& app)
+void AddLinesCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<LinesArgs>();
     auto* cmd = app.add_subcommand("lines", "Trace field lines into the field-line file");
     AddLinesOptions(*cmd, *a);
-    cmd->callback([a] {
-        RunState state;
-        DisplayList page;
-        PictureOutputs pictures(a->pictures, SizeOf(a->page));
-        if (a->flux) {
-            const FluxLinesRunResult result = RunFluxLineLevels(*a, state, page);
+    cmd->callback([a, &work] {
+        work = [a] {
+            RunState state;
+            DisplayList page;
+            PictureOutputs pictures(a->pictures, SizeOf(a->page));
+            if (a->flux) {
+                const FluxLinesRunResult result = RunFluxLineLevels(*a, state, page);
+                pictures.Write(page, [&state](Surface& plot) { DrawFieldLinePlot(plot, state); });
+                FluxLinesSummary(*a, result, pictures.Names());
+                return;
+            }
+            const TraceResult result = RunLines(*a, state, page);
+            // "B-Lines" right after this run: its range, coil table and field-line file.
             pictures.Write(page, [&state](Surface& plot) { DrawFieldLinePlot(plot, state); });
-            FluxLinesSummary(*a, result, pictures.Names());
-            return;
-        }
-        const TraceResult result = RunLines(*a, state, page);
-        // "B-Lines" right after this run: its range, coil table and field-line file.
-        pictures.Write(page, [&state](Surface& plot) { DrawFieldLinePlot(plot, state); });
-        LinesSummary(*a, result, pictures.Names());
+            LinesSummary(*a, result, pictures.Names());
+        };
     });
 }

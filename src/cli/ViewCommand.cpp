@@ -4,6 +4,7 @@
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
+#include "cli/NumberOptions.h"
 #include "model/FieldEvaluator.h"
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
@@ -88,21 +89,21 @@ struct ViewArgs {
 
 }  // namespace
 
-void AddViewCommand(CLI::App& app)
+void AddViewCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<ViewArgs>();
     auto* cmd = app.add_subcommand("view", "Write the field view's picture: a colour map of the field over the magnet");
     cmd->add_option("--mag", a->mag, "Magnet data file")->required();
-    cmd->add_option("--zr1", a->zr1, "Lowest z shown (default: the magnet with a margin)");
-    cmd->add_option("--zr2", a->zr2, "Highest z shown");
-    cmd->add_option("--rr1", a->rr1, "Lowest r shown; below 0 shows the whole cross-section");
-    cmd->add_option("--rr2", a->rr2, "Highest r shown");
+    AddOptionalRealOption(*cmd, "--zr1", a->zr1, "Lowest z shown (default: the magnet with a margin)");
+    AddOptionalRealOption(*cmd, "--zr2", a->zr2, "Highest z shown");
+    AddOptionalRealOption(*cmd, "--rr1", a->rr1, "Lowest r shown; below 0 shows the whole cross-section");
+    AddOptionalRealOption(*cmd, "--rr2", a->rr2, "Highest r shown");
     cmd->add_option("--quantity", a->quantity, "The quantity mapped: B (|B|, the default), Br or Bz")
         ->check(CLI::IsMember({"B", "Br", "Bz"}).description(""))
         ->type_name("B|Br|Bz");
     cmd->add_flag("--log", a->log, "A logarithmic colour scale for |B|");
-    cmd->add_option("--flux-lines", a->fluxLines, "Equal-flux lines over the map (default 12; 0: none)")
-        ->check(CLI::Range(0, 1000).description(""))
+    AddWholeOption(*cmd, "--flux-lines", a->fluxLines, "Equal-flux lines over the map (default 12; 0: none)")
+        ->check(WholeNumberRange(0, 1000))
         ->type_name("N");
     cmd->add_option_function<std::string>(
            "--solver",
@@ -134,55 +135,57 @@ void AddViewCommand(CLI::App& app)
             ""))
         ->type_name("FILE.png|.svg|.pdf");
 
-    cmd->callback([a] {
-        int width = 0, height = 0;
-        ParseSize(a->size, width, height);
-        CheckPlotFile(a->image, width, height);
-        const MagnetFile file = ReadMagnetFile(a->mag);
+    cmd->callback([a, &work] {
+        work = [a] {
+            int width = 0, height = 0;
+            ParseSize(a->size, width, height);
+            CheckPlotFile(a->image, width, height);
+            const MagnetFile file = ReadMagnetFile(a->mag);
 
-        const Region fit = FitRegion(file.magnet, a->rr1 && *a->rr1 < 0);
-        const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
-                           a->zr2.value_or(fit.Z1)};
-        for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
-            if (!std::isfinite(v))
-                throw InputError("view: the region's bounds must be finite numbers");
-        if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
-            throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
+            const Region fit = FitRegion(file.magnet, a->rr1 && *a->rr1 < 0);
+            const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
+                               a->zr2.value_or(fit.Z1)};
+            for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
+                if (!std::isfinite(v))
+                    throw InputError("view: the region's bounds must be finite numbers");
+            if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
+                throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
 
-        OutputFile out;
-        out.Open(a->image, "picture");
-        const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
-        const MapQuantity quantity =
-            a->quantity == "Br" ? MapQuantity::Br : a->quantity == "Bz" ? MapQuantity::Bz : MapQuantity::B;
+            OutputFile out;
+            out.Open(a->image, "picture");
+            const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
+            const MapQuantity quantity =
+                a->quantity == "Br" ? MapQuantity::Br : a->quantity == "Bz" ? MapQuantity::Bz : MapQuantity::B;
 
-        OffscreenWidgets gui;
-        FieldPlot plot;
-        plot.setViewport(QRect(0, 0, width, height));
-        plot.SetMagnet(file.magnet, asked.R0 < 0);
-        plot.ShowRegion(asked);
-        const QSize px = plot.MapPixels();
-        const Region shown = plot.ShownRegion();
-        // The page's full map: one value per pixel of the map's area, at the pixels' centres.
-        MapRequest request;
-        request.Shown = shown;
-        request.Cols = px.width();
-        request.Rows = px.height();
-        FieldGrid grid;
-        SampleFieldGrid(field, MapGridBox(request, false), RunControl{}, grid);
-        plot.SetMap(grid, quantity, a->log);
-        if (a->fluxLines > 0) {
-            std::vector<std::vector<std::pair<double, double>>> lines;
-            FluxLinesOfView(field, shown, a->fluxLines, RunControl{}, lines);
-            std::vector<std::vector<QPointF>> points;
-            for (const auto& line : lines) {
-                points.emplace_back();
-                for (const auto& [r, z] : line)
-                    points.back().emplace_back(r, z);
+            OffscreenWidgets gui;
+            FieldPlot plot;
+            plot.setViewport(QRect(0, 0, width, height));
+            plot.SetMagnet(file.magnet, asked.R0 < 0);
+            plot.ShowRegion(asked);
+            const QSize px = plot.MapPixels();
+            const Region shown = plot.ShownRegion();
+            // The page's full map: one value per pixel of the map's area, at the pixels' centres.
+            MapRequest request;
+            request.Shown = shown;
+            request.Cols = px.width();
+            request.Rows = px.height();
+            FieldGrid grid;
+            SampleFieldGrid(field, MapGridBox(request, false), RunControl{}, grid);
+            plot.SetMap(grid, quantity, a->log);
+            if (a->fluxLines > 0) {
+                std::vector<std::vector<std::pair<double, double>>> lines;
+                FluxLinesOfView(field, shown, a->fluxLines, RunControl{}, lines);
+                std::vector<std::vector<QPointF>> points;
+                for (const auto& line : lines) {
+                    points.emplace_back();
+                    for (const auto& [r, z] : line)
+                        points.back().emplace_back(r, z);
+                }
+                plot.SetFluxLines(points);
             }
-            plot.SetFluxLines(points);
-        }
-        out.Write(plot.FileBytes(a->image, width, height));
-        out.Commit();
-        std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);
+            out.Write(plot.FileBytes(a->image, width, height));
+            out.Commit();
+            std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);
+        };
     });
 }

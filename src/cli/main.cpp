@@ -1,40 +1,29 @@
 // morvantm-cli: the batch front end. Same runs, same files as the desktop program.
 
-#include "cli/Commands.h"
+#include "cli/CommandLine.h"
 #include "model/InputError.h"
-
-#include "MorvantVersion.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"MorvantM - B field of axisymmetric permanent magnets, from the command line", "morvantm-cli"};
-    app.set_version_flag("--version", "morvantm-cli " MORVANT_VERSION, "Print the version and exit");
-    app.require_subcommand(1);
-    AddReportCommand(app);
-    AddFieldCommand(app);
-    AddFluxCommand(app);
-    AddFieldMapCommand(app);
-    AddLinesCommand(app);
-    AddLineCommand(app);
-    AddForceCommand(app);
-#ifdef MORVANT_VIEW
-    AddViewCommand(app);
-#endif
-
+    CommandWork work;
+    const std::unique_ptr<CLI::App> app = MakeCommandLine(work);
     try {
-        app.parse(argc, argv);
+        app->parse(argc, argv);
+        if (work)
+            work();
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return app->exit(e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return app->exit(e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return app->exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
         std::fprintf(stderr, "Run with --help for usage.\n");

@@ -1,0 +1,24 @@
+#include "cli/CommandLine.h"
+
+#include "MorvantVersion.h"
+
+#include <CLI/CLI.hpp>
+
+std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
+{
+    auto app = std::make_unique<CLI::App>("MorvantM - B field of axisymmetric permanent magnets, from the command line",
+                                          "morvantm-cli");
+    app->set_version_flag("--version", "morvantm-cli " MORVANT_VERSION, "Print the version and exit");
+    app->require_subcommand(1);
+    AddReportCommand(*app, work);
+    AddFieldCommand(*app, work);
+    AddFluxCommand(*app, work);
+    AddFieldMapCommand(*app, work);
+    AddLinesCommand(*app, work);
+    AddLineCommand(*app, work);
+    AddForceCommand(*app, work);
+#ifdef MORVANT_VIEW
+    AddViewCommand(*app, work);
+#endif
+    return app;
+}

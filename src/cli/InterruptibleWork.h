@@ -1,0 +1,11 @@
+#pragma once
+// Work the solvers cannot stop part-way, waited for so that Ctrl-C still ends the command.
+
+#include <functional>
+#include <string>
+
+// Runs `work` on a worker thread and waits for it to finish; Ctrl-C (through InterruptCancels)
+// ends the wait with RunCancelled(message). A solver cannot stop inside a point (one point of a
+// coil with Nz near 2^31 takes hours), so the worker is then left running until the process
+// ends: `work` must own everything it uses. An exception of `work` comes out here.
+void RunUntilInterrupted(std::function<void()> work, const std::string& message);
