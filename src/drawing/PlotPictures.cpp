@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <string>
 
 namespace {
 
@@ -104,13 +105,16 @@ PlotFrame StartCornerPlot(Surface& surface, const PlotInputs& in)
     return frame;
 }
 
-void DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign)
+bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign)
 {
     double r = 0, z = 0;
     bool penUp = true;
     for (;;) {
         ReadNumber(in, r);
         ReadNumber(in, z);
+        // Clearing a read error and reading on would fail again without end.
+        if (in.bad())
+            return false;
         if (in.fail()) {
             penUp = true;
             in.clear();
@@ -119,6 +123,8 @@ void DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& i
             ReadNumber(in, z);
         }
         // Every round either reads a pair, discards a character, or ends here.
+        if (in.bad())
+            return false;
         if (in.fail() && in.eof())
             break;
         int x = 0, y = 0;
@@ -128,22 +134,31 @@ void DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& i
         surface.LineTo(x, y);
         penUp = false;
     }
+    return true;
 }
 
-PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile)
+PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile,
+                            FileReading* reading)
 {
     const PlotFrame frame = StartCentredPlot(surface, in);
     static constexpr double kSigns[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     for (const auto& sign : kSigns) {
         std::ifstream file(bLinesFile);
-        DrawFieldLinePass(surface, frame, file, sign[0], sign[1]);
+        if (!DrawFieldLinePass(surface, frame, file, sign[0], sign[1])) {
+            if (reading != nullptr)
+                reading->ReadError = true;
+            break;
+        }
     }
     return frame;
 }
 
-void DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::istream& in, double FieldStepZ,
-                       double FieldMaxB)
+FileReading DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::istream& in, double FieldStepZ,
+                              double FieldMaxB)
 {
+    FileReading reading;
+    const bool opened = !in.fail();  // a file that could not be opened has nothing to read
+    std::streampos start = in.tellg();
     double r = 0, z = 0, angle = 0, m = 0;
     while (in >> r >> z >> angle >> m) {
         // FieldMaxB is 0 only when every magnitude written was 0: no arrow has a length then.
@@ -153,15 +168,31 @@ void DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::istream& i
         const double r2 = r + h * std::cos(angle);
         const double z2 = z + h * std::sin(angle);
         DrawArrow(surface, frame, r1, z1, r2, z2, kArrowColour);
+        ++reading.Records;
+        start = in.tellg();
     }
+    if (in.bad()) {
+        reading.ReadError = true;
+    } else if (opened && !in.eof()) {
+        // Stopped short of the end, at a text the stream does not take for a number (a record
+        // cut short by the end of the input is not one of these): the record as the file has it.
+        in.clear();
+        if (start != std::streampos(-1))
+            in.seekg(start);
+        std::getline(in >> std::ws, reading.Token);
+        reading.Unusable = true;
+    }
+    return reading;
 }
 
 PlotFrame DrawVectorPlot(Surface& surface, const PlotInputs& in, const std::string& bVectFile, double FieldStepZ,
-                         double FieldMaxB)
+                         double FieldMaxB, FileReading* reading)
 {
     const PlotFrame frame = StartCornerPlot(surface, in);
     std::ifstream file(bVectFile);
-    DrawVectorRecords(surface, frame, file, FieldStepZ, FieldMaxB);
+    const FileReading read = DrawVectorRecords(surface, frame, file, FieldStepZ, FieldMaxB);
+    if (reading != nullptr)
+        *reading = read;
     return frame;
 }
 

@@ -46,10 +46,20 @@ PlotFrame StartCentredPlot(Surface& surface, const PlotInputs& in);
 PlotFrame StartCornerPlot(Surface& surface, const PlotInputs& in);
 // A range of zero width gives a scale of 0 (every point on the origin's column or row).
 
+// How the reading of a file drawn into a picture ended, for the caller to tell the user.
+struct FileReading {
+    bool ReadError = false;  // a read error (not the end of the file) stopped it
+    int Records = 0;         // vector records drawn
+    bool Unusable = false;   // the vector records stopped at a text that is not a finite number...
+    std::string Token;       // ...in this record, as the file holds it from its start to the line end
+};
+
 // The field-line picture: StartCentredPlot, then four passes over the field-line file, each
 // opening it anew and mapping every pair (r, z) as (r, z), (-r, z), (r, -z), (-r, -z) in turn.
-// A file that cannot be opened draws no lines (and is no error: the frame and coils stand).
-PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile);
+// A file that cannot be opened draws no lines (and is no error: the frame and coils stand). A
+// read error ends the picture where it stands and is noted in `reading`.
+PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile,
+                            FileReading* reading = nullptr);
 
 // One pass over a field-line file: pairs of numbers (r then z), each line followed by "next".
 // Every pair is mapped as (rSign * r, zSign * z). A failed read raises the pen, clears the
@@ -57,19 +67,24 @@ PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::s
 // the stream failed, so the next round fails at once and discards the next character. Any run of
 // text that is not a number therefore only breaks the polylines. The pass ends when a read fails
 // at the end of the input; a pair whose last digit is the last character of the input is drawn.
-void DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign);
+// A read error (the stream's badbit: a file that became a folder, a failing disk) ends the pass
+// at once, and the result is false; else true.
+bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign);
 
-// The vector picture: StartCornerPlot, then one red arrow per record of the vector file.
+// The vector picture: StartCornerPlot, then one red arrow per record of the vector file; how
+// the reading ended goes to `reading`.
 PlotFrame DrawVectorPlot(Surface& surface, const PlotInputs& in, const std::string& bVectFile, double FieldStepZ,
-                         double FieldMaxB);
+                         double FieldMaxB, FileReading* reading = nullptr);
 
 // Records of four numbers (r, z, direction angle in radians, magnitude m), until a record cannot
 // be read in full; a record whose last digit is the last character of the input is drawn. Each
 // becomes an arrow centred on (r, z) with half-length h = m * FieldStepZ / FieldMaxB (the largest
 // magnitude gets an arrow two z steps long). FieldMaxB 0 means every magnitude was 0: h is then
-// taken as 0 and each record shows the small wedge of a zero-length arrow.
-void DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::istream& in, double FieldStepZ,
-                       double FieldMaxB);
+// taken as 0 and each record shows the small wedge of a zero-length arrow. The result says
+// whether the reading stopped at the end, at a read error, or at a text that is not a number
+// (such as "inf", which a field too large for a double leaves in the file).
+FileReading DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::istream& in, double FieldStepZ,
+                              double FieldMaxB);
 
 // One arrow from the tail (r1, z1) to the head (r2, z2) in the colour, with its own pen; the
 // surface's pen is as before afterwards.

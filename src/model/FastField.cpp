@@ -2,6 +2,7 @@
 
 #include "model/CoilSolver.h"
 #include "model/FieldAtPoint.h"
+#include "model/FieldMagnitude.h"
 #include "model/LoopAxisSeries.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ FieldSample FastField::At(double r, double z) const
     FieldSample f;
     for (const PreparedCoil& c : m_coils)
         AddCoil(c, r, z, f.Br, f.Bz);
-    f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
+    f.Bmag = FieldMagnitude(f.Br, f.Bz);
     return f;
 }
 

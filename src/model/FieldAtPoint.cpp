@@ -2,6 +2,7 @@
 
 #include "model/CoilSolver.h"
 #include "model/ExactSolver.h"
+#include "model/FieldMagnitude.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ FieldSample FieldAtPoint(const Magnet& magnet, double r, double z, SolverKind so
     FieldSample f;
     for (const Coil& c : magnet.Coils)
         AddCoilField(c, r, z, solver, f);
-    f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
+    f.Bmag = FieldMagnitude(f.Br, f.Bz);
     return f;
 }
 
@@ -32,6 +33,6 @@ FieldSample FieldAtPoint(const CoilTable& t, double r, double z, SolverKind solv
     FieldSample f;
     for (int i = 1; i <= t.NCoil; ++i)
         AddCoilField({t.Zmin[i], t.Zmax[i], t.Rmin[i], t.Rmax[i], t.Nz[i], t.Nr[i], t.NI[i]}, r, z, solver, f);
-    f.Bmag = std::sqrt(f.Br * f.Br + f.Bz * f.Bz);
+    f.Bmag = FieldMagnitude(f.Br, f.Bz);
     return f;
 }

@@ -1,7 +1,27 @@
 #include "runs/PlotFromRun.h"
 
+#include "model/InputError.h"
+#include "model/TokenReader.h"
+#include "runs/OutputFormat.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
+
+namespace {
+
+// "file: what cannot be read: the system's reason" for a read error.
+[[noreturn]] void ThrowReadError(const std::string& file, const char* what, int err)
+{
+    std::string message = file + ": " + what + " cannot be read to the end";
+    if (err != 0)
+        message += std::string(": ") + std::strerror(err);
+    throw InputError(message);
+}
+
+}  // namespace
 
 PlotInputs PlotInputsFrom(const RunState& state)
 {
@@ -19,10 +39,28 @@ PlotInputs PlotInputsFrom(const RunState& state)
 
 PlotFrame DrawFieldLinePlot(Surface& surface, const RunState& state)
 {
-    return DrawFieldLinePlot(surface, PlotInputsFrom(state), state.BLinesFileName);
+    FileReading reading;
+    errno = 0;
+    const PlotFrame frame = DrawFieldLinePlot(surface, PlotInputsFrom(state), state.BLinesFileName, &reading);
+    if (reading.ReadError)
+        ThrowReadError(state.BLinesFileName, "the field-line file", errno);
+    return frame;
 }
 
 PlotFrame DrawVectorPlot(Surface& surface, const RunState& state)
 {
-    return DrawVectorPlot(surface, PlotInputsFrom(state), state.BvectFileName, state.FieldStepZ, state.FieldMaxB);
+    // Arrows are scaled by FieldStepZ / FieldMaxB; a field too large for a double leaves no scale.
+    if (!std::isfinite(state.FieldMaxB) || !std::isfinite(state.FieldStepZ))
+        throw InputError("the arrows cannot be scaled: the field map's largest |B| is " +
+                         FormatGeneral(state.FieldMaxB, 6) + " and its z step " + FormatGeneral(state.FieldStepZ, 6));
+    FileReading reading;
+    errno = 0;
+    const PlotFrame frame = DrawVectorPlot(surface, PlotInputsFrom(state), state.BvectFileName, state.FieldStepZ,
+                                           state.FieldMaxB, &reading);
+    if (reading.ReadError)
+        ThrowReadError(state.BvectFileName, "the vector file", errno);
+    if (reading.Unusable)
+        throw InputError(state.BvectFileName + ": record " + std::to_string(reading.Records + 1) +
+                         ": an arrow needs four finite numbers, found " + QuoteToken(reading.Token));
+    return frame;
 }

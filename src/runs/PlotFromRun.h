@@ -8,7 +8,9 @@
 
 PlotInputs PlotInputsFrom(const RunState& state);
 
-// "B-Lines": the field lines of state.BLinesFileName, centred layout.
+// "B-Lines": the field lines of state.BLinesFileName, centred layout. A read error of the file
+// throws InputError.
 PlotFrame DrawFieldLinePlot(Surface& surface, const RunState& state);
-// "B-Vector": the arrows of state.BvectFileName, corner layout.
+// "B-Vector": the arrows of state.BvectFileName, corner layout. Throws InputError where the file
+// cannot be read, holds a record that is not four finite numbers, or FieldMaxB is not finite.
 PlotFrame DrawVectorPlot(Surface& surface, const RunState& state);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,6 +303,60 @@ TEST(FieldLineReader, LeavesAFailedStreamWithoutLooping)
     EXPECT_TRUE(in.eof());
 }
 
+// Gives `good` characters of text, then fails every read as a disk or a folder does.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string good) : m_text(std::move(good))
+    {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+    }
+    int reads = 0;
+
+protected:
+    int_type underflow() override
+    {
+        // A stream sets badbit when its buffer throws. Past a bound the buffer gives the end, so
+        // that a reader that retries forever still ends and the count shows it.
+        if (++reads > 1000)
+            return traits_type::eof();
+        throw std::ios_base::failure("read error");
+    }
+
+private:
+    std::string m_text;
+};
+
+TEST(FieldLineReader, StopsAtAReadError)
+{
+    for (const char* text : {"", "1 2 3 4 next", "1 2 3"}) {
+        FailingBuffer buffer(text);
+        std::istream in(&buffer);
+        DisplayList list({700, 400});
+        EXPECT_FALSE(DrawFieldLinePass(list, PlotFrame{}, in, 1, 1)) << text;
+        EXPECT_EQ(buffer.reads, 1) << text;
+    }
+    std::istringstream whole("1 2 3 4");
+    DisplayList list({700, 400});
+    EXPECT_TRUE(DrawFieldLinePass(list, PlotFrame{}, whole, 1, 1));
+}
+
+class ReadErrors : public TempDir {};
+
+TEST_F(ReadErrors, AFolderInPlaceOfTheFileStopsBothPictures)
+{
+    const std::string folder = (m_dir / "BLines.txt").string();
+    fs::create_directories(folder);
+    FileReading lines, vectors;
+    DisplayList list({700, 400});
+    DrawFieldLinePlot(list, Range30(), folder, &lines);
+    EXPECT_TRUE(lines.ReadError);
+    EXPECT_EQ(list.Count(), kCentredLayout.size());  // the frame stands, no lines
+    DisplayList arrows({700, 400});
+    DrawVectorPlot(arrows, Range30(), folder, 1, 1, &vectors);
+    EXPECT_TRUE(vectors.ReadError);
+    EXPECT_EQ(vectors.Records, 0);
+}
+
 // The arrow examples: corner layout on 700 x 400, ranges 0..30, FieldStepZ 1, FieldMaxB 1.
 struct ArrowCase {
     const char* name;
@@ -381,6 +436,37 @@ TEST(VectorArrows, ReadingStopsAtAnIncompleteRecord)
         for (const DrawOp& op : list.Ops())
             pens += op.kind == DrawOp::Kind::Pen;
         EXPECT_EQ(pens, arrows) << text;
+    }
+}
+
+// Where the records stopped: the end, or a text the arrows cannot use (the whole record is kept
+// for the message).
+TEST(VectorArrows, TellWhereTheReadingStopped)
+{
+    struct Case {
+        const char* text;
+        int records;
+        bool unusable;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"10 5 0 1\n10 5 0 1\n", 2, false, ""},
+        {"10 5 0 1\n10 5 0", 1, false, ""},
+        {"", 0, false, ""},
+        {"  10 5 0 1\n  10 5 0.3 inf\n20 5 0 1\n", 1, true, "10 5 0.3 inf"},
+        {"nan 5 0 1", 0, true, "nan 5 0 1"},
+        {"10 5 0 1 10 5 -nan 1", 1, true, "10 5 -nan 1"},
+        {"10 5 0 1e999\n", 0, true, "10 5 0 1e999"},
+        {"10 5 x 1\n", 0, true, "10 5 x 1"},
+    };
+    for (const Case& c : cases) {
+        DisplayList list({700, 400});
+        std::istringstream in(c.text);
+        const FileReading r = DrawVectorRecords(list, PlotFrame{}, in, 1, 1);
+        EXPECT_EQ(r.Records, c.records) << c.text;
+        EXPECT_EQ(r.Unusable, c.unusable) << c.text;
+        EXPECT_EQ(r.Token, c.token) << c.text;
+        EXPECT_FALSE(r.ReadError);
     }
 }
 

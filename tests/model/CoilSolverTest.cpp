@@ -1,9 +1,12 @@
 #include "model/CoilSolver.h"
 #include "model/FieldAtPoint.h"
+#include "model/FieldMagnitude.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <ostream>
 #include <string>
 
@@ -127,6 +130,28 @@ TEST(FieldAtPoint, IsThePlainSumInCoilOrder)
     EXPECT_EQ(none.Br, 0.0);
     EXPECT_EQ(none.Bz, 0.0);
     EXPECT_EQ(none.Bmag, 0.0);
+}
+
+TEST(FieldAtPoint, MagnitudeIsThePlainFormulaUnlessItsSquaresOverflow)
+{
+    // The plain formula's bits where it is finite (the files hold them), even where its squares
+    // underflow.
+    for (const auto& [br, bz] : {std::pair{3.0, 4.0}, std::pair{0.1, 0.7}, std::pair{-2e150, 1e-3},
+                                 std::pair{1e-200, 0.0}}) {
+        EXPECT_EQ(FieldMagnitude(br, bz), std::sqrt(br * br + bz * bz)) << br << " " << bz;
+    }
+    // Beyond about 1.3e154 the squares overflow; the magnitude does not.
+    struct Case {
+        double br, bz, bmag;
+    };
+    for (const Case& c : {Case{1e154, 1e154, 1.4142135623730951e154}, Case{3e200, -4e200, 5e200},
+                          Case{-1.5e308, 0, 1.5e308}}) {
+        EXPECT_NEAR(FieldMagnitude(c.br, c.bz), c.bmag, 1e-15 * c.bmag) << c.br << " " << c.bz;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FieldMagnitude(1.5e308, 1.5e308), inf);  // the magnitude itself is beyond a double
+    EXPECT_EQ(FieldMagnitude(inf, 1), inf);
+    EXPECT_TRUE(std::isnan(FieldMagnitude(std::nan(""), 1)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ add_executable(runs_tests
   runs/FieldMapTest.cpp
   runs/OutputTest.cpp
   runs/ParallelInOrderTest.cpp
+  runs/PlotFromRunTest.cpp
   runs/ThreadedRunTest.cpp
 )
 target_link_libraries(runs_tests PRIVATE morvant_runs GTest::gtest_main)
