@@ -4,7 +4,7 @@
 #include "model/FastField.h"
 #include "model/FieldAtPoint.h"
 #include "model/LoopAxisSeries.h"
-#include "model/MagnetData.h"
+#include "model/MagnetReader.h"
 
 #include <gtest/gtest.h>
 
@@ -146,15 +146,12 @@ TEST_P(ExampleNearAxis, MatchesTheExactLoopsOnEveryPath)
 {
     if (!SimdSupported(GetParam()))
         GTEST_SKIP() << SimdName(GetParam()) << " is not available on this processor";
-    RunState state;
-    state.MagFileName = std::string(MORVANT_TEST_DATA) + "/../../examples/MagData1.txt";
-    ReadMagnetData(state);
-    state.MagStream.Close();
-    const FastField fast(state.Coils, SolverKind::Slices, GetParam());
+    const Magnet magnet = ReadMagnetFile(std::string(MORVANT_TEST_DATA) + "/../../examples/MagData1.txt").magnet;
+    const FastField fast(magnet, SolverKind::Slices, GetParam());
     for (const std::vector<double>& row : ReadTable("magnet-near-axis.txt")) {
         const double r = row[0], z = row[1], br = row[2], bz = row[3], sumBr = row[4], sumBz = row[5];
         SCOPED_TRACE(testing::Message() << "r " << r << ", z " << z);
-        const FieldSample plain = FieldAtPoint(state.Coils, r, z);
+        const FieldSample plain = FieldAtPoint(magnet, r, z);
         const FieldSample f = fast.At(r, z);
         // Up to r = 1e-6 every loop takes the series: a few units of rounding, the same bits on
         // both paths. Further out a loop keeps the rule while its error is below the tolerance.
@@ -200,10 +197,8 @@ TEST(NearAxis, ExtremeInputsGiveFiniteValues)
             const double br = CoilBr(c.r, c.z, c.Zmin, c.Zmax, 0, c.R, 7, 1, NI);
             const double bz = CoilBz(c.r, c.z, c.Zmin, c.Zmax, 0, c.R, 7, 1, NI);
             EXPECT_TRUE(std::isfinite(br) && std::isfinite(bz)) << br << " " << bz;
-            CoilTable t;
-            t.Resize(1);
-            t.Zmin[1] = c.Zmin, t.Zmax[1] = c.Zmax, t.Rmax[1] = c.R, t.Nz[1] = 7, t.NI[1] = NI;
-            const FieldSample f = FastField(t).At(c.r, c.z);
+            const Magnet magnet{{Coil{c.Zmin, c.Zmax, 0, c.R, 7, 1, NI}}};
+            const FieldSample f = FastField(magnet).At(c.r, c.z);
             EXPECT_NEAR(f.Br, br, 1e-13 * std::abs(br));
             EXPECT_NEAR(f.Bz, bz, 1e-13 * std::abs(bz));
         }

@@ -25,7 +25,7 @@ protected:
         RunFolder::SetUp();
         state.BrFileName = Path("Br.txt");
         state.BzFileName = Path("Bz.txt");
-        state.BvectFileName = page.m_BvectFile = Path("Bvect.txt");
+        state.BvectFileName = page.BvectFile = Path("Bvect.txt");
         state.BLinesFileName = Path("BLines.txt");
         state.Zr2 = state.Rr2 = 3;
         state.N_Zr = state.N_Rr = 3;
@@ -36,7 +36,6 @@ protected:
         Write("Mag.txt", text);
         state.MagFileName = Path("Mag.txt");
         ReadMagnetData(state);
-        state.MagStream.Close();
     }
     int Arrows(const DisplayList& list) const
     {
@@ -60,7 +59,7 @@ protected:
     }
 
     RunState state;
-    FieldMapPage page;
+    FieldMapInput page;
 };
 
 TEST_F(PlotFromRun, AFieldBeyondTheSquaresOfDoublesKeepsFiniteMagnitudesAndArrows)
