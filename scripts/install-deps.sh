@@ -9,6 +9,7 @@ packages=(
   xvfb xauth fonts-dejavu-core xdg-utils
   pandoc librsvg2-bin dpkg-dev file desktop-file-utils appstream
   xdotool imagemagick
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

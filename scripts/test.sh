@@ -2,6 +2,8 @@
 # Installs what is missing, then builds and runs every test twice: a normal build, and one
 # under AddressSanitizer and UndefinedBehaviorSanitizer (any undefined behaviour fails the run).
 # The normal build then makes the Debian package and checks it (scripts/check-package.sh).
+# With clang, a third build holds the fuzz targets of tests/fuzz: it replays their seeds, then
+# fuzzes each for MORVANT_FUZZ_SECONDS (default 30) seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -23,4 +25,24 @@ for variant in normal sanitize; do
     echo "== package"
     bash scripts/check-package.sh "$dir"
   fi
+done
+
+if ! command -v clang++ > /dev/null 2>&1; then
+  echo "== no clang: the fuzz targets are not built"
+  exit 0
+fi
+dir=build/fuzz
+targets=(magnet-solvers plot-pictures runs command-line)
+seconds=${MORVANT_FUZZ_SECONDS:-30}
+echo "== fuzz build"
+CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANT_FUZZ=ON -DMORVANT_GUI=OFF \
+  -DMORVANT_BENCH=OFF
+cmake --build "$dir" -j "$jobs" --target "${targets[@]/#/fuzz-}"
+echo "== fuzz seeds"
+ctest --test-dir "$dir" --output-on-failure -R '^fuzz\.'
+for t in "${targets[@]}"; do
+  echo "== fuzzing $t for $seconds s"
+  mkdir -p "$dir/corpus/$t"
+  "$dir/tests/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+    -dict="tests/fuzz/$t/$t.dict" -artifact_prefix="$dir/crash-$t-" "$dir/corpus/$t" "tests/fuzz/$t/seeds"
 done
