@@ -4,7 +4,6 @@
 #include "analysis/CsvOutput.h"
 #include "analysis/FieldAlongLine.h"
 #include "cli/Commands.h"
-#include "cli/NumberOptions.h"
 #include "cli/RunFeedback.h"
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
@@ -107,6 +106,16 @@ CLI::Validator PointValue()
             return ParsePoint(t, r, z);
         },
         "R,Z (two finite numbers separated by a comma)");
+}
+
+CLI::Validator WholeNumberValue()
+{
+    return Checked(
+        [](const std::string& t) {
+            int n;
+            return ParseInt(t, n);
+        },
+        "a whole number");
 }
 
 CLI::Validator OffsetsValue()
@@ -276,7 +285,8 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
     cmd->add_option("--mag", a->mag, "Magnet data file")->required();
     cmd->add_option("--from", a->from, "First point of the segment")->check(PointValue())->type_name("R,Z")->required();
     cmd->add_option("--to", a->to, "Last point of the segment")->check(PointValue())->type_name("R,Z")->required();
-    AddWholeOption(*cmd, "--n", a->n, "Number of points, both ends included (at least 2)")
+    cmd->add_option("--n", a->n, "Number of points, both ends included (at least 2)")
+        ->check(WholeNumberValue())
         ->type_name("N")
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);

@@ -45,10 +45,7 @@ bool ParseOptionReal(const std::string& text, double& value)
     return true;
 }
 
-bool ParseOptionWhole(const std::string& text, int& value)
-{
-    return ParseInt(text, value);
-}
+bool ParseOptionWhole(const std::string& text, int& value) { return ParseInt(text, value); }
 
 CLI::Option* AddRealOption(CLI::App& cmd, const std::string& name, double& target, const std::string& description)
 {

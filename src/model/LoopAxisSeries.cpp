@@ -65,8 +65,8 @@ LoopTerms AxisSeriesTerms(double rho, double zeta)
     const double x = rho * s;
 
     // P_n and P'_n by their recurrences, two degrees a step.
-    double p0 = 1, p1 = t;    // P_(m-1), P_m
-    double d0 = 0, d1 = 1;    // P'_(m-1), P'_m
+    double p0 = 1, p1 = t;  // P_(m-1), P_m
+    double d0 = 0, d1 = 1;  // P'_(m-1), P'_m
     int m = 1;
     auto advance = [&] {
         const double p2 = ((2 * m + 1) * t * p1 - m * p0) / (m + 1);
@@ -75,10 +75,10 @@ LoopTerms AxisSeriesTerms(double rho, double zeta)
         ++m;
     };
 
-    advance();  // m = 2
+    advance();                // to m = 2
     double cz = 1, cr = 0.5;  // C(2n, n) / 4^n and C(2n+1, n) / 2^(2n+1)
     double xEven = 1, xOdd = x;
-    double sumZ = 0;          // the corrections to the leading 1 of Bz
+    double sumZ = 0;  // the corrections to the leading 1 of Bz
     double sumR = cr * xOdd * d1;
     for (int n = 1; n <= kMaxSeriesSteps; ++n) {
         cz *= (2.0 * n - 1) / (2.0 * n);

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool promised = true;
     for (const Coil& c : file.magnet.Coils) {
         loops += c.Nz;
-        promised = promised && InDomain(c.Zmin) && InDomain(c.Zmax) && InDomain(c.Rmin) && InDomain(c.Rmax) &&
-                   InDomain(c.NI);
+        promised =
+            promised && InDomain(c.Zmin) && InDomain(c.Zmax) && InDomain(c.Rmin) && InDomain(c.Rmax) && InDomain(c.NI);
     }
     if (file.magnet.Coils.size() > 3 || loops > 12)
         return 0;

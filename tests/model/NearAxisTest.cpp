@@ -184,12 +184,12 @@ TEST(NearAxis, ExtremeInputsGiveFiniteValues)
         double r, z, Zmin, Zmax, R;
     };
     const Case cases[] = {
-        {4.9e-324, 0.1, -5, 5, 3},    // the smallest r there is
-        {1e-310, 1e50, -5, 5, 3},     // far along the axis
-        {1e-20, 1e40, 0, 1, 1e-50},   // zeta beyond 1e154: its square overflows
-        {1e50, 1e50, 0, 1, 1e-50},    // so do both squares: the loops add nothing
-        {1e-50, 0, -1e50, 1e50, 1e50},
-        {1e50, -1e50, -1e-50, 1e-50, 1e-50},
+        {4.9e-324, 0.1, -5, 5, 3},            // the smallest r there is
+        {1e-310, 1e50, -5, 5, 3},             // far along the axis
+        {1e-20, 1e40, 0, 1, 1e-50},           // zeta beyond 1e154: its square overflows
+        {1e50, 1e50, 0, 1, 1e-50},            // so do both squares: the loops add nothing
+        {1e-50, 0, -1e50, 1e50, 1e50},        // a long coil, its sheet far out
+        {1e50, -1e50, -1e-50, 1e-50, 1e-50},  // a tiny coil far away
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "r " << c.r << ", z " << c.z << ", R " << c.R);
