@@ -157,10 +157,17 @@ void CPage2::OnRun()
             const TraceResult result = TraceFieldLines(field, in, surface, control);
             state->CoilReport.clear();
             m_stoppedLines = result.StoppedLines;
+            m_tracedLines = options.UseLineData == 1 ? result.NLines : -1;
             return result.Outcome;
         },
         [this] {
             State().LinesDone = true;
+            // The box shows the count read from the data file when the run has ended, whether or
+            // not the queued update from the run's thread has arrived yet.
+            if (m_tracedLines >= 0) {
+                m_NLines = m_tracedLines;
+                m_NLinesEdit->setText(QString::number(m_tracedLines));
+            }
             QString text = QStringLiteral("Done: %1 written.").arg(QString::fromStdString(m_BLinesFile));
             if (m_stoppedLines > 0)
                 text += QStringLiteral(" %1 line(s) still inside the range after %2 steps were ended there.")

@@ -30,6 +30,7 @@ private:
 
     // Written by the run's thread, read after it has ended.
     int m_stoppedLines = 0;
+    int m_tracedLines = -1;  // the line-data count of the last run (-1: none), read after it has ended
     int m_fluxLines = 0;
 
     QLineEdit* m_BLinesFileEdit = nullptr;
