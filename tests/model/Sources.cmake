@@ -7,8 +7,8 @@ add_executable(model_tests
   model/MagnetDataTest.cpp
   model/MagnetDocumentTest.cpp
   model/MaterialsTest.cpp
-  model/UnitsTest.cpp
   model/NearAxisTest.cpp
+  model/UnitsTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
 target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}"
