@@ -11,7 +11,7 @@ std::vector<CoilProblem> CheckCoil(const Coil& c)
         add(CoilValue::Zmin, "the magnet has zero height");
         add(CoilValue::Zmax, "the magnet has zero height");
     } else if (c.Zmax < c.Zmin) {
-        add(CoilValue::Zmin, "z from is above z to");
+        add(CoilValue::Zmin, "z to is below z from");
         add(CoilValue::Zmax, "z to is below z from");
     }
     if (c.Rmin < 0)
@@ -20,7 +20,7 @@ std::vector<CoilProblem> CheckCoil(const Coil& c)
         add(CoilValue::Rmax, "a radius must not be negative");
     if (c.Rmin > c.Rmax) {
         add(CoilValue::Rmin, "the inner radius is above the outer radius");
-        add(CoilValue::Rmax, "the outer radius is below the inner radius");
+        add(CoilValue::Rmax, "the inner radius is above the outer radius");
     }
     if (c.Nz < 1)
         add(CoilValue::Nz, "Nz must be at least 1");

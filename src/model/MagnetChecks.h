@@ -18,7 +18,7 @@ struct CoilProblem {
     bool operator==(const CoilProblem&) const = default;
 };
 
-// Every problem of one coil, each on every value it involves: a negative radius, an inner
+// Every problem of one coil, marked with the same reason on every value it involves: a negative radius, an inner
 // radius above the outer, zero height or the top below the bottom, a slice count below 1.
 std::vector<CoilProblem> CheckCoil(const Coil& coil);
 

@@ -38,8 +38,12 @@ TEST(MagnetChecks, EachProblemIsMarkedOnTheValuesItInvolves)
         }
         EXPECT_EQ(marked, c.marked);
     }
+    const std::vector<CoilProblem> inverted = CheckCoil({0, 1, 4, 3, 10, 1, 1});
+    ASSERT_EQ(inverted.size(), 2u);
+    EXPECT_EQ(inverted[0].Reason, "the inner radius is above the outer radius");
+    EXPECT_EQ(inverted[1].Reason, inverted[0].Reason);
     EXPECT_EQ(CheckCoil({1, 1, 0, 3, 10, 1, 1})[0].Reason, "the magnet has zero height");
-    EXPECT_EQ(CheckCoil({0, 1, 4, 3, 10, 1, 1})[0].Reason, "the inner radius is above the outer radius");
+    EXPECT_EQ(CheckCoil({2, 1, 0, 3, 10, 1, 1})[0].Reason, "z to is below z from");
 }
 
 TEST(MagnetChecks, OverlapsShareAnAreaTouchingDoesNot)
