@@ -136,9 +136,13 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
                          : m.Sign > 0 ? kPlusZColour
                          : m.Sign < 0 ? kMinusZColour
                                       : kUnmagnetisedColour;
+        // A solid cylinder's section and its mirror are one rectangle across the axis.
+        const bool solid = m.Rmin == 0;
         for (double mirror : {1.0, -1.0}) {
+            if (solid && mirror < 0)
+                break;
             int x1, y1, x2, y2;
-            f.MapToPixel(mirror * m.Rmin, m.Zmax, x1, y1);
+            f.MapToPixel(solid ? -m.Rmax : mirror * m.Rmin, m.Zmax, x1, y1);
             f.MapToPixel(mirror * m.Rmax, m.Zmin, x2, y2);
             s.FillRect(x1, y1, x2, y2, fill);
             Outline(s, x1, y1, x2, y2);

@@ -134,6 +134,7 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
             return CellCheck{QStringLiteral("expected a number, found \"%1\"").arg(text), true};
         },
         nullptr, this));
+    m_pointView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto* addPoint = MakeButton(QStringLiteral("Add Point"), "AddPoint");
     m_deletePoint = MakeButton(QStringLiteral("Delete Point"), "DeletePoint");
     auto* pointButtons = new QVBoxLayout;
@@ -159,7 +160,7 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     splitter->addWidget(left);
     splitter->addWidget(m_preview);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
 
     auto* page = new QVBoxLayout(this);
@@ -262,7 +263,7 @@ MagnetDocument MagnetEditor::Document() const
     for (const MagnetRow& row : m_magnets.Rows())
         d.Coils.Coils.push_back(row.Values);
     if (m_lineData) {
-        StartPoints points;
+        LineStarts points;
         for (const StartPoint& p : m_points.Rows()) {
             points.R.push_back(p.R);
             points.Z.push_back(p.Z);

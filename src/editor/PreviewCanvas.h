@@ -13,7 +13,7 @@ public:
     void SetInputs(PreviewInputs inputs);
     const PreviewInputs& Inputs() const { return m_inputs; }
 
-    QSize sizeHint() const override { return {280, 320}; }
+    QSize sizeHint() const override { return {240, 300}; }
     QSize minimumSizeHint() const override { return {120, 120}; }
 
 protected:

@@ -31,24 +31,26 @@ TEST(MagnetPreview, EachMagnetAndItsMirrorInTheColourOfItsDirectionAtOneScale)
     PreviewInputs in = Example();
     DrawMagnetPreview(list, in);
     const std::vector<DrawOp> fills = Fills(list);
-    ASSERT_EQ(fills.size(), 4u);
+    ASSERT_EQ(fills.size(), 3u);
     const PreviewFrame f = LayOutPreview(in, {400, 300});
-    for (std::size_t i = 0; i < 2; ++i) {
-        const PreviewMagnet& m = in.Magnets[i];
-        const Rgb colour = m.Sign > 0 ? kPlusZColour : kMinusZColour;
-        const DrawOp& right = fills[2 * i];
-        const DrawOp& left = fills[2 * i + 1];
-        EXPECT_EQ(right.colour, colour);
-        EXPECT_EQ(left.colour, colour);
-        // The mirror: the same rows, the columns reflected about the axis.
-        EXPECT_EQ(left.y1, right.y1);
-        EXPECT_EQ(left.y2, right.y2);
-        EXPECT_NEAR(right.x1 - f.CentreX, f.CentreX - left.x1, 1.0);
-        EXPECT_NEAR(right.x2 - f.CentreX, f.CentreX - left.x2, 1.0);
-        // One scale: a 10-high magnet is as many pixels as 10 of radius.
-        EXPECT_NEAR(std::abs(right.y2 - right.y1), 10 * f.Scale, 1.0);
-        EXPECT_NEAR(std::abs(right.x2 - right.x1), (m.Rmax - m.Rmin) * f.Scale, 1.0);
-    }
+    // The solid cylinder toward -z: one rectangle from -3 to 3, centred on the axis.
+    const DrawOp& cylinder = fills[0];
+    EXPECT_EQ(cylinder.colour, kMinusZColour);
+    EXPECT_NEAR(cylinder.x1, f.CentreX - 3 * f.Scale, 1.0);
+    EXPECT_NEAR(cylinder.x2, f.CentreX + 3 * f.Scale, 1.0);
+    // The ring toward +z: its section and the mirror, the same rows, the columns reflected.
+    const DrawOp& right = fills[1];
+    const DrawOp& left = fills[2];
+    EXPECT_EQ(right.colour, kPlusZColour);
+    EXPECT_EQ(left.colour, kPlusZColour);
+    EXPECT_EQ(left.y1, right.y1);
+    EXPECT_EQ(left.y2, right.y2);
+    EXPECT_NEAR(right.x1 - f.CentreX, f.CentreX - left.x1, 1.0);
+    EXPECT_NEAR(right.x2 - f.CentreX, f.CentreX - left.x2, 1.0);
+    // One scale: the 10-high ring is twice as many pixels as its 5 of radial width.
+    EXPECT_NEAR(std::abs(right.y2 - right.y1), 10 * f.Scale, 1.0);
+    EXPECT_NEAR(std::abs(right.x2 - right.x1), 5 * f.Scale, 1.0);
+    EXPECT_EQ(std::abs(cylinder.y2 - cylinder.y1), std::abs(right.y2 - right.y1));
     // The magnets with their margin fill the width (20 + 4 wide, 10 + 4 high), centred.
     EXPECT_NEAR(f.R * 2 * f.Scale, 400 - 16, 1e-9);
     EXPECT_LE(f.Scale * (f.Z2 - f.Z1), 300 - 16 - 20);
@@ -59,8 +61,8 @@ TEST(MagnetPreview, EachMagnetAndItsMirrorInTheColourOfItsDirectionAtOneScale)
     DrawMagnetPreview(selected, in);
     const std::vector<DrawOp> sf = Fills(selected);
     EXPECT_EQ(sf[0].colour, kMinusZColour);
+    EXPECT_EQ(sf[1].colour, kSelectedColour);
     EXPECT_EQ(sf[2].colour, kSelectedColour);
-    EXPECT_EQ(sf[3].colour, kSelectedColour);
 }
 
 TEST(MagnetPreview, ExtentLineAndDegenerateInputsStayOnTheSurface)

@@ -5,7 +5,6 @@
 
 #include "drawing/MagnetPreview.h"
 #include "editor/MagnetEditor.h"
-#include "model/MagnetData.h"
 #include "model/MagnetDocument.h"
 #include "model/Materials.h"
 
@@ -170,11 +169,7 @@ private slots:
         QCOMPARE(back.Coils.Coils[0].NI, -ring.NI);
         QVERIFY(back.LineData.has_value());
         QCOMPARE(back.LineData->R, (std::vector<double>{5.5, 6.5}));
-        RunState state;
-        state.MagFileName = QFile::encodeName(saved).toStdString();
-        ReadMagnetData(state);
-        state.MagStream.Close();
-        QVERIFY(ToMagnet(state.Coils) == back.Coils);
+        QVERIFY(ReadMagnetFile(QFile::encodeName(saved).toStdString()).magnet == back.Coils);
 
         // Opened again, the rows show what was typed: the remanence and the material.
         MagnetEditor again(*m_platform);

@@ -1,0 +1,26 @@
+#include "app/UnitSettings.h"
+
+#include <QSettings>
+
+namespace {
+
+const char* const kLengthKey = "units/length";
+const char* const kFieldKey = "units/field";
+
+}  // namespace
+
+Units LoadUnits(const QSettings& settings)
+{
+    Units units;
+    const std::string length = settings.value(kLengthKey).toString().toStdString();
+    const std::string field = settings.value(kFieldKey).toString().toStdString();
+    units.Length = ParseLengthUnit(length).value_or(units.Length);
+    units.Field = ParseFieldUnit(field).value_or(units.Field);
+    return units;
+}
+
+void SaveUnits(QSettings& settings, const Units& units)
+{
+    settings.setValue(kLengthKey, QString::fromLatin1(Label(units.Length).data(), static_cast<qsizetype>(Label(units.Length).size())));
+    settings.setValue(kFieldKey, QString::fromLatin1(Label(units.Field).data(), static_cast<qsizetype>(Label(units.Field).size())));
+}
