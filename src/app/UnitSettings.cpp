@@ -21,6 +21,9 @@ Units LoadUnits(const QSettings& settings)
 
 void SaveUnits(QSettings& settings, const Units& units)
 {
-    settings.setValue(kLengthKey, QString::fromLatin1(Label(units.Length).data(), static_cast<qsizetype>(Label(units.Length).size())));
-    settings.setValue(kFieldKey, QString::fromLatin1(Label(units.Field).data(), static_cast<qsizetype>(Label(units.Field).size())));
+    const auto text = [](std::string_view label) {
+        return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    };
+    settings.setValue(kLengthKey, text(Label(units.Length)));
+    settings.setValue(kFieldKey, text(Label(units.Field)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's cross-section of the magnets: every magnet's section at r >= 0 and its mirror at
-// -r (one rectangle across the axis for a solid cylinder), coloured by the direction of magnetisation with an arrow along it, the axis dashed, the
-// selected magnet highlighted, and the extent of the magnets in the length unit at the foot.
+// -r (one rectangle across the axis for a solid cylinder), coloured by the direction of
+// magnetisation with an arrow along it, the axis dashed, the selected magnet highlighted, and the
+// extent of the magnets in the length unit at the foot.
 // One scale for r and z, so a square section stays square; the picture fills the surface.
 
 #include "drawing/Surface.h"

@@ -218,7 +218,7 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
         });
     }
 
-    for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(&m_magnets), static_cast<QAbstractItemModel*>(&m_points)}) {
+    for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{&m_magnets, &m_points}) {
         connect(model, &QAbstractItemModel::dataChanged, this, &MagnetEditor::Refresh);
         connect(model, &QAbstractItemModel::rowsInserted, this, &MagnetEditor::Refresh);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &MagnetEditor::Refresh);
@@ -522,10 +522,11 @@ void MagnetEditor::Refresh()
     QStringList overlaps;
     for (const Overlap& o : FindOverlaps(magnet, kListedProblems + 1))
         overlaps.append(QStringLiteral("rows %1 and %2").arg(o.First + 1).arg(o.Second + 1));
+    if (overlaps.size() > kListedProblems)
+        overlaps.back() = QStringLiteral("...");
     m_overlaps->setText(overlaps.isEmpty() ? QString()
                                            : QStringLiteral("Magnets overlap (allowed: their fields add): %1")
-                                                 .arg(overlaps.mid(0, kListedProblems).join(QStringLiteral(", "))) +
-                                                 (overlaps.size() > kListedProblems ? QStringLiteral(", ...") : QString()));
+                                                 .arg(overlaps.join(QStringLiteral(", "))));
     m_overlaps->setVisible(!overlaps.isEmpty());
 
     PreviewInputs in;

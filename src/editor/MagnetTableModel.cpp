@@ -216,8 +216,14 @@ std::optional<MagnetRow> MagnetTableModel::Edited(const MagnetRow& row, int colu
     case OuterRadius:
         if (!ParseReal(t, v))
             return std::nullopt;
-        (column == ZFrom ? out.Values.Zmin : column == ZTo ? out.Values.Zmax : column == InnerRadius ? out.Values.Rmin
-                                                                                                       : out.Values.Rmax) = v;
+        if (column == ZFrom)
+            out.Values.Zmin = v;
+        else if (column == ZTo)
+            out.Values.Zmax = v;
+        else if (column == InnerRadius)
+            out.Values.Rmin = v;
+        else
+            out.Values.Rmax = v;
         return out;
     case Remanence:
         if (!ParseReal(t, v) || v < 0)
@@ -273,7 +279,8 @@ bool MagnetTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const std::optional<MagnetRow> edited = Edited(At(index.row()), index.column(), value.toString());
     if (!edited)
         return false;
-    PushSet(index.row(), *edited, QStringLiteral("Edit %1 of row %2").arg(ColumnName(index.column())).arg(index.row() + 1));
+    PushSet(index.row(), *edited,
+            QStringLiteral("Edit %1 of row %2").arg(ColumnName(index.column())).arg(index.row() + 1));
     return true;
 }
 

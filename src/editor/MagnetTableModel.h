@@ -13,7 +13,18 @@
 
 class MagnetTableModel : public RowListModel<MagnetRow> {
 public:
-    enum Column { ZFrom, ZTo, InnerRadius, OuterRadius, MaterialColumn, Remanence, DirectionColumn, Slices, NI, ColumnCount };
+    enum Column {
+        ZFrom,
+        ZTo,
+        InnerRadius,
+        OuterRadius,
+        MaterialColumn,
+        Remanence,
+        DirectionColumn,
+        Slices,
+        NI,
+        ColumnCount
+    };
 
     explicit MagnetTableModel(QUndoStack& undo, QObject* parent = nullptr);
 

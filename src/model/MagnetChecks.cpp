@@ -50,7 +50,8 @@ std::vector<Overlap> FindOverlaps(const Magnet& magnet, std::size_t limit)
                 found.push_back({std::min(i, j), std::max(i, j)});
         }
     }
-    std::sort(found.begin(), found.end(),
-              [](const Overlap& x, const Overlap& y) { return x.First != y.First ? x.First < y.First : x.Second < y.Second; });
+    std::sort(found.begin(), found.end(), [](const Overlap& x, const Overlap& y) {
+        return x.First != y.First ? x.First < y.First : x.Second < y.Second;
+    });
     return found;
 }

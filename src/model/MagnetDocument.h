@@ -22,8 +22,8 @@ struct MagnetDocument {
 MagnetDocument ReadMagnetDocument(const std::string& path);
 
 // The file's text: the coil count, one line of seven values per coil, and the line-data
-// section when there is one (count, the r line, the z line; R and Z of the same length). Line ends are LF. Every real is
-// written in the shortest form that reads back to the same double.
+// section when there is one (count, the r line, the z line; R and Z of the same length). Line
+// ends are LF. Every real is written in the shortest form that reads back to the same double.
 std::string FormatMagnetDocument(const MagnetDocument& document);
 
 // The shortest decimal text that reads back to exactly `value` (finite values only).

@@ -290,7 +290,8 @@ private slots:
             QCOMPARE(at.data(Qt::ToolTipRole).toString().contains(reason), isMarked);
             QCOMPARE(at.data(Qt::BackgroundRole).value<QBrush>().color() == QColor(255, 200, 200), isMarked);
         }
-        QVERIFY(Label("Problems")->text().contains("Row 2, " + MagnetTableModel::ColumnName(marked[0]) + ": " + reason));
+        const QString listed = "Row 2, " + MagnetTableModel::ColumnName(marked[0]) + ": " + reason;
+        QVERIFY(Label("Problems")->text().contains(listed));
 
         QVERIFY(!m_editor->Save());
         QCOMPARE(m_platform->messages.size(), 1);
@@ -438,7 +439,8 @@ private slots:
         for (const auto& c : cases) {
             m_editor->SetUnits({c.unit, FieldUnit::Tesla});
             QCOMPARE(header(C::OuterRadius), QStringLiteral("Outer radius\n(%1)").arg(c.label));
-            QCOMPARE(m_editor->Points().headerData(1, Qt::Horizontal).toString(), QStringLiteral("z (%1)").arg(c.label));
+            QCOMPARE(m_editor->Points().headerData(1, Qt::Horizontal).toString(),
+                     QStringLiteral("z (%1)").arg(c.label));
             QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("10"));
         }
         QVERIFY(m_editor->Document() == before);
@@ -451,7 +453,8 @@ private slots:
         QVERIFY(Type(0, C::OuterRadius, "5"));  // the cylinder fills the ring's hole: they touch
         QVERIFY(Label("Overlaps")->text().isEmpty());
         QVERIFY(Type(0, C::OuterRadius, "6"));
-        QCOMPARE(Label("Overlaps")->text(), QStringLiteral("Magnets overlap (allowed: their fields add): rows 1 and 2"));
+        QCOMPARE(Label("Overlaps")->text(),
+                 QStringLiteral("Magnets overlap (allowed: their fields add): rows 1 and 2"));
         QVERIFY(m_editor->Save());  // a warning does not stop a save
 
         m_editor->MagnetView()->setCurrentIndex(Table().index(1, 0));

@@ -75,7 +75,8 @@ TEST(MagnetChecks, OverlapsShareAnAreaTouchingDoesNot)
     }
 
     // Pairs in file order, whatever the z order; at most the limit.
-    const Magnet stack{{{10, 20, 0, 1, 1, 1, 1}, {0, 1, 0, 1, 1, 1, 1}, {15, 30, 0, 2, 1, 1, 1}, {0.5, 2, 0, 1, 1, 1, 1}}};
+    const Magnet stack{
+        {{10, 20, 0, 1, 1, 1, 1}, {0, 1, 0, 1, 1, 1, 1}, {15, 30, 0, 2, 1, 1, 1}, {0.5, 2, 0, 1, 1, 1, 1}}};
     EXPECT_EQ(FindOverlaps(stack), (std::vector<Overlap>{{0, 2}, {1, 3}}));
     EXPECT_EQ(FindOverlaps(stack, 1).size(), 1u);
     EXPECT_TRUE(FindOverlaps(Magnet{}).empty());
