@@ -15,7 +15,11 @@ struct MagnetRow {
 
     Direction Dir() const { return DirectionOfNI(Values.NI); }
 
-    bool operator==(const MagnetRow&) const = default;
+    // The direction counts too: a magnet of Br 0 turned round (NI -0) is an edit.
+    bool operator==(const MagnetRow& o) const
+    {
+        return Values == o.Values && Dir() == o.Dir() && MaterialName == o.MaterialName && Br == o.Br;
+    }
 };
 
 // The row of a coil read from a file: the NI kept to the last bit, the grade whose NI it is

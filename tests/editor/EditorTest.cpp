@@ -144,6 +144,14 @@ private slots:
         QVERIFY(Table().index(0, C::MaterialColumn).data(Qt::ToolTipRole).toString().contains("typed"));
         QVERIFY(Type(0, C::MaterialColumn, "N52"));
         QVERIFY(Table().index(0, C::MaterialColumn).data(Qt::ToolTipRole).toString().contains("nominal Br 1.455 T"));
+
+        // A magnet of Br 0 still has a direction, and the file keeps it (NI -0).
+        QVERIFY(Type(0, C::Remanence, "0"));
+        QVERIFY(Type(0, C::DirectionColumn, "+z"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
+        QVERIFY(Type(0, C::DirectionColumn, "\u2212z"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("\u2212z"));
+        QCOMPARE(Cell(0, C::NI), QStringLiteral("-0"));
     }
 
     void aBuiltTableSavesAndReadsBackAsTheSameCoils()
