@@ -132,7 +132,7 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
         if (!Finite(m))
             continue;
         const bool selected = static_cast<int>(i) == in.Selected;
-        const Rgb fill = selected ? kSelectedColour
+        const Rgb fill = selected     ? kSelectedColour
                          : m.Sign > 0 ? kPlusZColour
                          : m.Sign < 0 ? kMinusZColour
                                       : kUnmagnetisedColour;
@@ -151,8 +151,8 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
     }
 
     const Extent e = MagnetExtent(in.Magnets);
-    const std::string extent = e.Any ? "r 0 to " + Number(e.R) + ", z " + Number(e.Z1) + " to " + Number(e.Z2) +
-                                           " " + in.LengthUnit
-                                     : std::string("No magnets");
+    const std::string extent =
+        e.Any ? "r 0 to " + Number(e.R) + ", z " + Number(e.Z1) + " to " + Number(e.Z2) + " " + in.LengthUnit
+              : std::string("No magnets");
     s.Text(kMargin, size.height - kMargin - kFootHeight + 4, extent);
 }

@@ -29,8 +29,8 @@ inline constexpr Rgb kAxisColour{120, 120, 120};
 
 // The pixel box the magnets are laid out in, and its scale; exposed for the tests.
 struct PreviewFrame {
-    double R = 1, Z1 = -1, Z2 = 1;  // the world box: r from -R to R, z from Z1 to Z2
-    double Scale = 1;               // pixels per length unit
+    double R = 1, Z1 = -1, Z2 = 1;    // the world box: r from -R to R, z from Z1 to Z2
+    double Scale = 1;                 // pixels per length unit
     double CentreX = 0, CentreY = 0;  // the pixel of (0, (Z1 + Z2) / 2)
 
     void MapToPixel(double r, double z, int& x, int& y) const;

@@ -87,17 +87,16 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
 
     // The magnets, with the row buttons under them.
     m_magnetView = MakeTable(&m_magnets, "MagnetTable", this);
-    auto* delegate = new CellDelegate(
-        [this](const QModelIndex& i, const QString& text) { return m_magnets.CheckText(i, text); },
-        [](int column) {
-            if (column == MagnetTableModel::MaterialColumn)
-                return MaterialChoices();
-            if (column == MagnetTableModel::DirectionColumn)
-                return QStringList{MagnetTableModel::DirectionText(Direction::PlusZ),
-                                   MagnetTableModel::DirectionText(Direction::MinusZ)};
-            return QStringList();
-        },
-        this);
+    const auto check = [this](const QModelIndex& i, const QString& text) { return m_magnets.CheckText(i, text); };
+    const auto choices = [](int column) {
+        if (column == MagnetTableModel::MaterialColumn)
+            return MaterialChoices();
+        if (column == MagnetTableModel::DirectionColumn)
+            return QStringList{MagnetTableModel::DirectionText(Direction::PlusZ),
+                               MagnetTableModel::DirectionText(Direction::MinusZ)};
+        return QStringList();
+    };
+    auto* delegate = new CellDelegate(check, choices, this);
     m_magnetView->setItemDelegate(delegate);
     auto* add = MakeButton(QStringLiteral("Add"), "AddMagnet");
     m_duplicate = MakeButton(QStringLiteral("Duplicate"), "DuplicateMagnet");
@@ -184,8 +183,10 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
 
     // The keys of an editor; the line being typed in keeps its own undo while it has the focus.
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
-        {QKeySequence::Undo, [this] { m_undo.undo(); }}, {QKeySequence::Redo, [this] { m_undo.redo(); }},
-        {QKeySequence::Save, [this] { Save(); }},        {QKeySequence::Open, [this] { OnOpen(); }},
+        {QKeySequence::Undo, [this] { m_undo.undo(); }},
+        {QKeySequence::Redo, [this] { m_undo.redo(); }},
+        {QKeySequence::Save, [this] { Save(); }},
+        {QKeySequence::Open, [this] { OnOpen(); }},
     };
     for (const auto& [key, action] : keys) {
         auto* shortcut = new QShortcut(key, this);
@@ -530,9 +531,10 @@ void MagnetEditor::Refresh()
     m_overlaps->setVisible(!overlaps.isEmpty());
 
     PreviewInputs in;
-    for (const MagnetRow& r : m_magnets.Rows())
-        in.Magnets.push_back({r.Values.Zmin, r.Values.Zmax, r.Values.Rmin, r.Values.Rmax,
-                              r.Values.NI > 0 ? 1 : r.Values.NI < 0 ? -1 : 0});
+    for (const MagnetRow& r : m_magnets.Rows()) {
+        const Coil& c = r.Values;
+        in.Magnets.push_back({c.Zmin, c.Zmax, c.Rmin, c.Rmax, (c.NI > 0) - (c.NI < 0)});
+    }
     in.Selected = row;
     in.LengthUnit = std::string(Label(m_units.Length));
     m_preview->SetInputs(std::move(in));

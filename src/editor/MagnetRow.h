@@ -9,9 +9,9 @@
 #include <string>
 
 struct MagnetRow {
-    Coil Values;                                      // NI as the file holds it
-    std::string MaterialName{kCustomMaterial};       // a grade's name or "Custom"
-    double Br = 0;                                    // T, as shown and typed
+    Coil Values;                                // NI as the file holds it
+    std::string MaterialName{kCustomMaterial};  // a grade's name or "Custom"
+    double Br = 0;                              // T, as shown and typed
 
     Direction Dir() const { return DirectionOfNI(Values.NI); }
 

@@ -249,8 +249,7 @@ std::optional<MagnetRow> MagnetTableModel::Edited(const MagnetRow& row, int colu
     }
 }
 
-std::optional<CellCheck> MagnetTableModel::CheckText(const QModelIndex& index,
-                                                                        const QString& text) const
+std::optional<CellCheck> MagnetTableModel::CheckText(const QModelIndex& index, const QString& text) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return std::nullopt;

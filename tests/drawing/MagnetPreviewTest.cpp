@@ -75,11 +75,11 @@ TEST(MagnetPreview, ExtentLineAndDegenerateInputsStayOnTheSurface)
 
     const double inf = std::numeric_limits<double>::infinity();
     const PreviewInputs odd[] = {
-        {},                                                        // nothing to show
-        {{{0, 0, 0, 0, 0}}, -1, "mm"},                             // a point
-        {{{0, 1, 0, 0, 1}}, 0, "mm"},                              // a line on the axis
+        {},                                                         // nothing to show
+        {{{0, 0, 0, 0, 0}}, -1, "mm"},                              // a point
+        {{{0, 1, 0, 0, 1}}, 0, "mm"},                               // a line on the axis
         {{{1e-12, 2e-12, 0, 1e-12, 1}, {0, 1, 0, 1, -1}}, 5, "m"},  // sizes far apart; selection out of range
-        {{{0, inf, 0, 1, 1}, {0, 1, 0, 1, 1}}, -1, "in"},          // not finite: left out
+        {{{0, inf, 0, 1, 1}, {0, 1, 0, 1, 1}}, -1, "in"},           // not finite: left out
         {{{-1e300, 1e300, 0, 1e300, 1}}, 0, "cm"},
     };
     for (const PreviewInputs& in : odd) {

@@ -424,8 +424,7 @@ private slots:
         bad.close();
         QVERIFY(!m_editor->Open(Path("Bad.txt")));
         QCOMPARE(m_platform->messages.size(), 1);
-        QCOMPARE(m_platform->messages[0].text,
-                 Path("Bad.txt") + ":3: coil 2, Rmax: expected a number, found \"x\"");
+        QCOMPARE(m_platform->messages[0].text, Path("Bad.txt") + ":3: coil 2, Rmax: expected a number, found \"x\"");
         QVERIFY(m_editor->Document() == before);
         QCOMPARE(m_editor->FilePath(), Path("MagData1.txt"));
         QVERIFY(m_editor->IsModified());

@@ -85,7 +85,7 @@ TEST_F(MagnetDocumentFile, EveryNumberReadsBackToTheSameDouble)
         d.Coils.Coils.push_back({v, -v, std::fabs(v), std::fabs(v), 1, 1, v});  // the reader refuses negative radii
     d.Coils.Coils.push_back({0, 1, 0, 1, 2147483647, -2147483647 - 1, 1});
     d.LineData = LineStarts{std::vector<double>(std::begin(hard), std::end(hard)),
-                             std::vector<double>(std::rbegin(hard), std::rend(hard))};
+                            std::vector<double>(std::rbegin(hard), std::rend(hard))};
     const MagnetDocument back = ReadMagnetDocument(Write(FormatMagnetDocument(d)));
     ASSERT_EQ(back, d);
     // -0 == 0 for the comparison above: the sign (the direction of an NI of 0) must survive too.

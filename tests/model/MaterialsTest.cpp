@@ -50,8 +50,10 @@ TEST(Materials, EveryGradeIsNamedOnceAndItsRemanenceIsInItsFamilysRange)
         const char* prefix;
         double lo, hi;
     };
-    const Range ranges[] = {{"Sintered NdFeB", 1.0, 1.5}, {"Samarium cobalt 1:5", 0.8, 1.0},
-                            {"Samarium cobalt 2:17", 0.95, 1.2}, {"Hard ferrite", 0.2, 0.47},
+    const Range ranges[] = {{"Sintered NdFeB", 1.0, 1.5},
+                            {"Samarium cobalt 1:5", 0.8, 1.0},
+                            {"Samarium cobalt 2:17", 0.95, 1.2},
+                            {"Hard ferrite", 0.2, 0.47},
                             {"Bonded NdFeB", 0.4, 0.8}};
     std::set<std::string> names, families;
     for (const Material& m : Materials()) {

@@ -13,9 +13,14 @@ TEST(Units, FieldConversionsFromGaussAndBack)
         double gauss, value;
     };
     const Case cases[] = {
-        {FieldUnit::Tesla, 10000, 1},      {FieldUnit::Tesla, 1, 1e-4},      {FieldUnit::Tesla, -13050, -1.305},
-        {FieldUnit::Millitesla, 10, 1},    {FieldUnit::Millitesla, 3761.25, 376.125},
-        {FieldUnit::Gauss, 544.453, 544.453}, {FieldUnit::Kilogauss, 12000, 12}, {FieldUnit::Kilogauss, 0.5, 5e-4},
+        {FieldUnit::Tesla, 10000, 1},
+        {FieldUnit::Tesla, 1, 1e-4},
+        {FieldUnit::Tesla, -13050, -1.305},
+        {FieldUnit::Millitesla, 10, 1},
+        {FieldUnit::Millitesla, 3761.25, 376.125},
+        {FieldUnit::Gauss, 544.453, 544.453},
+        {FieldUnit::Kilogauss, 12000, 12},
+        {FieldUnit::Kilogauss, 0.5, 5e-4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Label(c.unit)) + " " + std::to_string(c.gauss));
