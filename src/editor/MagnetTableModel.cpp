@@ -38,7 +38,7 @@ QStringList Reasons(const MagnetRow& row, int column)
 
 QString Number(double v)
 {
-    return QString::fromStdString(ShortestNumber(v));
+    return QString::fromStdString(RoundTripNumber(v));
 }
 
 const QColor kProblemColour(255, 200, 200);

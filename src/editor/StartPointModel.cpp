@@ -16,7 +16,7 @@ QVariant StartPointModel::data(const QModelIndex& index, int role) const
         return {};
     const StartPoint& p = At(index.row());
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return QString::fromStdString(ShortestNumber(index.column() == 0 ? p.R : p.Z));
+        return QString::fromStdString(RoundTripNumber(index.column() == 0 ? p.R : p.Z));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};

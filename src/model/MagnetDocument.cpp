@@ -23,7 +23,7 @@ MagnetDocument ReadMagnetDocument(const std::string& path)
     return document;
 }
 
-std::string ShortestNumber(double value)
+std::string RoundTripNumber(double value)
 {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
@@ -35,14 +35,14 @@ std::string FormatMagnetDocument(const MagnetDocument& document)
     const std::vector<Coil>& coils = document.Coils.Coils;
     std::string text = std::to_string(coils.size()) + "\n";
     for (const Coil& c : coils) {
-        text += ShortestNumber(c.Zmin) + " " + ShortestNumber(c.Zmax) + " " + ShortestNumber(c.Rmin) + " " +
-                ShortestNumber(c.Rmax) + " " + std::to_string(c.Nz) + " " + std::to_string(c.Nr) + " " +
-                ShortestNumber(c.NI) + "\n";
+        text += RoundTripNumber(c.Zmin) + " " + RoundTripNumber(c.Zmax) + " " + RoundTripNumber(c.Rmin) + " " +
+                RoundTripNumber(c.Rmax) + " " + std::to_string(c.Nz) + " " + std::to_string(c.Nr) + " " +
+                RoundTripNumber(c.NI) + "\n";
     }
     if (document.LineData) {
         auto list = [&text](const std::vector<double>& values) {
             for (std::size_t k = 0; k < values.size(); ++k)
-                text += (k == 0 ? "" : " ") + ShortestNumber(values[k]);
+                text += (k == 0 ? "" : " ") + RoundTripNumber(values[k]);
             text += "\n";
         };
         text += std::to_string(document.LineData->R.size()) + "\n";

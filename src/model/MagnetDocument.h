@@ -26,5 +26,6 @@ MagnetDocument ReadMagnetDocument(const std::string& path);
 // ends are LF. Every real is written in the shortest form that reads back to the same double.
 std::string FormatMagnetDocument(const MagnetDocument& document);
 
-// The shortest decimal text that reads back to exactly `value` (finite values only).
-std::string ShortestNumber(double value);
+// The shortest decimal text that reads back to exactly `value` (finite values only), -0 kept as
+// "-0": the sign of an NI of 0 is the magnet's direction.
+std::string RoundTripNumber(double value);

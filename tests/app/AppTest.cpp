@@ -738,7 +738,7 @@ private slots:
         QVERIFY(manual.contains("<b>nominal</b>"));
         for (const Material& m : Materials()) {
             const QByteArray row = "<tr><td>" + QByteArray(m.Name.data(), static_cast<qsizetype>(m.Name.size())) +
-                                   "</td><td>" + QByteArray::fromStdString(ShortestNumber(m.Br)) + "</td>";
+                                   "</td><td>" + QByteArray::fromStdString(RoundTripNumber(m.Br)) + "</td>";
             QVERIFY2(manual.contains(row), row.constData());
         }
     }

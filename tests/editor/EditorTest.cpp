@@ -130,7 +130,7 @@ private slots:
         QVERIFY(Type(0, C::DirectionColumn, "\u2212z"));
         QCOMPARE(Table().At(0).Values.NI, -NIOfRemanence(1.09, Direction::PlusZ));
         // The NI column shows what the file will hold, and cannot be typed into.
-        QCOMPARE(Cell(0, C::NI), QString::fromStdString(ShortestNumber(Table().At(0).Values.NI)));
+        QCOMPARE(Cell(0, C::NI), QString::fromStdString(RoundTripNumber(Table().At(0).Values.NI)));
         QVERIFY(!(Table().flags(Table().index(0, C::NI)) & Qt::ItemIsEditable));
         QVERIFY(!Type(0, C::NI, "5"));
 
