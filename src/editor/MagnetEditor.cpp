@@ -17,11 +17,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +90,7 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
 
     // The magnets, with the row buttons under them.
     m_magnetView = MakeTable(&m_magnets, "MagnetTable", this);
+    m_magnetView->horizontalHeader()->setStretchLastSection(false);
     const auto check = [this](const QModelIndex& i, const QString& text) { return m_magnets.CheckText(i, text); };
     const auto choices = [](int column) {
         if (column == MagnetTableModel::MaterialColumn)
@@ -154,18 +158,18 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     leftLayout->addWidget(m_lineGroup, 2);
 
     m_preview = new PreviewCanvas(this);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("EditorSplitter"));
-    splitter->addWidget(left);
-    splitter->addWidget(m_preview);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    splitter->setChildrenCollapsible(false);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("EditorSplitter"));
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(m_preview);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(10, 10, 10, 10);
     page->addLayout(top);
-    page->addWidget(splitter, 1);
+    page->addWidget(m_splitter, 1);
 
     connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
     connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
@@ -298,8 +302,29 @@ bool MagnetEditor::Open(const QString& path)
     m_undo.clear();
     SelectRow(0);
     Refresh();
+    FitTableWidth(false);
     emit modifiedChanged(false);
     return true;
+}
+
+void MagnetEditor::FitTableWidth(bool growOnly)
+{
+    // The table gets the width of its columns, so that the NI column shows whole, and the
+    // drawing the rest; on a narrow page the drawing keeps a strip and the table scrolls.
+    m_magnetView->resizeColumnsToContents();
+    const int want = m_magnetView->verticalHeader()->width() + m_magnetView->horizontalHeader()->length() +
+                     2 * m_magnetView->frameWidth() + m_magnetView->verticalScrollBar()->sizeHint().width();
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    if (total <= 0 || (growOnly && want <= m_splitter->sizes().value(0)))
+        return;
+    const int left = std::clamp(want, std::min(300, total / 2), std::max(total / 2, total - 160));
+    m_splitter->setSizes({left, total - left});
+}
+
+void MagnetEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitTableWidth(false);
 }
 
 void MagnetEditor::OnOpen()
@@ -538,4 +563,6 @@ void MagnetEditor::Refresh()
     in.Selected = row;
     in.LengthUnit = std::string(Label(m_units.Length));
     m_preview->SetInputs(std::move(in));
+    // A longer number (a new NI) widens the table; the drawing gives way.
+    FitTableWidth(true);
 }

@@ -19,6 +19,7 @@ class PreviewCanvas;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 class MagnetEditor : public QWidget {
@@ -58,6 +59,9 @@ public:
     QUndoStack& UndoStack() { return m_undo; }
     QTableView* MagnetView() const { return m_magnetView; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 public slots:
     void OnOpen();
     void OnAdd();
@@ -80,6 +84,9 @@ private:
     // Whether no row has a problem; otherwise says which and returns false.
     bool Savable();
     void Refresh();
+    // Splits the page between the table and the drawing; with `growOnly`, only when the table
+    // needs more room than it has.
+    void FitTableWidth(bool growOnly);
     void ShowProblems();
     void Warn(const QString& text);
     QPushButton* MakeButton(const QString& text, const char* name);
@@ -100,6 +107,7 @@ private:
     QLabel* m_problems = nullptr;
     QLabel* m_overlaps = nullptr;
     PreviewCanvas* m_preview = nullptr;
+    QSplitter* m_splitter = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_undoButton = nullptr;
     QPushButton* m_redoButton = nullptr;
