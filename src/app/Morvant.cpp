@@ -47,6 +47,9 @@ int main(int argc, char** argv)
     // The desktop entry's id, so the desktop matches the window to the entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.morvantm.MorvantM"));
     QGuiApplication::setApplicationVersion(QStringLiteral(MORVANT_VERSION));
+    // Where the settings (the units) are kept between runs.
+    QCoreApplication::setOrganizationName(QStringLiteral("MorvantM"));
+    QCoreApplication::setApplicationName(QStringLiteral("morvantm"));
     InitResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvantm.svg")));
 

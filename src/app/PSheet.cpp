@@ -2,8 +2,15 @@
 
 #include "pages/Platform.h"
 #include "app/QtPlatform.h"
+#include "app/UnitSettings.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QSettings>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPushButton>
@@ -16,7 +23,7 @@ const char* const kSheetCaption = "MorvantM - B Field by Permanent Magnets";
 
 CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platform& platform)
     : QDialog(parent), m_platform(platform), m_page1(m_state, platform), m_page2(m_state, platform),
-      m_page3(m_state, platform), m_view(m_state, platform)
+      m_page3(m_state, platform), m_view(m_state, platform), m_editor(platform)
 {
     InitResources();
     setObjectName(QStringLiteral("CPSheet"));
@@ -43,6 +50,7 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
         b->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeUnitsButton());
     buttons->addStretch(1);
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -65,12 +73,24 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     const QSize fit = PageFitSize();
     for (int i = 0; i < GetPageCount(); ++i)
         GetPage(i)->setMinimumSize(fit);
-    // The field view fits any size: its plot takes what the other pages leave.
+    // The field view and the editor fit any size: their plot and tables take what the other pages
+    // leave.
     m_tabs->addTab(&m_view, m_view.Title());
+    m_tabs->addTab(&m_editor, MagnetEditor::Title());
     m_lastRunPage = &m_page2;
     connect(m_tabs, &QTabWidget::currentChanged, this, &CPSheet::PageChanged);
     for (CRunPage* page : {static_cast<CRunPage*>(&m_page1), static_cast<CRunPage*>(&m_page2)})
         connect(page, &CRunPage::magnetRead, this, [this](const QString& name) { m_view.SetMagnetFile(name, true); });
+    connect(&m_editor, &MagnetEditor::modifiedChanged, this, [this](bool modified) {
+        const int i = m_tabs->indexOf(&m_editor);
+        m_tabs->setTabText(i, modified ? MagnetEditor::Title() + QStringLiteral(" *") : MagnetEditor::Title());
+    });
+    connect(&m_editor, &MagnetEditor::saved, this, [this](const QString& path) {
+        m_savedMagFile = path;
+        UseSavedMagnetFile();
+    });
+    connect(this, &CPSheet::unitsChanged, &m_editor, &MagnetEditor::SetUnits);
+    SetUnits(LoadUnits(QSettings()));
     adjustSize();
 
     SetActivePage(selectPage);
@@ -103,6 +123,15 @@ void CPSheet::PageChanged(int index)
         m_lastRunPage = static_cast<CRunPage*>(page);
     else if (page == &m_view && m_lastRunPage != nullptr)
         m_view.SetMagnetFile(m_lastRunPage->MagnetFileText());
+    // The editor first shows the file the computing pages name, when it holds nothing of its own;
+    // a file the reader refused is not tried again until another one is named.
+    if (page == &m_editor && m_editor.FilePath().isEmpty() && !m_editor.IsModified()) {
+        const QFileInfo file(m_lastRunPage->MagnetFileText().trimmed());
+        if (!file.fileName().isEmpty() && file.isFile() && file.absoluteFilePath() != m_editorTried) {
+            m_editorTried = file.absoluteFilePath();
+            m_editor.Open(m_editorTried);
+        }
+    }
 }
 
 int CPSheet::GetPageCount() const
@@ -148,6 +177,9 @@ void CPSheet::OnHelp()
 
 void CPSheet::done(int result)
 {
+    // Unsaved magnets are asked about first: the answer may keep the program open.
+    if (!m_editor.MaybeSave())
+        return;
     // Closing ends the program: a run still going is stopped (its earlier files stay) first.
     m_page1.StopAndWait();
     m_page2.StopAndWait();
@@ -159,4 +191,60 @@ void CPSheet::RunningChanged(bool running)
     m_page1.EnableStarting(!running);
     m_page2.EnableStarting(!running);
     m_page3.EnableStarting(!running);
+    if (!running)
+        UseSavedMagnetFile();
+}
+
+void CPSheet::UseSavedMagnetFile()
+{
+    // A run writes its files relative to the working folder, which must not move under it.
+    if (m_savedMagFile.isEmpty() || m_page1.IsRunning() || m_page2.IsRunning())
+        return;
+    const QString path = m_savedMagFile;
+    m_savedMagFile.clear();
+    if (m_page1.UseMagnetFile(path) && m_page2.UseMagnetFile(path))
+        m_view.SetMagnetFile(QFileInfo(path).fileName(), true);
+}
+
+void CPSheet::SetUnits(const Units& units)
+{
+    m_units = units;
+    for (QAction* a : m_lengthUnits->actions())
+        a->setChecked(a->text() == QString::fromLatin1(Label(units.Length).data()));
+    for (QAction* a : m_fieldUnits->actions())
+        a->setChecked(a->text() == QString::fromLatin1(Label(units.Field).data()));
+    QSettings settings;
+    if (LoadUnits(settings) != units)
+        SaveUnits(settings, units);
+    emit unitsChanged(units);
+}
+
+QPushButton* CPSheet::MakeUnitsButton()
+{
+    m_unitsButton = new QPushButton(QStringLiteral("Units"), this);
+    m_unitsButton->setObjectName(QStringLiteral("Units"));
+    m_unitsButton->setAutoDefault(false);
+    m_unitsButton->setToolTip(QStringLiteral("The length and field units the pages show (kept between runs)"));
+    auto* menu = new QMenu(m_unitsButton);
+    menu->setObjectName(QStringLiteral("UnitsMenu"));
+    m_lengthUnits = new QActionGroup(menu);
+    m_fieldUnits = new QActionGroup(menu);
+    menu->addSection(QStringLiteral("Length (a label: the numbers stay)"));
+    for (LengthUnit u : kLengthUnits) {
+        QAction* a = menu->addAction(QString::fromLatin1(Label(u).data()));
+        a->setObjectName(QStringLiteral("Length_") + a->text());
+        a->setCheckable(true);
+        m_lengthUnits->addAction(a);
+        connect(a, &QAction::triggered, this, [this, u] { SetUnits({u, m_units.Field}); });
+    }
+    menu->addSection(QStringLiteral("Field"));
+    for (FieldUnit u : kFieldUnits) {
+        QAction* a = menu->addAction(QString::fromLatin1(Label(u).data()));
+        a->setObjectName(QStringLiteral("Field_") + a->text());
+        a->setCheckable(true);
+        m_fieldUnits->addAction(a);
+        connect(a, &QAction::triggered, this, [this, u] { SetUnits({m_units.Length, u}); });
+    }
+    m_unitsButton->setMenu(menu);
+    return m_unitsButton;
 }

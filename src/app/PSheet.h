@@ -1,9 +1,12 @@
 #pragma once
 // The program's one window: the property sheet "MorvantM - B Field by Permanent Magnets" with
-// its pages "B Field", "B Lines", "Plot" and "Field View" and the sheet buttons OK, Cancel and Help. Closing it
-// in any way (a button, the close box, Escape) ends the program; Help and F1 show the manual.
+// its pages "B Field", "B Lines", "Plot", "Field View" and "Magnets" and the sheet buttons Units,
+// OK, Cancel and Help. Closing it in any way (a button, the close box, Escape) ends the program,
+// after the question about unsaved magnets; Help and F1 show the manual.
 
+#include "editor/MagnetEditor.h"
 #include "model/RunState.h"
+#include "model/Units.h"
 #include "pages/Page1.h"
 #include "pages/Page2.h"
 #include "pages/Page3.h"
@@ -11,6 +14,7 @@
 
 #include <QDialog>
 
+class QActionGroup;
 class QPushButton;
 class QTabWidget;
 class Platform;
@@ -36,6 +40,14 @@ public:
     CPage2& Page2() { return m_page2; }
     CPage3& Page3() { return m_page3; }
     CFieldViewPage& FieldView() { return m_view; }
+    MagnetEditor& Editor() { return m_editor; }
+
+    // The units the user chose (the Units menu), kept in the program's settings.
+    const Units& CurrentUnits() const { return m_units; }
+    void SetUnits(const Units& units);
+
+signals:
+    void unitsChanged(const Units& units);
 
 public slots:
     void OnHelp();
@@ -44,6 +56,10 @@ public slots:
 private:
     void RunningChanged(bool running);
     void PageChanged(int index);
+    // The computing pages and the view read the magnet from the file the editor saved, once no
+    // run is going.
+    void UseSavedMagnetFile();
+    QPushButton* MakeUnitsButton();
 
     Platform& m_platform;
     RunState m_state;  // shared by the pages; outlives them
@@ -55,7 +71,14 @@ private:
     CPage2 m_page2;
     CPage3 m_page3;
     CFieldViewPage m_view;
-    CRunPage* m_lastRunPage = nullptr;  // the computing page last shown: the view takes its file
+    MagnetEditor m_editor;
+    CRunPage* m_lastRunPage = nullptr;  // the computing page last shown: the view and the editor take its file
+    QString m_savedMagFile;             // saved by the editor, not yet named on the computing pages
+    QString m_editorTried;              // the file the editor was last given to show first
+    Units m_units;
+    QPushButton* m_unitsButton = nullptr;
+    QActionGroup* m_lengthUnits = nullptr;
+    QActionGroup* m_fieldUnits = nullptr;
 };
 
 // The running sheet, for the plot page to switch pages; set before the sheet is shown.

@@ -46,6 +46,22 @@ void QtPlatform::Message(QWidget* parent, const QString& text, const QString& ca
     box.exec();
 }
 
+UnsavedAnswer QtPlatform::AskUnsaved(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedAnswer::Save;
+    case QMessageBox::Discard:
+        return UnsavedAnswer::Discard;
+    default:
+        return UnsavedAnswer::Cancel;
+    }
+}
+
 bool QtPlatform::OpenInEditor(const QString& path)
 {
     // The desktop's opener receives the URL as a single argument; no shell sees the name.

@@ -12,6 +12,7 @@ public:
     QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
                             const QString& filter) override;
     void Message(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) override;
+    UnsavedAnswer AskUnsaved(QWidget* parent, const QString& text, const QString& caption) override;
     bool OpenInEditor(const QString& path) override;
     void ShowHelp(QWidget* parent) override;
 

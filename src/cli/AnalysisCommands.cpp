@@ -8,6 +8,7 @@
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
 #include "model/TokenReader.h"
+#include "model/Units.h"
 #include "runs/OutputFile.h"
 
 #include <CLI/CLI.hpp>
@@ -158,6 +159,7 @@ struct LineArgs {
     std::string mag, from, to, out;
     std::string n = "101";
     SolverKind solver = SolverKind::Exact;
+    FieldUnit unit = FieldUnit::Gauss;
 };
 
 void RunLine(const LineArgs& a)
@@ -187,6 +189,9 @@ void RunLine(const LineArgs& a)
     progress.Finish();
     if (outcome == RunOutcome::Cancelled)
         ThrowCancelled();
+    // The field in the unit asked for; the header keeps its words.
+    for (LineSample& p : samples)
+        p.B = {FromGauss(p.B.Br, a.unit), FromGauss(p.B.Bz, a.unit), FromGauss(p.B.Bmag, a.unit)};
     Deliver(LineCsv(samples), out, a.out, "line", std::to_string(samples.size()) + " points");
 }
 
@@ -197,17 +202,6 @@ struct ForceArgs {
     std::string unit = "cm";
     SolverKind solver = SolverKind::Exact;
 };
-
-double MetresPer(const std::string& unit)
-{
-    if (unit == "mm")
-        return 0.001;
-    if (unit == "m")
-        return 1;
-    if (unit == "in")
-        return 0.0254;
-    return 0.01;
-}
 
 void RunForce(const ForceArgs& a)
 {
@@ -230,7 +224,7 @@ void RunForce(const ForceArgs& a)
 
     const Magnet magnet = ReadMagnetFile(a.mag).magnet;
     AxialForceInput input;
-    input.MetresPerUnit = MetresPer(a.unit);
+    input.MetresPerUnit = MetresPer(ParseLengthUnit(a.unit).value_or(LengthUnit::Centimetre));
     input.Offsets = offsets;
     const int count = static_cast<int>(magnet.Coils.size());
     for (const auto& [lo, hi] : ranges) {
@@ -290,6 +284,7 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
         ->type_name("N")
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);
+    AddFieldUnitOption(*cmd, a->unit);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }

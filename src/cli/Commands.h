@@ -12,10 +12,14 @@ namespace CLI {
 class App;
 }
 enum class SolverKind;
+enum class FieldUnit;
 
 // --solver slices|exact: which coil solver the command's field values come from. The default is
 // the value `solver` holds when the option is added.
 void AddSolverOption(CLI::App& cmd, SolverKind& solver);
+// --b-unit T|mT|G|kG (default G): the unit the command's field values are printed in (convert
+// with FromGauss). Files of the pages' runs stay in gauss; a CSV header keeps its words.
+void AddFieldUnitOption(CLI::App& cmd, FieldUnit& unit);
 
 class RunCancelled : public std::runtime_error {
 public:

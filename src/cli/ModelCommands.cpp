@@ -6,6 +6,7 @@
 #include "model/FieldEvaluator.h"
 #include "model/MagnetData.h"
 #include "model/MagnetReader.h"
+#include "model/Units.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,6 +24,15 @@ void AddSolverOption(CLI::App& cmd, SolverKind& solver)
                ") or exact (closed form of the sheets, Nz ignored" + (exact ? "; the default" : "") + ")")
         ->check(CLI::IsMember({"slices", "exact"}).description(""))
         ->type_name("slices|exact");
+}
+
+void AddFieldUnitOption(CLI::App& cmd, FieldUnit& unit)
+{
+    cmd.add_option_function<std::string>(
+           "--b-unit", [&unit](const std::string& label) { unit = ParseFieldUnit(label).value_or(FieldUnit::Gauss); },
+           "Unit of the field values: T, mT, G (the default) or kG")
+        ->check(CLI::IsMember({"T", "mT", "G", "kG"}).description(""))
+        ->type_name("T|mT|G|kG");
 }
 
 void AddReportCommand(CLI::App& app, CommandWork& work)
@@ -47,6 +57,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         std::string mag;
         double r = 0, z = 0;
         SolverKind solver = SolverKind::Slices;
+        FieldUnit unit = FieldUnit::Gauss;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
@@ -54,6 +65,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
+    AddFieldUnitOption(*cmd, a->unit);
     cmd->callback([a, &work] {
         work = [a] {
             const MagnetFile file = ReadMagnetFile(a->mag);
@@ -64,7 +76,8 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                     *f = FieldEvaluator(magnet, solver, EvalPath::Plain).At(r, z);
                 },
                 "cancelled");
-            std::printf("%.17g %.17g %.17g\n", f->Br, f->Bz, f->Bmag);
+            std::printf("%.17g %.17g %.17g\n", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
+                        FromGauss(f->Bmag, a->unit));
         };
     });
 }

@@ -8,6 +8,7 @@
 #include "model/FieldEvaluator.h"
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
+#include "model/Units.h"
 #include "runs/OutputFile.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
@@ -83,6 +84,7 @@ struct ViewArgs {
     bool log = false;
     int fluxLines = 12;
     SolverKind solver = SolverKind::Exact;
+    FieldUnit unit = FieldUnit::Gauss;
     std::string size = "800x600";
     std::string image;
 };
@@ -111,6 +113,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
            "Coil solver: exact (the default) or slices")
         ->check(CLI::IsMember({"slices", "exact"}).description(""))
         ->type_name("slices|exact");
+    AddFieldUnitOption(*cmd, a->unit);
     cmd->add_option("--size", a->size, "Picture size in pixels (default 800x600)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
@@ -160,6 +163,9 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             OffscreenWidgets gui;
             FieldPlot plot;
             plot.setViewport(QRect(0, 0, width, height));
+            const std::string_view unit = Label(a->unit);
+            plot.SetUnitLabels(QStringLiteral("cm"),
+                               QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size())));
             plot.SetMagnet(file.magnet, asked.R0 < 0);
             plot.ShowRegion(asked);
             const QSize px = plot.MapPixels();
@@ -171,7 +177,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             request.Rows = px.height();
             FieldGrid grid;
             SampleFieldGrid(field, MapGridBox(request, false), RunControl{}, grid);
-            plot.SetMap(grid, quantity, a->log);
+            plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
             if (a->fluxLines > 0) {
                 std::vector<std::vector<std::pair<double, double>>> lines;
                 FluxLinesOfView(field, shown, a->fluxLines, RunControl{}, lines);

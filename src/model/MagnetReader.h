@@ -32,6 +32,8 @@ MagnetFile ReadMagnetFile(const std::string& path);
 // The start points of the line-data section: point k is (R[k], Z[k]).
 struct LineStarts {
     std::vector<double> R, Z;
+
+    bool operator==(const LineStarts&) const = default;
 };
 
 // Parses the line-data section. Throws InputError when the count cannot be read or is negative,

@@ -12,6 +12,9 @@ enum class MessageKind {
     Warning,  // bad input or a failed run
 };
 
+// What to do with edits not yet saved before they would be lost.
+enum class UnsavedAnswer { Save, Discard, Cancel };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -23,6 +26,8 @@ public:
                                     const QString& filter) = 0;
     // A modal message with a single OK button.
     virtual void Message(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) = 0;
+    // The question before unsaved edits would be lost: save them, discard them, or cancel.
+    virtual UnsavedAnswer AskUnsaved(QWidget* parent, const QString& text, const QString& caption) = 0;
     // Opens the file in the desktop's default application for it (a text editor for a text file).
     // The name is handed over as one argument, never through a shell. False when nothing could be
     // started for it.

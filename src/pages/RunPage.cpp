@@ -160,19 +160,24 @@ void CRunPage::OnOpenFile()
 {
     const QString path =
         Plat().GetOpenFileName(this, QStringLiteral("Open Magnet Data File"), QDir::currentPath());
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        UseMagnetFile(path);
+}
+
+bool CRunPage::UseMagnetFile(const QString& path)
+{
     const QFileInfo info(path);
     // The chosen file's folder becomes the working folder, so the bare name resolves there (and
     // output files named without a folder go there too).
     if (!QDir::setCurrent(info.absolutePath())) {
         Plat().Message(this, QStringLiteral("The folder \"%1\" cannot be made the working folder.").arg(info.absolutePath()),
                        Title(), MessageKind::Warning);
-        return;
+        return false;
     }
     // Only the file box changes: what was typed into the other boxes stays.
     m_MagFile = info.fileName().toStdString();
     m_MagFileEdit->setText(info.fileName());
+    return true;
 }
 
 QString CRunPage::MagnetFileText() const

@@ -37,6 +37,9 @@ public:
     void StopAndWait();
     // Run and "Open File" are disabled while any run of the sheet goes on.
     void EnableStarting(bool enable);
+    // Names `path` in the magnet file box, its folder becoming the working folder, as Open File
+    // does. False, with a message, when the folder cannot be made the working folder.
+    bool UseMagnetFile(const QString& path);
 
     // The text of the magnet file box.
     QString MagnetFileText() const;

@@ -4,6 +4,8 @@
 
 #include "app/PSheet.h"
 #include "app/QtPlatform.h"
+#include "model/MagnetDocument.h"
+#include "model/Materials.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,8 +18,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTest>
 
@@ -90,8 +96,17 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The units are kept in the settings: the tests keep theirs apart from the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("MorvantM"));
+        QCoreApplication::setApplicationName(QStringLiteral("morvantm-tests"));
+    }
+
     void init()
     {
+        QSettings().clear();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.txt"), Path("MagData1.txt")));
@@ -113,14 +128,15 @@ private slots:
         m_dir.reset();
     }
 
-    void sheetShowsFourPagesOpeningOnBLines()
+    void sheetShowsFivePagesOpeningOnBLines()
     {
         QCOMPARE(m_sheet->windowTitle(), QStringLiteral("MorvantM - B Field by Permanent Magnets"));
-        QCOMPARE(m_sheet->GetPageCount(), 4);
+        QCOMPARE(m_sheet->GetPageCount(), 5);
         QCOMPARE(m_sheet->GetPageTitle(0), QStringLiteral("B Field"));
         QCOMPARE(m_sheet->GetPageTitle(1), QStringLiteral("B Lines"));
         QCOMPARE(m_sheet->GetPageTitle(2), QStringLiteral("Plot"));
         QCOMPARE(m_sheet->GetPageTitle(3), QStringLiteral("Field View"));
+        QCOMPARE(m_sheet->GetPageTitle(4), QStringLiteral("Magnets"));
         QCOMPARE(m_sheet->GetActiveIndex(), 1);
         QCOMPARE(m_sheet->GetPage(0), &m_sheet->Page1());
         QCOMPARE(m_sheet->GetPage(1), &m_sheet->Page2());
@@ -612,6 +628,119 @@ private slots:
         QVERIFY(!page.IsRunning());
         QVERIFY(!m_sheet->isVisible());
         QCOMPARE(ReadAll(Path("Br.txt")), QByteArray("old\n"));
+    }
+
+    void closingAsksAboutUnsavedMagnets_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("cancel") << int(UnsavedAnswer::Cancel) << false;
+        QTest::newRow("discard") << int(UnsavedAnswer::Discard) << true;
+        QTest::newRow("save") << int(UnsavedAnswer::Save) << true;
+    }
+
+    void closingAsksAboutUnsavedMagnets()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        const QByteArray before = ReadAll(Path("MagData1.txt"));
+        m_sheet->SetActivePage(4);  // the editor shows the computing pages' file
+        MagnetEditor& editor = m_sheet->Editor();
+        QCOMPARE(editor.FilePath(), Path("MagData1.txt"));
+        QCOMPARE(m_sheet->GetPageTitle(4), QStringLiteral("Magnets"));
+        auto& table = editor.Magnets();
+        QVERIFY(table.setData(table.index(1, MagnetTableModel::OuterRadius), QStringLiteral("11")));
+        QCOMPARE(m_sheet->GetPageTitle(4), QStringLiteral("Magnets *"));
+
+        m_platform->unsavedAnswer = static_cast<UnsavedAnswer>(answer);
+        m_sheet->close();
+        QCOMPARE(m_platform->unsavedAsked.size(), 1);
+        QCOMPARE(m_sheet->isVisible(), !closes);
+        const bool saved = answer == int(UnsavedAnswer::Save);
+        QCOMPARE(ReadAll(Path("MagData1.txt")) == before, !saved);
+        if (saved)
+            QCOMPARE(ReadMagnetDocument(Path("MagData1.txt").toStdString()).Coils.Coils[1].Rmax, 11.0);
+        // Every way of closing asks.
+        if (!closes) {
+            Button(m_sheet.get(), "OK")->click();
+            QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
+            QCOMPARE(m_platform->unsavedAsked.size(), 3);
+            QVERIFY(m_sheet->isVisible());
+        }
+    }
+
+    void theComputingPagesReadTheMagnetsTheEditorSaved()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("designs")));
+        m_sheet->SetActivePage(4);
+        MagnetEditor& editor = m_sheet->Editor();
+        auto& table = editor.Magnets();
+        QCOMPARE(table.rowCount(), 2);
+        editor.MagnetView()->setCurrentIndex(table.index(1, 0));
+        Button(&editor, "DuplicateMagnet")->click();
+        QVERIFY(table.setData(table.index(2, MagnetTableModel::ZFrom), QStringLiteral("5")));
+        QVERIFY(table.setData(table.index(2, MagnetTableModel::ZTo), QStringLiteral("7")));
+        QVERIFY(table.setData(table.index(2, MagnetTableModel::MaterialColumn), QStringLiteral("N52")));
+        m_platform->saveAnswer = Path("designs/Stack.txt");
+        Button(&editor, "SaveMagnetsAs")->click();
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+
+        // Both computing pages name the saved file, in its folder, as Open File would.
+        for (CRunPage* page : {static_cast<CRunPage*>(&m_sheet->Page1()), static_cast<CRunPage*>(&m_sheet->Page2())})
+            QCOMPARE(Edit(page, "MagFile")->text(), QStringLiteral("Stack.txt"));
+        QCOMPARE(QDir::current(), QDir(Path("designs")));
+        QVERIFY(RunPage(m_sheet->Page2()));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        const QString report = Find<QPlainTextEdit>(&m_sheet->Page2(), "Report")->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral("Coil 3 : ----------\nZmin=5.00 Zmax=7.00")), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("NI=11578.52")));  // N52 toward +z
+        QVERIFY(QFile::exists(Path("designs/BLines.txt")));
+        m_sheet->SetActivePage(4);
+        const QString shot = qEnvironmentVariable("MORVANT_SHEET_SHOT");
+        if (!shot.isEmpty())
+            m_sheet->grab().save(shot);
+    }
+
+    void theUnitsMenuChoosesUnitsThatAreKept()
+    {
+        QCOMPARE(m_sheet->CurrentUnits(), Units{});
+        auto action = [&](const char* name) {
+            auto* a = m_sheet->findChild<QAction*>(QString::fromLatin1(name));
+            if (a == nullptr)
+                qFatal("no action %s", name);
+            return a;
+        };
+        QVERIFY(action("Length_cm")->isChecked());
+        QVERIFY(action("Field_G")->isChecked());
+        QSignalSpy changed(m_sheet.get(), &CPSheet::unitsChanged);
+        action("Length_mm")->trigger();
+        action("Field_kG")->trigger();
+        QCOMPARE(changed.size(), 2);
+        const Units chosen{LengthUnit::Millimetre, FieldUnit::Kilogauss};
+        QCOMPARE(m_sheet->CurrentUnits(), chosen);
+        QVERIFY(action("Length_mm")->isChecked() && !action("Length_cm")->isChecked());
+        // The editor labels its lengths with the unit; the numbers stay.
+        auto& table = m_sheet->Editor().Magnets();
+        QCOMPARE(table.headerData(MagnetTableModel::OuterRadius, Qt::Horizontal).toString(),
+                 QStringLiteral("Outer radius\n(mm)"));
+
+        // The next start of the program has them.
+        m_sheet.reset();
+        m_sheet = std::make_unique<CPSheet>(QString::fromLatin1(kSheetCaption), nullptr, 1, *m_platform);
+        QCOMPARE(m_sheet->CurrentUnits(), chosen);
+        QVERIFY(action("Field_kG")->isChecked());
+        QCOMPARE(m_sheet->Editor().CurrentUnits(), chosen);
+    }
+
+    void theManualListsEveryMaterialWithItsNominalRemanence()
+    {
+        const QByteArray manual = ReadAll(QStringLiteral(":/help/manual.html"));
+        QVERIFY(manual.contains("<b>nominal</b>"));
+        for (const Material& m : Materials()) {
+            const QByteArray row = "<tr><td>" + QByteArray(m.Name.data(), static_cast<qsizetype>(m.Name.size())) +
+                                   "</td><td>" + QByteArray::fromStdString(RoundTripNumber(m.Br)) + "</td>";
+            QVERIFY2(manual.contains(row), row.constData());
+        }
     }
 
     void thePictureCanBeSaved_data()

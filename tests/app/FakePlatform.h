@@ -1,6 +1,6 @@
 #pragma once
 // Stands in for the user: answers the file dialogs from prepared answers and records every
-// message, editor launch and help request.
+// message, unsaved-edits question, editor launch and help request.
 
 #include "pages/Platform.h"
 
@@ -23,6 +23,8 @@ public:
     QStringList edited;
     QList<Shown> messages;
     int helpShown = 0;
+    UnsavedAnswer unsavedAnswer = UnsavedAnswer::Cancel;
+    QStringList unsavedAsked;  // the text of every unsaved-edits question
 
     QString GetOpenFileName(QWidget*, const QString&, const QString& folder) override
     {
@@ -33,6 +35,11 @@ public:
     void Message(QWidget*, const QString& text, const QString& caption, MessageKind kind) override
     {
         messages.append({text, caption, kind});
+    }
+    UnsavedAnswer AskUnsaved(QWidget*, const QString& text, const QString&) override
+    {
+        unsavedAsked.append(text);
+        return unsavedAnswer;
     }
     bool OpenInEditor(const QString& path) override
     {

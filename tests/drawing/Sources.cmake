@@ -1,4 +1,5 @@
 add_executable(drawing_tests
+  drawing/MagnetPreviewTest.cpp
   drawing/PlotPicturesTest.cpp
 )
 target_link_libraries(drawing_tests PRIVATE morvant_drawing GTest::gtest_main)

@@ -3,9 +3,14 @@ add_executable(model_tests
   model/CoilSolverTest.cpp
   model/ExactSolverTest.cpp
   model/FastFieldTest.cpp
+  model/MagnetChecksTest.cpp
   model/MagnetDataTest.cpp
+  model/MagnetDocumentTest.cpp
+  model/MaterialsTest.cpp
   model/NearAxisTest.cpp
+  model/UnitsTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
-target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}")
+target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}"
+                                              MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 gtest_discover_tests(model_tests DISCOVERY_MODE PRE_TEST)

@@ -1,0 +1,11 @@
+#pragma once
+// The user's units, kept between runs of the program in its settings: the length unit (a label
+// on lengths; the scale of forces) and the field unit. Missing or unknown entries give the
+// defaults, centimetres and gauss.
+
+#include "model/Units.h"
+
+class QSettings;
+
+Units LoadUnits(const QSettings& settings);
+void SaveUnits(QSettings& settings, const Units& units);

@@ -1,0 +1,78 @@
+#include "editor/CellDelegate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+QColor ProblemColour()
+{
+    return QColor(255, 200, 200);
+}
+
+CellDelegate::CellDelegate(Check check, Choices choices, QObject* parent)
+    : QStyledItemDelegate(parent), m_check(std::move(check)), m_choices(std::move(choices))
+{
+}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    auto* self = const_cast<CellDelegate*>(this);
+    const QStringList choices = m_choices ? m_choices(index.column()) : QStringList();
+    if (!choices.isEmpty()) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("CellChoice"));
+        box->addItems(choices);
+        // A choice is made when it is picked: commit at once, as a click elsewhere would.
+        connect(box, &QComboBox::activated, self, [self, box] {
+            emit self->commitData(box);
+            emit self->closeEditor(box);
+        });
+        return box;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
+    if (edit == nullptr)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    edit->setObjectName(QStringLiteral("CellEdit"));
+    const QPersistentModelIndex at(index);
+    connect(edit, &QLineEdit::textEdited, self, [self, edit, at](const QString& text) {
+        const std::optional<CellCheck> check = self->m_check ? self->m_check(at, text) : std::nullopt;
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Base, check ? ProblemColour() : edit->style()->standardPalette().color(QPalette::Base));
+        edit->setPalette(pal);
+        edit->setToolTip(check ? check->Reason : QString());
+        emit self->typing(check ? check->Reason : QString());
+    });
+    return edit;
+}
+
+void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const int i = box->findText(index.data(Qt::EditRole).toString());
+        box->setCurrentIndex(i >= 0 ? i : 0);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* self = const_cast<CellDelegate*>(this);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (edit == nullptr) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    const QString text = edit->text();
+    if (text == index.data(Qt::EditRole).toString())
+        return;
+    const std::optional<CellCheck> check = m_check ? m_check(index, text) : std::nullopt;
+    if (check && check->Refused) {
+        emit self->refused(index, check->Reason);
+        return;
+    }
+    model->setData(index, text, Qt::EditRole);
+}

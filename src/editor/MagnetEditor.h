@@ -1,0 +1,119 @@
+#pragma once
+// The "Magnets" page: the magnets of a magnet data file as a table a designer fills in with
+// materials and sizes, the optional line-data start points, and a cross-section of the magnets.
+// Every edit can be undone. Values are checked as they are typed; a file is saved only when no
+// row has a problem, whole or not at all. The file written is an ordinary magnet data file, read
+// by the same reader as a hand-written one.
+
+#include "editor/MagnetTableModel.h"
+#include "editor/StartPointModel.h"
+#include "model/MagnetDocument.h"
+#include "model/Units.h"
+
+#include <QUndoStack>
+#include <QWidget>
+
+class CellDelegate;
+class Platform;
+class PreviewCanvas;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+class MagnetEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit MagnetEditor(Platform& platform, QWidget* parent = nullptr);
+    ~MagnetEditor() override;
+
+    static QString Title() { return QStringLiteral("Magnets"); }
+
+    // Reads a magnet data file into the tables, outside the undo history. A file the reader
+    // refuses shows the reader's message and leaves the tables as they were: false.
+    bool Open(const QString& path);
+    // Writes the file the tables came from (Save As when there is none). Refused with a message
+    // while a row has a problem; the earlier file stays as it was when writing fails. After a
+    // save, `saved` names the file.
+    bool Save();
+    bool SaveAs();
+    // Before unsaved edits would be lost: asks whether to save them, discard them or cancel.
+    // True when the caller may go on (nothing unsaved, saved, or discarded).
+    bool MaybeSave();
+
+    bool IsModified() const { return !m_undo.isClean(); }
+    // The absolute name of the file, empty before the first Open or Save.
+    const QString& FilePath() const { return m_path; }
+    MagnetDocument Document() const;
+
+    void SetUnits(Units units);
+    const Units& CurrentUnits() const { return m_units; }
+
+    // Whether the file gets a line-data section; an undoable edit.
+    bool LineDataOn() const { return m_lineData; }
+    void SetLineDataOn(bool on);
+
+    MagnetTableModel& Magnets() { return m_magnets; }
+    StartPointModel& Points() { return m_points; }
+    QUndoStack& UndoStack() { return m_undo; }
+    QTableView* MagnetView() const { return m_magnetView; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+public slots:
+    void OnOpen();
+    void OnAdd();
+    void OnDuplicate();
+    void OnDelete();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnAddPoint();
+    void OnDeletePoint();
+
+signals:
+    // A file was written; the computing pages read the magnet from it from now on.
+    void saved(const QString& path);
+    void modifiedChanged(bool modified);
+
+private:
+    int CurrentRow() const;
+    void SelectRow(int row);
+    void ApplyLineData(bool on);
+    // Whether no row has a problem; otherwise says which and returns false.
+    bool Savable();
+    void Refresh();
+    // Splits the page between the table and the drawing; with `growOnly`, only when the table
+    // needs more room than it has.
+    void FitTableWidth(bool growOnly);
+    void ShowProblems();
+    void Warn(const QString& text);
+    QPushButton* MakeButton(const QString& text, const char* name);
+
+    Platform& m_platform;
+    QUndoStack m_undo;
+    MagnetTableModel m_magnets;
+    StartPointModel m_points;
+    bool m_lineData = false;
+    QString m_path;
+    Units m_units;
+    QString m_typing;  // the reason the text being typed would be marked or refused
+
+    QLabel* m_fileLabel = nullptr;
+    QTableView* m_magnetView = nullptr;
+    QTableView* m_pointView = nullptr;
+    QGroupBox* m_lineGroup = nullptr;
+    QLabel* m_problems = nullptr;
+    QLabel* m_overlaps = nullptr;
+    PreviewCanvas* m_preview = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_undoButton = nullptr;
+    QPushButton* m_redoButton = nullptr;
+    QPushButton* m_duplicate = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_up = nullptr;
+    QPushButton* m_down = nullptr;
+    QPushButton* m_deletePoint = nullptr;
+};

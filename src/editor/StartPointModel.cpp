@@ -1,0 +1,60 @@
+#include "editor/StartPointModel.h"
+
+#include "model/MagnetDocument.h"
+#include "model/TokenReader.h"
+
+StartPointModel::StartPointModel(QUndoStack& undo, QObject* parent) : RowListModel<StartPoint>(undo, parent) {}
+
+int StartPointModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant StartPointModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const StartPoint& p = At(index.row());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(RoundTripNumber(index.column() == 0 ? p.R : p.Z));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant StartPointModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const std::string_view unit = Label(m_length);
+    return QStringLiteral("%1 (%2)")
+        .arg(section == 0 ? QLatin1Char('r') : QLatin1Char('z'))
+        .arg(QString::fromLatin1(unit.data(), static_cast<int>(unit.size())));
+}
+
+Qt::ItemFlags StartPointModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
+}
+
+bool StartPointModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
+        return false;
+    double v = 0;
+    if (!ParseReal(value.toString().trimmed().toStdString(), v))
+        return false;
+    StartPoint p = At(index.row());
+    (index.column() == 0 ? p.R : p.Z) = v;
+    PushSet(index.row(), p,
+            QStringLiteral("Edit %1 of start point %2").arg(index.column() == 0 ? 'r' : 'z').arg(index.row() + 1));
+    return true;
+}
+
+void StartPointModel::SetLengthUnit(LengthUnit unit)
+{
+    if (unit == m_length)
+        return;
+    m_length = unit;
+    emit headerDataChanged(Qt::Horizontal, 0, 1);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The units a user sees. The magnet data file has no unit of its own: with NI in A/cm the
+// field comes out in gauss whatever the lengths were measured in, since B depends only on NI and
+// on the shape. So the length unit is a label on lengths, and sets a scale only where the size
+// itself enters, as in a force. The field unit converts the gauss the model computes.
+
+#include <optional>
+#include <string_view>
+
+enum class LengthUnit { Millimetre, Centimetre, Metre, Inch };
+enum class FieldUnit { Tesla, Millitesla, Gauss, Kilogauss };
+
+struct Units {
+    LengthUnit Length = LengthUnit::Centimetre;
+    FieldUnit Field = FieldUnit::Gauss;
+
+    bool operator==(const Units&) const = default;
+};
+
+// Every unit in the order a choice lists them.
+inline constexpr LengthUnit kLengthUnits[] = {LengthUnit::Millimetre, LengthUnit::Centimetre, LengthUnit::Metre,
+                                              LengthUnit::Inch};
+inline constexpr FieldUnit kFieldUnits[] = {FieldUnit::Tesla, FieldUnit::Millitesla, FieldUnit::Gauss,
+                                            FieldUnit::Kilogauss};
+
+// "mm", "cm", "m", "in"; "T", "mT", "G", "kG".
+std::string_view Label(LengthUnit unit);
+std::string_view Label(FieldUnit unit);
+
+// The unit of a label as Label gives it (case matters: "mT" is not "MT"); nothing for another text.
+std::optional<LengthUnit> ParseLengthUnit(std::string_view label);
+std::optional<FieldUnit> ParseFieldUnit(std::string_view label);
+
+// A field in gauss expressed in `unit`, and back.
+double FromGauss(double gauss, FieldUnit unit);
+double ToGauss(double value, FieldUnit unit);
+
+// The length of one `unit` in metres: the scale of a size where it matters (forces).
+double MetresPer(LengthUnit unit);

@@ -1,0 +1,486 @@
+// The magnet editor as a user drives it: typed cells, buttons, the undo history, files opened
+// and saved, and the answers to its questions.
+
+#include "FakePlatform.h"
+
+#include "drawing/MagnetPreview.h"
+#include "editor/MagnetEditor.h"
+#include "model/MagnetDocument.h"
+#include "model/Materials.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using C = MagnetTableModel::Column;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+MagnetDocument ReadBack(const QString& path)
+{
+    return ReadMagnetDocument(QFile::encodeName(path).toStdString());
+}
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                ++n;
+    return n;
+}
+
+}  // namespace
+
+class EditorTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<MagnetEditor> m_editor;
+
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+    MagnetTableModel& Table() { return m_editor->Magnets(); }
+    // The cell as the user typed it (an undoable edit); false when the cell refused the text.
+    bool Type(int row, int column, const QString& text)
+    {
+        return Table().setData(Table().index(row, column), text, Qt::EditRole);
+    }
+    QString Cell(int row, int column) { return Table().index(row, column).data().toString(); }
+    QPushButton* Button(const char* name) { return m_editor->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QLabel* Label(const char* name) { return m_editor->findChild<QLabel*>(QString::fromLatin1(name)); }
+
+    // The example's two magnets, typed in from an empty editor, with two start points.
+    void TypeExample()
+    {
+        Button("AddMagnet")->click();
+        Button("AddMagnet")->click();
+        QCOMPARE(Table().rowCount(), 2);
+        const QStringList rows[] = {{"-5", "5", "0", "3", "N42", "1.2", "\u2212z", "40"},
+                                    {"-5", "5", "5", "10", "N42", "1.2", "+z", "40"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                QVERIFY2(Type(r, c, rows[r][c]), qPrintable(rows[r][c]));
+        m_editor->SetLineDataOn(true);
+        Button("AddPoint")->click();
+        Button("AddPoint")->click();
+        auto& points = m_editor->Points();
+        QVERIFY(points.setData(points.index(0, 0), "5.5"));
+        QVERIFY(points.setData(points.index(0, 1), "0.1"));
+        QVERIFY(points.setData(points.index(1, 0), "6.5"));
+        QVERIFY(points.setData(points.index(1, 1), "0.1"));
+    }
+
+private slots:
+    void initTestCase() { std::setlocale(LC_NUMERIC, "C"); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.txt"), Path("MagData1.txt")));
+        m_platform = std::make_unique<FakePlatform>();
+        m_editor = std::make_unique<MagnetEditor>(*m_platform);
+        m_editor->resize(900, 560);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    }
+
+    void cleanup()
+    {
+        m_editor.reset();
+        m_platform.reset();
+        m_dir.reset();
+    }
+
+    void gradesSetBrTypedBrIsCustomAndDirectionSetsTheSign()
+    {
+        Button("AddMagnet")->click();
+        // A new magnet is an N42 toward +z.
+        QCOMPARE(Cell(0, C::MaterialColumn), QStringLiteral("N42"));
+        QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.305"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
+        QCOMPARE(Table().At(0).Values.NI, NIOfRemanence(1.305, Direction::PlusZ));
+
+        QVERIFY(Type(0, C::MaterialColumn, "SmCo 2:17 (30)"));
+        QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.09"));
+        QVERIFY(Type(0, C::DirectionColumn, "\u2212z"));
+        QCOMPARE(Table().At(0).Values.NI, -NIOfRemanence(1.09, Direction::PlusZ));
+        // The NI column shows what the file will hold, and cannot be typed into.
+        QCOMPARE(Cell(0, C::NI), QString::fromStdString(RoundTripNumber(Table().At(0).Values.NI)));
+        QVERIFY(!(Table().flags(Table().index(0, C::NI)) & Qt::ItemIsEditable));
+        QVERIFY(!Type(0, C::NI, "5"));
+
+        QVERIFY(Type(0, C::Remanence, "1.2"));
+        QCOMPARE(Cell(0, C::MaterialColumn), QStringLiteral("Custom"));
+        QCOMPARE(Table().At(0).Values.NI, -12000 / (0.4 * M_PI));
+        QVERIFY(std::fabs(Table().At(0).Values.NI + 9549.2965855137201) < 1e-9);
+        // Custom keeps the typed Br.
+        QVERIFY(Type(0, C::MaterialColumn, "Custom"));
+        QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.2"));
+        QVERIFY(Table().index(0, C::MaterialColumn).data(Qt::ToolTipRole).toString().contains("typed"));
+        QVERIFY(Type(0, C::MaterialColumn, "N52"));
+        QVERIFY(Table().index(0, C::MaterialColumn).data(Qt::ToolTipRole).toString().contains("nominal Br 1.455 T"));
+
+        // A magnet of Br 0 still has a direction, and the file keeps it (NI -0).
+        QVERIFY(Type(0, C::Remanence, "0"));
+        QVERIFY(Type(0, C::DirectionColumn, "+z"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
+        QVERIFY(Type(0, C::DirectionColumn, "\u2212z"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("\u2212z"));
+        QCOMPARE(Cell(0, C::NI), QStringLiteral("-0"));
+    }
+
+    void aBuiltTableSavesAndReadsBackAsTheSameCoils()
+    {
+        TypeExample();
+        m_platform->saveAnswer = Path("Built");  // no suffix: .txt is added
+        QVERIFY(m_editor->SaveAs());
+        const QString saved = Path("Built.txt");
+        QCOMPARE(m_editor->FilePath(), saved);
+        QVERIFY(!m_editor->IsModified());
+        QVERIFY(m_platform->messages.isEmpty());
+
+        // The reader every page uses gives the same coils and start points.
+        const MagnetDocument back = ReadBack(saved);
+        QVERIFY(back == m_editor->Document());
+        QCOMPARE(back.Coils.Coils.size(), std::size_t{2});
+        const Coil& ring = back.Coils.Coils[1];
+        QCOMPARE(ring.Zmin, -5.0);
+        QCOMPARE(ring.Rmax, 10.0);
+        QCOMPARE(ring.Nz, 40);
+        QCOMPARE(ring.Nr, 1);
+        QCOMPARE(ring.NI, NIOfRemanence(1.2, Direction::PlusZ));
+        QCOMPARE(back.Coils.Coils[0].NI, -ring.NI);
+        QVERIFY(back.LineData.has_value());
+        QCOMPARE(back.LineData->R, (std::vector<double>{5.5, 6.5}));
+        QVERIFY(ReadMagnetFile(QFile::encodeName(saved).toStdString()).magnet == back.Coils);
+
+        // Opened again, the rows show what was typed: the remanence and the material.
+        MagnetEditor again(*m_platform);
+        QVERIFY(again.Open(saved));
+        QCOMPARE(again.Magnets().Rows(), Table().Rows());
+        QCOMPARE(again.Magnets().index(1, C::Remanence).data().toString(), QStringLiteral("1.2"));
+    }
+
+    void theExampleSavedUnchangedReadsBackTheSame()
+    {
+        const QString example = Path("MagData1.txt");
+        QVERIFY(m_editor->Open(example));
+        QVERIFY(!m_editor->IsModified());
+        QCOMPARE(Table().rowCount(), 2);
+        QVERIFY(m_editor->LineDataOn());
+        QCOMPARE(m_editor->Points().rowCount(), 5);
+        // A hand-written NI matches no grade: Custom, with the remanence it stands for.
+        QCOMPARE(Cell(1, C::MaterialColumn), QStringLiteral("Custom"));
+        QCOMPARE(Cell(1, C::NI), QStringLiteral("9550"));
+        QCOMPARE(Cell(1, C::Remanence), QStringLiteral("1.20009"));
+        QVERIFY(Table().index(1, C::Remanence).data(Qt::EditRole).toString().startsWith("1.200088393671"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("\u2212z"));
+
+        m_platform->saveAnswer = Path("Copy.txt");
+        QVERIFY(m_editor->SaveAs());
+        QVERIFY(ReadBack(Path("Copy.txt")) == ReadBack(example));
+        // Save over the file itself: the same text, a new file.
+        QVERIFY(m_editor->Open(example));
+        QVERIFY(m_editor->Save());
+        QVERIFY(ReadBack(example) == ReadBack(QStringLiteral(MORVANT_EXAMPLES "/MagData1.txt")));
+        QCOMPARE(ReadAll(example), ReadAll(Path("Copy.txt")));
+    }
+
+    void everyEditUndoesAndRedoesInOrder()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QTableView* view = m_editor->MagnetView();
+        std::vector<MagnetDocument> states{m_editor->Document()};
+        std::vector<std::vector<MagnetRow>> rows{Table().Rows()};
+        auto step = [&](const std::function<void()>& edit) {
+            edit();
+            states.push_back(m_editor->Document());
+            rows.push_back(Table().Rows());
+            QVERIFY(!(states.back() == states[states.size() - 2]) || rows.back() != rows[rows.size() - 2]);
+        };
+        step([&] { QVERIFY(Type(0, C::OuterRadius, "2.5")); });
+        step([&] { QVERIFY(Type(1, C::MaterialColumn, "N35EH")); });
+        step([&] { QVERIFY(Type(1, C::DirectionColumn, "\u2212z")); });
+        step([&] { QVERIFY(Type(1, C::Slices, "7")); });
+        step([&] { Button("AddMagnet")->click(); });
+        step([&] {
+            view->setCurrentIndex(Table().index(0, 0));
+            Button("DuplicateMagnet")->click();
+        });
+        step([&] { Button("MoveDown")->click(); });
+        step([&] { Button("MoveUp")->click(); });
+        step([&] { Button("DeleteMagnet")->click(); });
+        step([&] { m_editor->SetLineDataOn(false); });
+        step([&] { m_editor->SetLineDataOn(true); });
+        step([&] { Button("AddPoint")->click(); });
+        step([&] { QVERIFY(m_editor->Points().setData(m_editor->Points().index(5, 1), "-3")); });
+        QCOMPARE(m_editor->UndoStack().count(), static_cast<int>(states.size()) - 1);
+        QVERIFY(m_editor->IsModified());
+        QVERIFY(Label("FileName")->text().contains("changed since saved"));
+
+        for (std::size_t i = states.size() - 1; i-- > 0;) {
+            Button("Undo")->click();
+            QVERIFY2(m_editor->Document() == states[i], qPrintable(QString::number(i)));
+            QVERIFY(Table().Rows() == rows[i]);
+        }
+        QVERIFY(!Button("Undo")->isEnabled());
+        QVERIFY(!m_editor->IsModified());  // back where the file was
+        QVERIFY(!Label("FileName")->text().contains("changed"));
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            Button("Redo")->click();
+            QVERIFY2(m_editor->Document() == states[i], qPrintable(QString::number(i)));
+        }
+        QVERIFY(!Button("Redo")->isEnabled());
+        // An edit that changes nothing is no step.
+        const int count = m_editor->UndoStack().count();
+        QVERIFY(Type(0, C::ZFrom, Cell(0, C::ZFrom)));
+        QCOMPARE(m_editor->UndoStack().count(), count);
+    }
+
+    void anInvalidRowIsMarkedAndRefusesToSave_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("marked");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("negative radius") << int(C::InnerRadius) << "-1" << QList<int>{C::InnerRadius}
+                                         << "a radius must not be negative";
+        QTest::newRow("inner above outer") << int(C::InnerRadius) << "12" << QList<int>{C::InnerRadius, C::OuterRadius}
+                                           << "the inner radius is above the outer radius";
+        QTest::newRow("zero height") << int(C::ZTo) << "-5" << QList<int>{C::ZFrom, C::ZTo}
+                                     << "the magnet has zero height";
+        QTest::newRow("no slices") << int(C::Slices) << "0" << QList<int>{C::Slices} << "Nz must be at least 1";
+    }
+
+    void anInvalidRowIsMarkedAndRefusesToSave()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, marked);
+        QFETCH(QString, reason);
+        const QString file = Path("MagData1.txt");
+        const QByteArray before = ReadAll(file);
+        QVERIFY(m_editor->Open(file));
+        // The check as the cell is typed into, then the value kept and marked.
+        const auto check = Table().CheckText(Table().index(1, column), text);
+        QVERIFY(check.has_value());
+        QVERIFY(!check->Refused);
+        QVERIFY(check->Reason.contains(reason));
+        QVERIFY(Type(1, column, text));
+        for (int c = 0; c < C::ColumnCount; ++c) {
+            const QModelIndex at = Table().index(1, c);
+            const bool isMarked = marked.contains(c);
+            QCOMPARE(at.data(Qt::ToolTipRole).toString().contains(reason), isMarked);
+            QCOMPARE(at.data(Qt::BackgroundRole).value<QBrush>().color() == QColor(255, 200, 200), isMarked);
+        }
+        const QString listed = "Row 2, " + MagnetTableModel::ColumnName(marked[0]) + ": " + reason;
+        QVERIFY(Label("Problems")->text().contains(listed));
+
+        QVERIFY(!m_editor->Save());
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY(m_platform->messages[0].text.startsWith("The magnets cannot be saved until these are fixed:\nRow 2, "));
+        QCOMPARE(m_platform->messages[0].kind, MessageKind::Warning);
+        m_platform->saveAnswer = Path("Other.txt");
+        QVERIFY(!m_editor->SaveAs());
+        QVERIFY(!QFile::exists(Path("Other.txt")));
+        QCOMPARE(ReadAll(file), before);
+        QVERIFY(m_editor->IsModified());
+
+        // Fixed, it saves.
+        Button("Undo")->click();
+        QVERIFY(Label("Problems")->text().isEmpty());
+        QVERIFY(Type(1, C::Remanence, "1.3"));
+        QVERIFY(m_editor->Save());
+        QCOMPARE(ReadBack(file).Coils.Coils[1].NI, NIOfRemanence(1.3, Direction::PlusZ));
+    }
+
+    void textThatIsNoNumberIsRefusedWhereItIsTyped()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QTableView* view = m_editor->MagnetView();
+        view->setFocus();
+        const struct {
+            int column;
+            const char* text;
+            const char* message;
+        } cases[] = {
+            {C::ZTo, "1,5", "Row 1, z to: expected a number, found \"1,5\"; the cell keeps 5"},
+            {C::Slices, "2.5", "Row 1, Nz: expected a whole number, found \"2.5\"; the cell keeps 40"},
+            {C::Remanence, "-1", "Row 1, Br: Br must not be negative"},
+        };
+        for (const auto& c : cases) {
+            m_platform->messages.clear();
+            const QString text = QString::fromLatin1(c.text);
+            view->setCurrentIndex(Table().index(0, c.column));
+            QTest::keyClicks(view, text.left(1));  // typing starts editing the cell
+            auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+            QVERIFY(edit != nullptr);
+            QTest::keyClicks(edit, text.mid(1));
+            QCOMPARE(edit->text(), text);
+            QCOMPARE(edit->palette().color(QPalette::Base), QColor(255, 200, 200));  // marked as it is typed
+            QTest::keyClick(edit, Qt::Key_Return);  // the view commits on its next turn
+            QTRY_COMPARE(m_platform->messages.size(), 1);
+            QVERIFY2(m_platform->messages[0].text.startsWith(QString::fromLatin1(c.message)),
+                     qPrintable(m_platform->messages[0].text));
+        }
+        QVERIFY(!m_editor->IsModified());
+        QCOMPARE(m_editor->UndoStack().count(), 0);
+
+        // A good number typed the same way is taken, as one step.
+        view->setCurrentIndex(Table().index(0, C::ZTo));
+        QTest::keyClicks(view, QStringLiteral("6"));
+        auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(edit != nullptr);
+        QCOMPARE(edit->palette().color(QPalette::Base), edit->style()->standardPalette().color(QPalette::Base));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(Table().At(0).Values.Zmax, 6.0);
+        QCOMPARE(m_editor->UndoStack().count(), 1);
+    }
+
+    void unsavedEditsAreAskedAboutBeforeAnotherFileOpens_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("cancel") << int(UnsavedAnswer::Cancel) << false << false;
+        QTest::newRow("discard") << int(UnsavedAnswer::Discard) << true << false;
+        QTest::newRow("save") << int(UnsavedAnswer::Save) << true << true;
+    }
+
+    void unsavedEditsAreAskedAboutBeforeAnotherFileOpens()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        QFETCH(bool, savedFirst);
+        QFile::copy(Path("MagData1.txt"), Path("Other.txt"));
+        QFile other(Path("Other.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write("1\n0 1 0 1 10 1 100\n");
+        other.close();
+
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        // Nothing changed: no question.
+        m_platform->openAnswer = Path("MagData1.txt");
+        m_editor->OnOpen();
+        QVERIFY(m_platform->unsavedAsked.isEmpty());
+
+        QVERIFY(Type(0, C::OuterRadius, "4"));
+        m_platform->unsavedAnswer = static_cast<UnsavedAnswer>(answer);
+        m_platform->openAnswer = Path("Other.txt");
+        m_platform->openFolderAsked.clear();
+        m_editor->OnOpen();
+        QCOMPARE(m_platform->unsavedAsked.size(), 1);
+        QVERIFY(m_platform->unsavedAsked[0].startsWith("MagData1.txt: the magnets have changes that are not saved."));
+        QCOMPARE(!m_platform->openFolderAsked.isEmpty(), opened);  // the file dialog came only after the answer
+        QCOMPARE(Table().rowCount(), opened ? 1 : 2);
+        QCOMPARE(m_editor->FilePath(), opened ? Path("Other.txt") : Path("MagData1.txt"));
+        QCOMPARE(m_editor->IsModified(), !opened);
+        QCOMPARE(ReadBack(Path("MagData1.txt")).Coils.Coils[0].Rmax, savedFirst ? 4.0 : 3.0);
+
+        // Save fails for a row with a problem: the other file is not opened.
+        if (opened) {
+            QVERIFY(Type(0, C::Slices, "0"));
+            m_platform->unsavedAnswer = UnsavedAnswer::Save;
+            m_platform->openAnswer = Path("MagData1.txt");
+            QVERIFY(!m_editor->MaybeSave());
+            m_editor->OnOpen();
+            QCOMPARE(m_editor->FilePath(), Path("Other.txt"));
+        }
+    }
+
+    void aBrokenFileShowsTheReadersMessageAndKeepsTheTable()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QVERIFY(Type(0, C::OuterRadius, "4"));
+        const MagnetDocument before = m_editor->Document();
+        QFile bad(Path("Bad.txt"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("2\n0 1 0 1 10 1 100\n0 1 0 x 10 1 100\n");
+        bad.close();
+        QVERIFY(!m_editor->Open(Path("Bad.txt")));
+        QCOMPARE(m_platform->messages.size(), 1);
+        QCOMPARE(m_platform->messages[0].text, Path("Bad.txt") + ":3: coil 2, Rmax: expected a number, found \"x\"");
+        QVERIFY(m_editor->Document() == before);
+        QCOMPARE(m_editor->FilePath(), Path("MagData1.txt"));
+        QVERIFY(m_editor->IsModified());
+        QCOMPARE(m_editor->UndoStack().count(), 1);
+    }
+
+    void lengthUnitLabelsTheColumnsAndChangesNoNumber()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        const MagnetDocument before = m_editor->Document();
+        auto header = [&](int c) { return Table().headerData(c, Qt::Horizontal).toString(); };
+        QCOMPARE(header(C::ZFrom), QStringLiteral("z from\n(cm)"));
+        QCOMPARE(header(C::Remanence), QStringLiteral("Br\n(T)"));
+        QCOMPARE(header(C::NI), QStringLiteral("NI\n(A/cm)"));
+        const struct {
+            LengthUnit unit;
+            const char* label;
+        } cases[] = {{LengthUnit::Millimetre, "mm"}, {LengthUnit::Metre, "m"}, {LengthUnit::Inch, "in"}};
+        for (const auto& c : cases) {
+            m_editor->SetUnits({c.unit, FieldUnit::Tesla});
+            QCOMPARE(header(C::OuterRadius), QStringLiteral("Outer radius\n(%1)").arg(c.label));
+            QCOMPARE(m_editor->Points().headerData(1, Qt::Horizontal).toString(),
+                     QStringLiteral("z (%1)").arg(c.label));
+            QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("10"));
+        }
+        QVERIFY(m_editor->Document() == before);
+        QVERIFY(!m_editor->IsModified());
+    }
+
+    void thePagePreviewsTheMagnetsWithTheSelectedOneHighlighted()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QVERIFY(Type(0, C::OuterRadius, "5"));  // the cylinder fills the ring's hole: they touch
+        QVERIFY(Label("Overlaps")->text().isEmpty());
+        QVERIFY(Type(0, C::OuterRadius, "6"));
+        QCOMPARE(Label("Overlaps")->text(),
+                 QStringLiteral("Magnets overlap (allowed: their fields add): rows 1 and 2"));
+        QVERIFY(m_editor->Save());  // a warning does not stop a save
+
+        m_editor->MagnetView()->setCurrentIndex(Table().index(1, 0));
+        auto* preview = m_editor->findChild<QWidget*>(QStringLiteral("Preview"));
+        QVERIFY(preview != nullptr);
+        QImage shot = m_editor->grab().toImage();
+        const QString out = qEnvironmentVariable("MORVANT_EDITOR_SHOT");
+        if (!out.isEmpty())
+            shot.save(out);
+        const QImage picture = preview->grab().toImage();
+        const auto rgb = [](Rgb c) { return qRgb(c.r, c.g, c.b); };
+        // The cylinder toward -z in blue, the selected ring highlighted, nothing of +z red left.
+        QVERIFY(CountColour(picture, rgb(kMinusZColour)) > 100);
+        QVERIFY(CountColour(picture, rgb(kSelectedColour)) > 100);
+        QCOMPARE(CountColour(picture, rgb(kPlusZColour)), 0);
+        m_editor->MagnetView()->setCurrentIndex(Table().index(0, 0));
+        QVERIFY(CountColour(preview->grab().toImage(), rgb(kPlusZColour)) > 100);
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "EditorTest.moc"
