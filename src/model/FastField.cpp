@@ -52,6 +52,18 @@ int LanesOf(SimdLevel level)
     }
 }
 
+exactkernel::Kernels ExactKernelsFor(SimdLevel level)
+{
+    switch (level) {
+    case SimdLevel::Avx512:
+        return exactkernel::KernelsAvx512();
+    case SimdLevel::Avx2:
+        return exactkernel::KernelsAvx2();
+    default:
+        return exactkernel::KernelsSse2();
+    }
+}
+
 fastkernel::TermsFn KernelFor(SimdLevel level)
 {
     switch (level) {
@@ -136,6 +148,8 @@ FastField::FastField(const Magnet& magnet, SolverKind solver, SimdLevel simd)
         }
         m_coils.push_back(c);
     }
+    if (solver == SolverKind::Exact)
+        m_exact = ExactBatch(magnet.Coils, ExactKernelsFor(m_simd));
 }
 
 double FastField::AxisBz(const PreparedCoil& c, double z) const
@@ -215,6 +229,21 @@ FieldSample FastField::At(double r, double z) const
 
 void FastField::Row(double z, const double* r, std::size_t n, FieldSample* out) const
 {
+    if (m_solver == SolverKind::Exact) {
+        const std::vector<double> zs(n, z);
+        m_exact.Field(r, zs.data(), n, out);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i)
         out[i] = At(r[i], z);
+}
+
+void FastField::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
+{
+    if (m_solver == SolverKind::Exact) {
+        m_exact.Field(r, z, n, out);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = At(r[i], z[i]);
 }

@@ -14,6 +14,7 @@
 //
 // A FastField holds no state that changes: one object may serve several threads at once.
 
+#include "model/ExactBatch.h"
 #include "model/FastKernel.h"
 #include "model/FieldSample.h"
 #include "model/Magnet.h"
@@ -38,6 +39,9 @@ public:
     FieldSample At(double r, double z) const;
     // The field at (r[i], z) for i < n: one row of a field map.
     void Row(double z, const double* r, std::size_t n, FieldSample* out) const;
+    // The field at (r[i], z[i]) for i < n. The exact solver takes its batch kernels here and in
+    // Row; its results equal At's bit for bit.
+    void Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const;
 
     SimdLevel Simd() const { return m_simd; }
     SolverKind Solver() const { return m_solver; }
@@ -62,4 +66,5 @@ private:
     fastkernel::PhiTable m_phi;
     std::vector<PreparedCoil> m_coils;
     Magnet m_magnet;  // for the solvers that go through FieldAtPoint
+    ExactBatch m_exact;  // the exact solver's batch path
 };
