@@ -5,8 +5,8 @@ computed independently of the solver, for the exact solver's accuracy tests.
 Each coil is two current sheets (+NI on Rmax, -NI on Rmin, from Zmin to Zmax). A sheet's field is
 the integral over its height of the fields of circular loops, each loop by its complete elliptic
 integrals K and E, all at 60 significant digits (mpmath). On a sheet (r equal to its radius) the
-integral is taken in pairs symmetric about z, which gives the mean of the two sides for Bz and the
-principal value for Br. Run once; the tests read the table:
+integral is taken in pairs symmetric about the point's height, which gives the mean of the two
+sides for Bz and the principal value for Br. Run once; the tests read the table:
 
     python3 tests/model/ExactReference.py > tests/data/model/ExactReference.txt
 """
@@ -24,39 +24,44 @@ def loop(a, rho, zeta):
     """(Br, Bz) / (mu0 I) of a loop of radius a at the point rho, zeta above its plane."""
     if rho == 0:
         return mp.mpf(0), a * a / (2 * (a * a + zeta * zeta) ** mp.mpf(1.5))
-    s = (a + rho) ** 2 + zeta ** 2
-    d = (a - rho) ** 2 + zeta ** 2
-    m = 4 * a * rho / s
-    K, E = mp.ellipk(m), mp.ellipe(m)
-    c = 1 / (2 * mp.pi * mp.sqrt(s))
-    return (c * zeta / rho * (-K + (a * a + rho * rho + zeta * zeta) / d * E),
-            c * (K + (a * a - rho * rho - zeta * zeta) / d * E))
+    d = (a - rho) ** 2 + zeta ** 2  # the squared distance to the wire, with no cancellation
+    four = 4 * a * rho
+    # Right next to the wire m = 4 a rho / s is 1 - d / s: carry the digits that resolve d / s.
+    with mp.extradps(int(max(0, -mp.log10(d / (d + four)))) + 5):
+        s = d + four
+        m = four / s
+        K, E = mp.ellipk(m), mp.ellipe(m)
+        c = 1 / (2 * mp.pi * mp.sqrt(s))
+        return (+(c * zeta / rho * (-K + (a * a + rho * rho + zeta * zeta) / d * E)),
+                +(c * (K + (a * a - rho * rho - zeta * zeta) / d * E)))
 
 
 def sheet(a, zmin, zmax, rho, z):
-    """(Br, Bz) / (mu0 K) of a sheet of radius a from zmin to zmax."""
+    """(Br, Bz) / (mu0 K) of a sheet of radius a from zmin to zmax: the loops' fields over the
+    height u = z - z' of the point above each loop."""
+    lo, hi = z - zmax, z - zmin
     out, errors = [], []
     for comp in (0, 1):
-        f = lambda zp: loop(a, rho, z - zp)[comp]
+        f = lambda u: loop(a, rho, u)[comp]
         parts = []
-        if zmin < z < zmax:
-            # Split at z; the part symmetric about z in pairs.
-            c = min(z - zmin, zmax - z)
-            parts.append((lambda t: f(z - t) + f(z + t), 0, c))
-            if z - c > zmin:
-                parts.append((f, zmin, z - c))
-            if z + c < zmax:
-                parts.append((f, z + c, zmax))
+        if lo < 0 < hi:
+            # Split at the point's own height; the part symmetric about it in pairs.
+            c = min(-lo, hi)
+            parts.append((lambda t: f(t) + f(-t), 0, c))
+            if -c > lo:
+                parts.append((f, lo, -c))
+            if c < hi:
+                parts.append((f, c, hi))
         else:
-            parts.append((f, zmin, zmax))
+            parts.append((f, lo, hi))
         value = error = mp.mpf(0)
-        for g, lo, hi in parts:
-            v, e = mp.quad(g, [lo, hi], error=True)
+        for g, a0, b0 in parts:
+            v, e = mp.quad(g, [a0, b0], error=True)
             value += v
             error += e
         out.append(value)
         errors.append(error)
-    if max(errors) > mp.mpf(10) ** -35 * max(abs(out[0]), abs(out[1])):
+    if not all(mp.isfinite(v) for v in out + errors) or max(errors) > mp.mpf(10) ** -35 * max(abs(out[0]), abs(out[1])):
         raise RuntimeError("integral not converged at rho %s, z %s: %s +- %s" % (rho, z, out, errors))
     return out
 
