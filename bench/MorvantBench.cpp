@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -142,11 +143,33 @@ Options Parse(int argc, char** argv)
     return o;
 }
 
-double Seconds(const std::function<void()>& f)
+// Wall time, and the processor time of every thread of the process: on a machine busy with
+// other work the threads get less than a core each, and the two tell how much less.
+struct Timing {
+    double wall = 1e300;
+    double cpu = 0;
+};
+
+Timing Time(const std::function<void()>& f)
 {
+    const std::clock_t c0 = std::clock();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Timing t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t.cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    return t;
+}
+
+// The faster of two timings.
+Timing Faster(const Timing& a, const Timing& b)
+{
+    return a.wall <= b.wall ? a : b;
+}
+
+double Seconds(const std::function<void()>& f)
+{
+    return Time(f).wall;
 }
 
 // Current loops of the slices solver over all coils, counted as it walks them.
@@ -192,6 +215,7 @@ std::string ProcessorModel()
 
 struct Measure {
     double seconds = 0;
+    double cpu = 0;  // processor seconds, over all threads
     double points = 0;
     double integrands = 0;   // as the plain solver counts them; 0 where none is evaluated
     double sheetPoints = 0;  // the exact solver's: points times sheets
@@ -199,8 +223,12 @@ struct Measure {
 
 void PrintRow(const std::string& what, const std::string& path, const Measure& m, double ratio)
 {
-    std::printf("  %-22s %-20s %9.3f s %8.0f pts %10.0f pts/s", what.c_str(), path.c_str(), m.seconds, m.points,
-                m.points / m.seconds);
+    std::printf("  %-22s %-20s %9.3f s", what.c_str(), path.c_str(), m.seconds);
+    if (m.cpu > 0)
+        std::printf(" (cpu %7.3f s)", m.cpu);
+    else
+        std::printf(" %15s", "");
+    std::printf(" %8.0f pts %10.0f pts/s", m.points, m.points / m.seconds);
     if (m.integrands > 0)
         std::printf(" %10.3g evals/s      ", m.integrands / m.seconds);
     else if (m.sheetPoints > 0)
@@ -322,9 +350,9 @@ public:
         Measure plain, fast;
         plain.points = fast.points = points;
         plain.integrands = fast.integrands = rows * perRow;
-        plain.seconds = RunMap(SolverKind::Slices, true, 1);
+        Set(plain, RunMap(SolverKind::Slices, true, 1));
         const Files plainFiles = ReadMap();
-        fast.seconds = RunMap(SolverKind::Slices, false, m_o.repeat);
+        Set(fast, RunMap(SolverKind::Slices, false, m_o.repeat));
         PrintRow(slices, "plain, 1 thread", plain, 0);
         PrintRow(slices, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
         PrintMapAgreement(plainFiles, ReadMap(), 1e-9 * LargestB(plainFiles.br, plainFiles.bz));
@@ -332,9 +360,9 @@ public:
         Measure exactPlain, exactFast;
         exactPlain.points = exactFast.points = points;
         exactPlain.sheetPoints = exactFast.sheetPoints = points * Sheets(m_magnet);
-        exactPlain.seconds = RunMap(SolverKind::Exact, true, 1);
+        Set(exactPlain, RunMap(SolverKind::Exact, true, 1));
         const Files exactFiles = ReadMap();
-        exactFast.seconds = RunMap(SolverKind::Exact, false, m_o.repeat);
+        Set(exactFast, RunMap(SolverKind::Exact, false, m_o.repeat));
         PrintRow(exact, "plain, 1 thread", exactPlain, 0);
         PrintRow(exact, "fast, " + Threads(m_threads), exactFast, exactPlain.seconds / exactFast.seconds);
         PrintMapAgreement(exactFiles, ReadMap(), 0);
@@ -354,7 +382,7 @@ public:
         std::vector<FieldSample> plainSamples(zs.size() * n), fastSamples(zs.size() * n);
 
         auto run = [&](bool plain, int threads, std::vector<FieldSample>& out) {
-            return Seconds([&] {
+            return Time([&] {
                 const FieldEvaluator field = Field(SolverKind::Exact, plain);
                 ParallelInOrder::Run(
                     static_cast<int>(zs.size()), threads,
@@ -368,10 +396,11 @@ public:
         Measure plain, fast;
         plain.points = fast.points = static_cast<double>(zs.size() * n);
         plain.sheetPoints = fast.sheetPoints = plain.points * Sheets(m_magnet);
-        plain.seconds = run(true, 1, plainSamples);
-        fast.seconds = 1e300;
+        Set(plain, run(true, 1, plainSamples));
+        Timing best;
         for (int k = 0; k < m_o.repeat; ++k)
-            fast.seconds = std::min(fast.seconds, run(false, m_threads, fastSamples));
+            best = Faster(best, run(false, m_threads, fastSamples));
+        Set(fast, best);
         long differing = 0;
         for (std::size_t i = 0; i < plainSamples.size(); ++i)
             differing += plainSamples[i].Br != fastSamples[i].Br || plainSamples[i].Bz != fastSamples[i].Bz;
@@ -387,9 +416,9 @@ public:
     {
         Measure plain, fast;
         std::string plainFile;
-        plain.seconds = RunTrace(true, 1, plain);
+        Set(plain, RunTrace(true, 1, plain));
         plainFile = Read("BLines.txt");
-        fast.seconds = RunTrace(false, m_o.repeat, fast);
+        Set(fast, RunTrace(false, m_o.repeat, fast));
         const std::string what = "trace 40 lines";
         PrintRow(what, "plain, 1 thread", plain, 0);
         PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
@@ -407,23 +436,23 @@ public:
         in.BLinesFile = (m_dir / "BLines.txt").string();
         Measure plain, fast;
         auto run = [&](bool onePath, int repeat, Measure& m) {
-            double best = 1e300;
+            Timing best;
             for (int k = 0; k < repeat; ++k) {
                 DisplayList list;
-                best = std::min(best, Seconds([&] {
-                                    const FieldEvaluator field(example, SolverKind::Exact,
-                                                               onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
-                                    RunFluxLines(field, in, list, Control(onePath));
-                                }));
+                best = Faster(best, Time([&] {
+                                const FieldEvaluator field(example, SolverKind::Exact,
+                                                           onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
+                                RunFluxLines(field, in, list, Control(onePath));
+                            }));
                 m.points = 0;
                 for (const DrawOp& op : list.Ops())
                     m.points += op.kind == DrawOp::Kind::LineTo;
             }
             return best;
         };
-        plain.seconds = run(true, 1, plain);
+        Set(plain, run(true, 1, plain));
         const std::string plainFile = Read("BLines.txt");
-        fast.seconds = run(false, m_o.repeat, fast);
+        Set(fast, run(false, m_o.repeat, fast));
         const std::string what = "flux 20 levels";
         PrintRow(what, "exact plain, 1 thread", plain, 0);
         PrintRow(what, "exact, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
@@ -544,30 +573,36 @@ private:
         return FieldEvaluator(m_magnet, solver, plain ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
     }
 
-    // The fastest of `repeat` runs.
-    double RunMap(SolverKind solver, bool plain, int repeat)
+    static void Set(Measure& m, const Timing& t)
     {
-        double best = 1e300;
+        m.seconds = t.wall;
+        m.cpu = t.cpu;
+    }
+
+    // The fastest of `repeat` runs.
+    Timing RunMap(SolverKind solver, bool plain, int repeat)
+    {
+        Timing best;
         for (int k = 0; k < repeat; ++k) {
             DisplayList list;
             std::ostringstream trace;
-            best = std::min(best, Seconds([&] {
-                                const FieldEvaluator field = Field(solver, plain);
-                                ComputeFieldMap(field, m_map, list, Control(plain), trace);
-                            }));
+            best = Faster(best, Time([&] {
+                            const FieldEvaluator field = Field(solver, plain);
+                            ComputeFieldMap(field, m_map, list, Control(plain), trace);
+                        }));
         }
         return best;
     }
 
-    double RunTrace(bool plain, int repeat, Measure& m)
+    Timing RunTrace(bool plain, int repeat, Measure& m)
     {
-        double best = 1e300;
+        Timing best;
         for (int k = 0; k < repeat; ++k) {
             DisplayList list;
-            best = std::min(best, Seconds([&] {
-                                const FieldEvaluator field = Field(SolverKind::Slices, plain);
-                                TraceFieldLines(field, m_trace, list, Control(plain));
-                            }));
+            best = Faster(best, Time([&] {
+                            const FieldEvaluator field = Field(SolverKind::Slices, plain);
+                            TraceFieldLines(field, m_trace, list, Control(plain));
+                        }));
             // Every point reached, drawn or not written, cost one field evaluation.
             m.points = 0;
             for (const DrawOp& op : list.Ops())

@@ -1,8 +1,10 @@
 #pragma once
-// The closed form of one finite cylindrical current sheet, off the axis, by Bulirsch's
-// generalised complete elliptic integral: the course it takes for every point that is neither on
-// the sheet's radius nor at an extreme of the double range. Written over a lanes type (see
-// ExactLanes.h) so that the scalar solver and the batch kernels share every operation.
+// One finite cylindrical current sheet off the axis, end by end: the closed form by Bulirsch's
+// generalised complete elliptic integral near an end, the end's own series farther from it, and
+// how the two ends' terms make the sheet's field. Written over a lanes type (see ExactLanes.h) so
+// that the scalar solver and the batch kernels share every operation; the scalar solver keeps
+// the cases left out here (a point on the sheet's radius near an end, lengths at an extreme of
+// the double range) to itself.
 //
 // For a sheet of radius a from Zmin to Zmax with current K per unit length, at rho > 0 and for
 // each end (zeta = z - Zmin for the lower end, z - Zmax for the upper one):

@@ -115,6 +115,7 @@ def points(zmin, zmax, rmin, rmax):
         polar(2 * sphere * side, 45)
         polar(2 * sphere * side, 100)
         polar(2 * rmax * side, 50, zmax)
+        polar(2 * rmax * side, 90, zmax)
         polar(2 * rmax * side, 120, zmin)
     # The sheets, their neighbours, the edges' neighbours, the faces and the axis.
     for radius in {rmin, rmax} - {0.0}:
