@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes tests/data/model/ExactReference.txt: the field of single coils at points near and far,
-computed independently of the solver, for the exact solver's accuracy tests.
+"""Writes tests/data/model/ExactReference.txt: the field and the flux function of single coils at
+points near and far, computed independently of the solver, for the exact solver's accuracy tests.
 
-Each coil is two current sheets (+NI on Rmax, -NI on Rmin, from Zmin to Zmax). A sheet's field is
-the integral over its height of the fields of circular loops, each loop by its complete elliptic
-integrals K and E, all at 60 significant digits (mpmath). On a sheet (r equal to its radius) the
+Each coil is two current sheets (+NI on Rmax, -NI on Rmin, from Zmin to Zmax). A sheet's field and
+flux function psi (r times the azimuthal vector potential) are the integrals over its height of
+those of circular loops, each loop by its complete elliptic integrals K and E, all at 60
+significant digits (mpmath). On a sheet (r equal to its radius) the
 integral is taken in pairs symmetric about the point's height, which gives the mean of the two
 sides for Bz and the principal value for Br. Run once; the tests read the table:
 
@@ -21,27 +22,31 @@ MU0 = mp.mpf(4) * mp.pi / 10  # gauss cm / A
 
 
 def loop(a, rho, zeta):
-    """(Br, Bz) / (mu0 I) of a loop of radius a at the point rho, zeta above its plane."""
+    """(Br, Bz, psi) / (mu0 I) of a loop of radius a at the point rho, zeta above its plane."""
     if rho == 0:
-        return mp.mpf(0), a * a / (2 * (a * a + zeta * zeta) ** mp.mpf(1.5))
+        return mp.mpf(0), a * a / (2 * (a * a + zeta * zeta) ** mp.mpf(1.5)), mp.mpf(0)
     d = (a - rho) ** 2 + zeta ** 2  # the squared distance to the wire, with no cancellation
     four = 4 * a * rho
     # Right next to the wire m = 4 a rho / s is 1 - d / s: carry the digits that resolve d / s.
-    with mp.extradps(int(max(0, -mp.log10(d / (d + four)))) + 5):
+    # Far from it psi's bracket (1 - m/2) K - E is of order m^2 from terms of order 1: carry
+    # those digits too.
+    s0 = d + four
+    with mp.extradps(int(max(0, -mp.log10(d / s0)) + max(0, -2 * mp.log10(four / s0))) + 5):
         s = d + four
         m = four / s
         K, E = mp.ellipk(m), mp.ellipe(m)
         c = 1 / (2 * mp.pi * mp.sqrt(s))
+        psi = rho * mp.sqrt(a / rho) / (mp.pi * mp.sqrt(m)) * ((1 - m / 2) * K - E)
         return (+(c * zeta / rho * (-K + (a * a + rho * rho + zeta * zeta) / d * E)),
-                +(c * (K + (a * a - rho * rho - zeta * zeta) / d * E)))
+                +(c * (K + (a * a - rho * rho - zeta * zeta) / d * E)), +psi)
 
 
 def sheet(a, zmin, zmax, rho, z):
-    """(Br, Bz) / (mu0 K) of a sheet of radius a from zmin to zmax: the loops' fields over the
+    """(Br, Bz, psi) / (mu0 K) of a sheet of radius a from zmin to zmax: the loops' over the
     height u = z - z' of the point above each loop."""
     lo, hi = z - zmax, z - zmin
     out, errors = [], []
-    for comp in (0, 1):
+    for comp in (0, 1, 2):
         f = lambda u: loop(a, rho, u)[comp]
         parts = []
         if lo < 0 < hi:
@@ -61,20 +66,22 @@ def sheet(a, zmin, zmax, rho, z):
             error += e
         out.append(value)
         errors.append(error)
-    if not all(mp.isfinite(v) for v in out + errors) or max(errors) > mp.mpf(10) ** -35 * max(abs(out[0]), abs(out[1])):
+    if not all(mp.isfinite(v) for v in out + errors) or max(errors[:2]) > mp.mpf(10) ** -35 * max(abs(out[0]), abs(out[1])) \
+            or errors[2] > mp.mpf(10) ** -35 * abs(out[2]):
         raise RuntimeError("integral not converged at rho %s, z %s: %s +- %s" % (rho, z, out, errors))
     return out
 
 
 def coil_field(zmin, zmax, rmin, rmax, NI, r, z):
     zmin, zmax, rmin, rmax, NI, r, z = map(mp.mpf, (zmin, zmax, rmin, rmax, NI, r, z))
-    br = bz = mp.mpf(0)
+    br = bz = psi = mp.mpf(0)
     for radius, k in ((rmin, -NI), (rmax, NI)):
         if radius != 0:
             b = sheet(abs(radius), zmin, zmax, abs(r), z)
             br += MU0 * k * b[0]
             bz += MU0 * k * b[1]
-    return (br if r >= 0 else -br), bz
+            psi += MU0 * k * b[2]
+    return (br if r >= 0 else -br), bz, psi
 
 
 # name, Zmin, Zmax, Rmin, Rmax, NI: sizes from 1e-3 to 1e3, thin and thick rings, a flat disc
@@ -131,15 +138,15 @@ def points(zmin, zmax, rmin, rmax):
 
 def main():
     w = sys.stdout.write
-    w("# The field of single coils (Br, Bz in gauss; lengths in cm; NI in A/cm) from the loop\n")
-    w("# fields integrated over the sheets at 60 digits: tests/model/ExactReference.py wrote it.\n")
-    w("# name Zmin Zmax Rmin Rmax NI r z Br Bz\n")
+    w("# The field and the flux function of single coils (Br, Bz in gauss; psi in gauss cm^2;\n")
+    w("# lengths in cm; NI in A/cm) from the loops' integrated over the sheets at 60 digits:\n")
+    w("# tests/model/ExactReference.py wrote it.\n")
+    w("# name Zmin Zmax Rmin Rmax NI r z Br Bz psi\n")
     for name, zmin, zmax, rmin, rmax, NI in COILS:
         for r, z in points(zmin, zmax, rmin, rmax):
-            br, bz = coil_field(zmin, zmax, rmin, rmax, NI, r, z)
-            w("%s %r %r %r %r %r %r %r %s %s\n" % (name, zmin, zmax, rmin, rmax, NI, r, z,
-                                                   mp.nstr(br, 20, min_fixed=1, max_fixed=0),
-                                                   mp.nstr(bz, 20, min_fixed=1, max_fixed=0)))
+            br, bz, psi = coil_field(zmin, zmax, rmin, rmax, NI, r, z)
+            w("%s %r %r %r %r %r %r %r %s %s %s\n" % (name, zmin, zmax, rmin, rmax, NI, r, z,
+                                                      *(mp.nstr(v, 20, min_fixed=1, max_fixed=0) for v in (br, bz, psi))))
             sys.stdout.flush()
 
 
