@@ -294,7 +294,8 @@ FieldSample FastField::At(double r, double z) const
 void FastField::Row(double z, const double* r, std::size_t n, FieldSample* out) const
 {
     if (m_solver == SolverKind::Exact) {
-        const std::vector<double> zs(n, z);
+        thread_local std::vector<double> zs;
+        zs.assign(n, z);
         m_exact.Field(r, zs.data(), n, out);
         return;
     }

@@ -1,12 +1,14 @@
-// The exact solver against reference values from an independent 60-digit integration of the
-// loop fields over the sheets (tests/data/model/ExactReference.txt, written once by
-// tests/model/ExactReference.py), and its batch path against its scalar path.
+// The exact solver's field and flux function against reference values from an independent
+// 60-digit integration of the loops' over the sheets (tests/data/model/ExactReference.txt,
+// written once by tests/model/ExactReference.py), and its batch path against its scalar path.
 
+#include "model/CoilFlux.h"
 #include "model/ExactFarField.h"
 #include "model/ExactSheet.h"
 #include "model/ExactSolver.h"
 #include "model/FastField.h"
 #include "model/FieldAtPoint.h"
+#include "model/FieldEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@ namespace {
 
 struct Reference {
     std::string name;
-    double zmin, zmax, rmin, rmax, NI, r, z, br, bz;
+    double zmin, zmax, rmin, rmax, NI, r, z, br, bz, psi;
 };
 
 std::vector<Reference> ReadReference()
@@ -37,12 +39,12 @@ std::vector<Reference> ReadReference()
             continue;
         std::istringstream fields(line);
         Reference p;
-        std::string v[9];
+        std::string v[10];
         fields >> p.name;
         for (std::string& s : v)
             fields >> s;
-        double* targets[9] = {&p.zmin, &p.zmax, &p.rmin, &p.rmax, &p.NI, &p.r, &p.z, &p.br, &p.bz};
-        for (int i = 0; i < 9; ++i)
+        double* targets[10] = {&p.zmin, &p.zmax, &p.rmin, &p.rmax, &p.NI, &p.r, &p.z, &p.br, &p.bz, &p.psi};
+        for (int i = 0; i < 10; ++i)
             *targets[i] = std::strtod(v[i].c_str(), nullptr);
         table.push_back(p);
     }
@@ -66,6 +68,22 @@ TEST(ExactAccuracy, WithinOneTrillionthOfTheLocalFieldNearAndFar)
         const double local = std::hypot(p.br, p.bz);
         EXPECT_LE(std::abs(f.Br - p.br), 1e-12 * local) << Where(p) << ": Br " << f.Br << ", reference " << p.br;
         EXPECT_LE(std::abs(f.Bz - p.bz), 1e-12 * local) << Where(p) << ": Bz " << f.Bz << ", reference " << p.bz;
+    }
+}
+
+// The flux function's closed form keeps the same accuracy, relative to the local |psi|; on the
+// axis psi is 0.
+TEST(ExactAccuracy, FluxFunctionWithinOneTrillionthOfItsLocalValue)
+{
+    const std::vector<Reference> table = ReadReference();
+    ASSERT_GT(table.size(), 500u);
+    for (const Reference& p : table) {
+        const double psi = ExactCoilFlux(p.r, p.z, p.zmin, p.zmax, p.rmin, p.rmax, p.NI);
+        if (p.r == 0)
+            EXPECT_EQ(psi, 0.0) << Where(p);
+        else
+            EXPECT_LE(std::abs(psi - p.psi), 1e-12 * std::abs(p.psi)) << Where(p) << ": psi " << psi << ", reference "
+                                                                      << p.psi;
     }
 }
 
@@ -145,7 +163,8 @@ TEST_P(ExactBatchLanes, EqualTheScalarSolverBitForBit)
     if (!SimdSupported(GetParam()))
         GTEST_SKIP() << SimdName(GetParam()) << " is not available on this processor";
     const BatchCase b = MakeBatchCase();
-    const FastField field(b.magnet, SolverKind::Exact, GetParam());
+    // The evaluator's batch call, which every run and view uses, reaches the batch path.
+    const FieldEvaluator field(b.magnet, SolverKind::Exact, EvalPath::Fast, GetParam());
     ASSERT_EQ(field.Simd(), GetParam());
     std::vector<FieldSample> batch(b.r.size());
     field.Batch(b.r.data(), b.z.data(), b.r.size(), batch.data());
