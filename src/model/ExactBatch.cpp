@@ -2,6 +2,7 @@
 
 #include "model/ExactLanes.h"
 #include "model/ExactSolver.h"
+#include "model/FieldMagnitude.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ void ExactBatch::Field(const double* r, const double* z, std::size_t n, FieldSam
             AddCoil(c, r + base, z + base, count, out + base, scratch);
     }
     for (std::size_t i = 0; i < n; ++i)
-        out[i].Bmag = std::sqrt(out[i].Br * out[i].Br + out[i].Bz * out[i].Bz);
+        out[i].Bmag = FieldMagnitude(out[i].Br, out[i].Bz);  // as FieldAtPoint forms it
 }
 
 void ExactBatch::AddCoil(const CoilData& c, const double* r, const double* z, std::size_t n, FieldSample* out,
