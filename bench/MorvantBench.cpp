@@ -1,10 +1,11 @@
 // morvantm-bench: the plain single-threaded path against the fast path, side by side in one run,
 // on the shipped benchmark magnet (bench/data/BenchMagnet.txt: a stack of 5 coaxial coils, Nz 50
 // each, mirror-symmetric about z = 0, a solid cylinder in the middle):
-//   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200)
+//   map    the field map over Zr 0..20 (N_Zr 100) by Rr 0..20 (N_Rr 200), with the slices and
+//          with the exact solver
 //   trace  40 field lines from the default start points over the same range
-// and the field map with the exact solver on the fast path; on the example magnet
-// (examples/MagData1.txt),
+//   field  the exact field alone over the map's points (part of map);
+// on the example magnet (examples/MagData1.txt),
 //   flux   20 equal-flux lines over the default range, Zr 0..30 by Rr 0..30, exact solver;
 // and, with the exact solver (the default of both commands),
 //   force  a 101-point force curve between the two rings of bench/data/MagnetPair.txt, from
@@ -16,8 +17,11 @@
 //          picture, and the probe's latency (one point, plain path as the probe computes it).
 // Each of the first three is the whole run as the programs make it (ComputeFieldMap,
 // TraceFieldLines, RunFluxLines: files written, pictures recorded), in a scratch folder. For each:
-// wall time, points per second, integrand evaluations per second, the ratio against the plain
-// path, and whether the files agree.
+// wall time, points per second, integrand evaluations (slices) or sheet-points (exact) per
+// second, the ratio against the plain path, and whether the files agree. Besides, the exact field
+// alone over the map's points: the evaluator's batch path against its plain one-point-at-a-time
+// path, with the results compared bit for bit. The header names the processor, the instruction
+// set and the thread count, so that figures from different machines can be told apart.
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
@@ -37,12 +41,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -63,7 +69,7 @@ struct Options {
     int threads = 0;
     int repeat = 3;
     SimdLevel simd = SimdLevel::Best;
-    bool map = true, trace = true, flux = true, force = true, line = true, view = true;
+    bool map = true, trace = true, flux = true, force = true, line = true, view = true, field = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -72,11 +78,13 @@ struct Options {
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr,
                  "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                 "                      [--only map|trace|flux|force|line|view]\n"
+                 "                      [--only map|trace|flux|force|line|view|field]\n"
                  "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                  "  --threads N  threads of the fast path (default: one per core)\n"
                  "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
-                 "  --simd ISA   instruction set of the fast kernel (default: the widest available)\n");
+                 "  --simd ISA   instruction set of the fast kernels (default: the widest available)\n"
+                 "  --only CASE  one case: map (both solvers, and the exact field), trace, flux, force, line,\n"
+                 "               view, or field (the exact field alone)\n");
     std::exit(problem ? 2 : 0);
 }
 
@@ -124,7 +132,8 @@ Options Parse(int argc, char** argv)
             o.force = v == "force";
             o.line = v == "line";
             o.view = v == "view";
-            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view)
+            o.field = v == "map" || v == "field";
+            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view && !o.field)
                 Usage(("--only: unknown case: " + v).c_str());
         } else if (a == "--help" || a == "-h")
             Usage(nullptr);
@@ -134,11 +143,33 @@ Options Parse(int argc, char** argv)
     return o;
 }
 
-double Seconds(const std::function<void()>& f)
+// Wall time, and the processor time of every thread of the process: on a machine busy with
+// other work the threads get less than a core each, and the two tell how much less.
+struct Timing {
+    double wall = 1e300;
+    double cpu = 0;
+};
+
+Timing Time(const std::function<void()>& f)
 {
+    const std::clock_t c0 = std::clock();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Timing t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t.cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    return t;
+}
+
+// The faster of two timings.
+Timing Faster(const Timing& a, const Timing& b)
+{
+    return a.wall <= b.wall ? a : b;
+}
+
+double Seconds(const std::function<void()>& f)
+{
+    return Time(f).wall;
 }
 
 // Current loops of the slices solver over all coils, counted as it walks them.
@@ -156,20 +187,54 @@ double Loops(const Magnet& m)
     return loops;
 }
 
+// Sheets of radius other than 0 over the coils that have a height: the exact solver's work per
+// point is one closed form (or series) per sheet.
+double Sheets(const Magnet& m)
+{
+    double sheets = 0;
+    for (const Coil& c : m.Coils)
+        if (c.Zmax > c.Zmin)
+            sheets += (c.Rmin != 0) + (c.Rmax != 0);
+    return sheets;
+}
+
+// The processor's model name, as the system reports it.
+std::string ProcessorModel()
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos && colon + 2 <= line.size())
+                return line.substr(colon + 2);
+        }
+    }
+    return "unknown processor";
+}
+
 struct Measure {
     double seconds = 0;
+    double cpu = 0;  // processor seconds, over all threads
     double points = 0;
-    double integrands = 0;  // as the plain solver counts them; 0 where none is evaluated
+    double integrands = 0;   // as the plain solver counts them; 0 where none is evaluated
+    double sheetPoints = 0;  // the exact solver's: points times sheets
 };
 
 void PrintRow(const std::string& what, const std::string& path, const Measure& m, double ratio)
 {
-    std::printf("  %-22s %-20s %9.3f s %8.0f pts %10.0f pts/s", what.c_str(), path.c_str(), m.seconds, m.points,
-                m.points / m.seconds);
-    if (m.integrands > 0)
-        std::printf(" %10.3g evals/s", m.integrands / m.seconds);
+    std::printf("  %-22s %-20s %9.3f s", what.c_str(), path.c_str(), m.seconds);
+    if (m.cpu > 0)
+        std::printf(" (cpu %7.3f s)", m.cpu);
     else
-        std::printf(" %18s", "");
+        std::printf(" %15s", "");
+    std::printf(" %8.0f pts %10.0f pts/s", m.points, m.points / m.seconds);
+    if (m.integrands > 0)
+        std::printf(" %10.3g evals/s      ", m.integrands / m.seconds);
+    else if (m.sheetPoints > 0)
+        std::printf(" %10.3g sheet-pts/s  ", m.sheetPoints / m.seconds);
+    else
+        std::printf(" %23s", "");
     if (ratio > 0)
         std::printf(" %8.1fx", ratio);
     std::printf("\n");
@@ -219,6 +284,11 @@ Agreement Compare(const std::string& a, const std::string& b, double noise)
     return g;
 }
 
+// The three files of a map run.
+struct Files {
+    std::string br, bz, vect;
+};
+
 void PrintAgreement(const std::vector<std::pair<std::string, Agreement>>& files)
 {
     std::string text;
@@ -248,8 +318,11 @@ public:
         m_trace.Range = m_map.Range;
         m_trace.Starts = DefaultStartPoints(m_magnet, m_trace.Range, 40, magFile);
         m_trace.BLinesFile = (m_dir / "BLines.txt").string();
-        std::printf("morvantm-bench: %s, %zu coils; fast path: %s kernel, %s\n", magFile.c_str(),
-                    m_magnet.Coils.size(), SimdName(o.simd), Threads(m_threads).c_str());
+        const unsigned cores = std::thread::hardware_concurrency();
+        std::printf("morvantm-bench: %s; fast path: %s kernels, %s on %u cores\n", ProcessorModel().c_str(),
+                    SimdName(o.simd), Threads(m_threads).c_str(), cores);
+        std::printf("magnet: %s, %zu coils, %.0f current sheets, %.0f current loops (slices)\n", magFile.c_str(),
+                    m_magnet.Coils.size(), Sheets(m_magnet), Loops(m_magnet));
         // Other work on the machine slows both paths, the threaded one most.
         std::ifstream loadavg("/proc/loadavg");
         std::string load;
@@ -268,35 +341,84 @@ public:
         double perRow = 0;  // off the axis 60 integrands per loop, on it one power per loop
         for (double r : columns)
             perRow += r == 0 ? loops : 60 * loops;
-        char what[64];
-        std::snprintf(what, sizeof what, "map %.0f x %zu", rows, columns.size());
+        const double points = rows * static_cast<double>(columns.size());
+        char size[32];
+        std::snprintf(size, sizeof size, "%.0f x %zu", rows, columns.size());
+        const std::string slices = std::string("map ") + size + ", slices";
+        const std::string exact = std::string("map ") + size + ", exact";
 
-        Measure plain, fast, exact;
-        plain.points = fast.points = exact.points = rows * static_cast<double>(columns.size());
+        Measure plain, fast;
+        plain.points = fast.points = points;
         plain.integrands = fast.integrands = rows * perRow;
+        Set(plain, RunMap(SolverKind::Slices, true, 1));
+        const Files plainFiles = ReadMap();
+        Set(fast, RunMap(SolverKind::Slices, false, m_o.repeat));
+        PrintRow(slices, "plain, 1 thread", plain, 0);
+        PrintRow(slices, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        PrintMapAgreement(plainFiles, ReadMap(), 1e-9 * LargestB(plainFiles.br, plainFiles.bz));
 
-        plain.seconds = RunMap(SolverKind::Slices, true, 1);
-        const std::string br = Read("Br.txt"), bz = Read("Bz.txt"), vect = Read("Bvect.txt");
-        const double noise = 1e-9 * LargestB(br, bz);
-        fast.seconds = RunMap(SolverKind::Slices, false, m_o.repeat);
+        Measure exactPlain, exactFast;
+        exactPlain.points = exactFast.points = points;
+        exactPlain.sheetPoints = exactFast.sheetPoints = points * Sheets(m_magnet);
+        Set(exactPlain, RunMap(SolverKind::Exact, true, 1));
+        const Files exactFiles = ReadMap();
+        Set(exactFast, RunMap(SolverKind::Exact, false, m_o.repeat));
+        PrintRow(exact, "plain, 1 thread", exactPlain, 0);
+        PrintRow(exact, "fast, " + Threads(m_threads), exactFast, exactPlain.seconds / exactFast.seconds);
+        PrintMapAgreement(exactFiles, ReadMap(), 0);
+        std::printf("  %-22s (against the plain slices: %.1fx)\n", "", plain.seconds / exactFast.seconds);
+    }
+
+    // The exact field alone over the map's points, row by row: the evaluator's plain path on one
+    // thread against its batch path on every thread (ParallelInOrder, as the runs spread rows).
+    void ExactField()
+    {
+        const std::vector<double> columns = FieldMapColumns(m_map);
+        std::vector<double> zs;
+        const double dz = (m_map.Range.Zr2 - m_map.Range.Zr1) / m_map.N_Zr;
+        for (double z = -m_map.Range.Zr2; z <= m_map.Range.Zr2; z += dz)
+            zs.push_back(z);
+        const std::size_t n = columns.size();
+        std::vector<FieldSample> plainSamples(zs.size() * n), fastSamples(zs.size() * n);
+
+        auto run = [&](bool plain, int threads, std::vector<FieldSample>& out) {
+            return Time([&] {
+                const FieldEvaluator field = Field(SolverKind::Exact, plain);
+                ParallelInOrder::Run(
+                    static_cast<int>(zs.size()), threads,
+                    [&](int i, int) {
+                        const std::size_t row = static_cast<std::size_t>(i);
+                        field.Row(zs[row], columns.data(), n, out.data() + row * n);
+                    },
+                    [](int, int) {}, [] { return false; });
+            });
+        };
+        Measure plain, fast;
+        plain.points = fast.points = static_cast<double>(zs.size() * n);
+        plain.sheetPoints = fast.sheetPoints = plain.points * Sheets(m_magnet);
+        Set(plain, run(true, 1, plainSamples));
+        Timing best;
+        for (int k = 0; k < m_o.repeat; ++k)
+            best = Faster(best, run(false, m_threads, fastSamples));
+        Set(fast, best);
+        long differing = 0;
+        for (std::size_t i = 0; i < plainSamples.size(); ++i)
+            differing += plainSamples[i].Br != fastSamples[i].Br || plainSamples[i].Bz != fastSamples[i].Bz;
+        char what[64];
+        std::snprintf(what, sizeof what, "field %zu x %zu, exact", zs.size(), n);
         PrintRow(what, "plain, 1 thread", plain, 0);
-        PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
-        PrintAgreement({{"Br", Compare(br, Read("Br.txt"), noise)},
-                        {"Bz", Compare(bz, Read("Bz.txt"), noise)},
-                        {"Bvect", Compare(vect, Read("Bvect.txt"), noise)}});
-
-        exact.seconds = RunMap(SolverKind::Exact, false, m_o.repeat);
-        PrintRow(what, "exact, " + Threads(m_threads), exact, plain.seconds / exact.seconds);
-        std::printf("  %-22s (the exact solver evaluates no integrand; its ratio is against the plain slices)\n", "");
+        PrintRow(what, "batch, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
+        std::printf("  %-22s values against the plain path: %s\n", "",
+                    differing == 0 ? "identical" : (std::to_string(differing) + " differ").c_str());
     }
 
     void Trace()
     {
         Measure plain, fast;
         std::string plainFile;
-        plain.seconds = RunTrace(true, 1, plain);
+        Set(plain, RunTrace(true, 1, plain));
         plainFile = Read("BLines.txt");
-        fast.seconds = RunTrace(false, m_o.repeat, fast);
+        Set(fast, RunTrace(false, m_o.repeat, fast));
         const std::string what = "trace 40 lines";
         PrintRow(what, "plain, 1 thread", plain, 0);
         PrintRow(what, "fast, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
@@ -314,23 +436,23 @@ public:
         in.BLinesFile = (m_dir / "BLines.txt").string();
         Measure plain, fast;
         auto run = [&](bool onePath, int repeat, Measure& m) {
-            double best = 1e300;
+            Timing best;
             for (int k = 0; k < repeat; ++k) {
                 DisplayList list;
-                best = std::min(best, Seconds([&] {
-                                    const FieldEvaluator field(example, SolverKind::Exact,
-                                                               onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
-                                    RunFluxLines(field, in, list, Control(onePath));
-                                }));
+                best = Faster(best, Time([&] {
+                                const FieldEvaluator field(example, SolverKind::Exact,
+                                                           onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
+                                RunFluxLines(field, in, list, Control(onePath));
+                            }));
                 m.points = 0;
                 for (const DrawOp& op : list.Ops())
                     m.points += op.kind == DrawOp::Kind::LineTo;
             }
             return best;
         };
-        plain.seconds = run(true, 1, plain);
+        Set(plain, run(true, 1, plain));
         const std::string plainFile = Read("BLines.txt");
-        fast.seconds = run(false, m_o.repeat, fast);
+        Set(fast, run(false, m_o.repeat, fast));
         const std::string what = "flux 20 levels";
         PrintRow(what, "exact plain, 1 thread", plain, 0);
         PrintRow(what, "exact, " + Threads(m_threads), fast, plain.seconds / fast.seconds);
@@ -451,30 +573,36 @@ private:
         return FieldEvaluator(m_magnet, solver, plain ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
     }
 
-    // The fastest of `repeat` runs.
-    double RunMap(SolverKind solver, bool plain, int repeat)
+    static void Set(Measure& m, const Timing& t)
     {
-        double best = 1e300;
+        m.seconds = t.wall;
+        m.cpu = t.cpu;
+    }
+
+    // The fastest of `repeat` runs.
+    Timing RunMap(SolverKind solver, bool plain, int repeat)
+    {
+        Timing best;
         for (int k = 0; k < repeat; ++k) {
             DisplayList list;
             std::ostringstream trace;
-            best = std::min(best, Seconds([&] {
-                                const FieldEvaluator field = Field(solver, plain);
-                                ComputeFieldMap(field, m_map, list, Control(plain), trace);
-                            }));
+            best = Faster(best, Time([&] {
+                            const FieldEvaluator field = Field(solver, plain);
+                            ComputeFieldMap(field, m_map, list, Control(plain), trace);
+                        }));
         }
         return best;
     }
 
-    double RunTrace(bool plain, int repeat, Measure& m)
+    Timing RunTrace(bool plain, int repeat, Measure& m)
     {
-        double best = 1e300;
+        Timing best;
         for (int k = 0; k < repeat; ++k) {
             DisplayList list;
-            best = std::min(best, Seconds([&] {
-                                const FieldEvaluator field = Field(SolverKind::Slices, plain);
-                                TraceFieldLines(field, m_trace, list, Control(plain));
-                            }));
+            best = Faster(best, Time([&] {
+                            const FieldEvaluator field = Field(SolverKind::Slices, plain);
+                            TraceFieldLines(field, m_trace, list, Control(plain));
+                        }));
             // Every point reached, drawn or not written, cost one field evaluation.
             m.points = 0;
             for (const DrawOp& op : list.Ops())
@@ -485,6 +613,14 @@ private:
     }
 
     std::string Read(const char* name) const { return ReadFile(m_dir / name); }
+    Files ReadMap() const { return {Read("Br.txt"), Read("Bz.txt"), Read("Bvect.txt")}; }
+
+    static void PrintMapAgreement(const Files& plain, const Files& fast, double noise)
+    {
+        PrintAgreement({{"Br", Compare(plain.br, fast.br, noise)},
+                        {"Bz", Compare(plain.bz, fast.bz, noise)},
+                        {"Bvect", Compare(plain.vect, fast.vect, noise)}});
+    }
 
     // The fastest of the fast path's runs.
     double Best(const std::function<void()>& f) const
@@ -532,6 +668,8 @@ int main(int argc, char** argv)
         Bench bench(o, dir);
         if (o.map)
             bench.Map();
+        if (o.field)
+            bench.ExactField();
         if (o.trace)
             bench.Trace();
         if (o.flux)

@@ -2,13 +2,20 @@
 // The exact field of one coil: the closed form of its two finite cylindrical current sheets
 // (+NI on Rmax, -NI on Rmin, both from Zmin to Zmax), written with Bulirsch's generalised
 // complete elliptic integral. Same coil, units and signs as the slices (CoilBr, CoilBz), but no
-// slicing and no angle rule: the result is exact up to rounding, also right next to a sheet.
-// The magnetic constant is 0.4 pi with the full double value of pi (gauss, cm, A/cm); the slices
-// keep their ten-digit PI.
+// slicing and no angle rule. The magnetic constant is 0.4 pi with the full double value of pi
+// (gauss, cm, A/cm); the slices keep their ten-digit PI.
 //
-// Accuracy: the absolute error is a few units of rounding times 0.4 pi NI, everywhere. Far from
-// the coil (hundreds of radii) the field is a small difference of the two ends' terms, so its
-// relative error grows there; near the axis the same holds for Br.
+// Accuracy: Br and Bz within 1e-12 of the local |B| at any distance, near and far, on and off the
+// axis (checked against an independent 60-digit integration for coils from 1e-3 to 1e3 in size,
+// thin and thick rings, flat discs and long rods; typically a few units of rounding). Where the
+// closed form would be a small difference of large terms it takes a form that is not:
+// - on the axis, each sheet's two end terms in the form without cancellation;
+// - twice the sheet's radius or more from an end, that end's term by its own series (the field of
+//   a charged disc, plus the step inside the sheet's cylinder), which keeps its digits where the
+//   closed form's integral for Bz nearly vanishes (beside a long rod);
+// - twice the radius of the sphere about the coil's centre that holds it or more, the whole
+//   coil's Legendre series (ExactFarField.h).
+// Only a thin ring loses digits of its own: its field is the difference of its two sheets'.
 //
 // Conventions where the field has no value:
 // - on a sheet (r equal to its radius, z strictly between the ends) Bz jumps by 0.4 pi NI; the
@@ -18,6 +25,8 @@
 //   along the end face).
 // Nothing that is not a finite number comes out for finite input (short of NI so large that the
 // true field overflows).
+//
+// The batch path (ExactBatch.h) gives the same results bit for bit, many points at a time.
 
 // Bulirsch's generalised complete elliptic integral
 //   cel(kc, p, a, b) = integral over phi in [0, pi/2] of

@@ -13,6 +13,9 @@ namespace {
 // Loops handed to the kernel at a time: both sheets of up to kChunk / 2 slices.
 constexpr int kChunk = 64;
 
+// The most loops a FastField holds packed for the kernel (3 MB); beyond, it walks them per point.
+constexpr std::size_t kMaxPackedLoops = 1 << 17;
+
 bool CpuHas(SimdLevel level)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -49,6 +52,18 @@ int LanesOf(SimdLevel level)
         return 4;
     default:
         return 2;
+    }
+}
+
+exactkernel::Kernels ExactKernelsFor(SimdLevel level)
+{
+    switch (level) {
+    case SimdLevel::Avx512:
+        return exactkernel::KernelsAvx512();
+    case SimdLevel::Avx2:
+        return exactkernel::KernelsAvx2();
+    default:
+        return exactkernel::KernelsSse2();
     }
 }
 
@@ -136,6 +151,34 @@ FastField::FastField(const Magnet& magnet, SolverKind solver, SimdLevel simd)
         }
         m_coils.push_back(c);
     }
+    if (solver == SolverKind::Exact)
+        m_exact = ExactBatch(magnet.Coils, ExactKernelsFor(m_simd));
+    else
+        PackLoops();
+}
+
+void FastField::PackLoops()
+{
+    PackedLoops p;
+    for (const PreparedCoil& c : m_coils) {
+        if (c.Nz >= 1) {
+            // The mid-heights by repeated addition, as AddCoil walks them.
+            double z1 = c.Zmin + c.dz / 2;
+            for (int j = 0; j < c.Nz && z1 < c.Zmax; ++j, z1 += c.dz) {
+                if (p.zp.size() + 2 > kMaxPackedLoops)
+                    return;  // too many to hold: AddCoil walks them per point
+                if (c.inner)
+                    p.zp.push_back(z1), p.R.push_back(c.Rmin), p.sk.push_back(c.kInner);
+                if (c.outer)
+                    p.zp.push_back(z1), p.R.push_back(c.Rmax), p.sk.push_back(c.kOuter);
+            }
+        }
+        p.coilEnd.push_back(p.zp.size());
+    }
+    // Harmless loops fill the last group of lanes; their terms are not used.
+    while (p.zp.size() % static_cast<std::size_t>(m_lanes) != 0)
+        p.zp.push_back(0), p.R.push_back(1), p.sk.push_back(0);
+    m_packed = std::move(p);
 }
 
 double FastField::AxisBz(const PreparedCoil& c, double z) const
@@ -157,6 +200,23 @@ double FastField::AxisBz(const PreparedCoil& c, double z) const
     return sum;
 }
 
+bool FastField::AngleRuleHolds(const PreparedCoil& c, double r, double z)
+{
+    // Every loop lies between the coil's ends: when the rule holds for the farther end, it
+    // holds for all of them and no loop needs to be looked at.
+    const double reach = std::max(std::fabs(z - c.Zmin), std::fabs(z - c.Zmax));
+    return (!c.inner || AngleRuleForAll(r / c.Rmin, reach / c.Rmin)) &&
+           (!c.outer || AngleRuleForAll(r / c.Rmax, reach / c.Rmax));
+}
+
+bool FastField::AngleRuleHoldsForAll(double r, double z) const
+{
+    for (const PreparedCoil& c : m_coils)
+        if (c.Nz >= 1 && !AngleRuleHolds(c, r, z))
+            return false;
+    return true;
+}
+
 void FastField::AddCoil(const PreparedCoil& c, double r, double z, double& br, double& bz) const
 {
     if (r == 0) {
@@ -166,11 +226,7 @@ void FastField::AddCoil(const PreparedCoil& c, double r, double z, double& br, d
     }
     double sumBr = 0, sumBz = 0;
     if (c.Nz >= 1) {
-        // Every loop lies between the coil's ends: when the rule holds for the farther end, it
-        // holds for all of them and no loop needs to be looked at.
-        const double reach = std::max(std::fabs(z - c.Zmin), std::fabs(z - c.Zmax));
-        const bool ruleHolds = (!c.inner || AngleRuleForAll(r / c.Rmin, reach / c.Rmin)) &&
-                               (!c.outer || AngleRuleForAll(r / c.Rmax, reach / c.Rmax));
+        const bool ruleHolds = AngleRuleHolds(c, r, z);
         alignas(64) double zp[kChunk], R[kChunk], sk[kChunk], pk[kChunk], tBr[kChunk], tBz[kChunk];
         fastkernel::LoopRun run;
         run.zp = zp, run.R = R, run.sk = sk, run.brTerm = tBr, run.bzTerm = tBz;
@@ -207,14 +263,52 @@ FieldSample FastField::At(double r, double z) const
     if (m_solver != SolverKind::Slices)
         return FieldAtPoint(m_magnet, r, z, m_solver);
     FieldSample f;
-    for (const PreparedCoil& c : m_coils)
-        AddCoil(c, r, z, f.Br, f.Bz);
+    if (r == 0 || m_packed.coilEnd.size() != m_coils.size() || !AngleRuleHoldsForAll(r, z)) {
+        for (const PreparedCoil& c : m_coils)
+            AddCoil(c, r, z, f.Br, f.Bz);
+    } else {
+        // One kernel call for the loops of all coils, then each coil's terms summed in order
+        // and added as AddCoil adds them.
+        thread_local std::vector<double> tBr, tBz, sumBr, sumBz;
+        tBr.resize(m_packed.zp.size());
+        tBz.resize(m_packed.zp.size());
+        sumBr.assign(m_coils.size(), 0.0);
+        sumBz.assign(m_coils.size(), 0.0);
+        fastkernel::LoopRun run;
+        run.n = static_cast<int>(m_packed.zp.size());
+        run.zp = m_packed.zp.data(), run.R = m_packed.R.data(), run.sk = m_packed.sk.data();
+        run.brTerm = tBr.data(), run.bzTerm = tBz.data();
+        run.groups = static_cast<int>(m_coils.size());
+        run.ends = m_packed.coilEnd.data(), run.sumBr = sumBr.data(), run.sumBz = sumBz.data();
+        if (run.n > 0)
+            m_terms(m_phi, run, r, z);
+        for (std::size_t c = 0; c < m_coils.size(); ++c) {
+            f.Bz += sumBz[c];
+            f.Br += sumBr[c];
+        }
+    }
     f.Bmag = FieldMagnitude(f.Br, f.Bz);
     return f;
 }
 
 void FastField::Row(double z, const double* r, std::size_t n, FieldSample* out) const
 {
+    if (m_solver == SolverKind::Exact) {
+        thread_local std::vector<double> zs;
+        zs.assign(n, z);
+        m_exact.Field(r, zs.data(), n, out);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i)
         out[i] = At(r[i], z);
+}
+
+void FastField::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
+{
+    if (m_solver == SolverKind::Exact) {
+        m_exact.Field(r, z, n, out);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = At(r[i], z[i]);
 }

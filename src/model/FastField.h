@@ -14,6 +14,7 @@
 //
 // A FastField holds no state that changes: one object may serve several threads at once.
 
+#include "model/ExactBatch.h"
 #include "model/FastKernel.h"
 #include "model/FieldSample.h"
 #include "model/Magnet.h"
@@ -38,6 +39,9 @@ public:
     FieldSample At(double r, double z) const;
     // The field at (r[i], z) for i < n: one row of a field map.
     void Row(double z, const double* r, std::size_t n, FieldSample* out) const;
+    // The field at (r[i], z[i]) for i < n. The exact solver takes its batch kernels here and in
+    // Row; its results equal At's bit for bit.
+    void Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const;
 
     SimdLevel Simd() const { return m_simd; }
     SolverKind Solver() const { return m_solver; }
@@ -54,6 +58,11 @@ private:
 
     void AddCoil(const PreparedCoil& c, double r, double z, double& br, double& bz) const;
     double AxisBz(const PreparedCoil& c, double z) const;
+    void PackLoops();
+    // Whether the angle rule holds at (r, z) for every loop of the coil, or of every coil: where
+    // it does not, AddCoil gives those loops the expansion about the axis.
+    static bool AngleRuleHolds(const PreparedCoil& c, double r, double z);
+    bool AngleRuleHoldsForAll(double r, double z) const;
 
     SolverKind m_solver;
     SimdLevel m_simd;
@@ -61,5 +70,13 @@ private:
     int m_lanes;  // the kernel's lane count: each run of loops is padded to a multiple of it
     fastkernel::PhiTable m_phi;
     std::vector<PreparedCoil> m_coils;
+    // Every loop of every coil in one run for the kernel, in the plain solver's order, padded at
+    // the end to the lane count; coilEnd[i] is one past coil i's last loop. Empty when the coils
+    // have too many loops to hold: then each point walks them in chunks.
+    struct PackedLoops {
+        std::vector<double> zp, R, sk;
+        std::vector<std::size_t> coilEnd;
+    } m_packed;
     Magnet m_magnet;  // for the solvers that go through FieldAtPoint
+    ExactBatch m_exact;  // the exact solver's batch path
 };

@@ -7,6 +7,8 @@
 // in the same order, the 20 angle samples summed in the same order. Only D^1.5 is formed as
 // D * sqrt(D), which may differ from pow(D, 1.5) in the last bit.
 
+#include <cstddef>
+
 namespace fastkernel {
 
 inline constexpr int kPhiSteps = 20;
@@ -27,6 +29,14 @@ struct LoopRun {
     const double* sk = nullptr;
     double* brTerm = nullptr;
     double* bzTerm = nullptr;
+    // Optionally, the loops fall into `groups` runs (the coils), run g ending before ends[g]
+    // (ends rising, the last at most n); then the kernel also adds each run's terms one by one
+    // in loop order, from 0, into sumBr[g] and sumBz[g]: the same sums a loop over brTerm and
+    // bzTerm gives, formed while the next loops' integrals are under way.
+    int groups = 0;
+    const std::size_t* ends = nullptr;
+    double* sumBr = nullptr;
+    double* sumBz = nullptr;
 };
 
 using TermsFn = void (*)(const PhiTable& phi, const LoopRun& loops, double r, double z);

@@ -18,8 +18,12 @@ FieldSample FieldEvaluator::At(double r, double z) const
 
 void FieldEvaluator::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
 {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = At(r[i], z[i]);
+    if (m_path == EvalPath::Plain) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = At(r[i], z[i]);
+        return;
+    }
+    m_fast.Batch(r, z, n, out);
 }
 
 void FieldEvaluator::Row(double z, const double* r, std::size_t n, FieldSample* out) const

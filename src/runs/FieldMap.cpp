@@ -77,12 +77,13 @@ std::vector<double> FieldMapColumns(const FieldMapInput& in)
 
 namespace {
 
-// The samples of one row into `samples`, a few points at a time so that a cancel is seen soon;
-// false when the run was cancelled part-way.
+// The samples of one row into `samples`, a stretch of points at a time: enough to fill the
+// batch path's SIMD lanes, few enough that a cancel is seen soon (a stretch of the slices takes
+// well under a millisecond). False when the run was cancelled part-way.
 bool FieldRow(const FieldEvaluator& field, double z, const std::vector<double>& columns, const RunControl& control,
               std::vector<FieldSample>& samples)
 {
-    constexpr std::size_t kPointsBetweenChecks = 8;
+    constexpr std::size_t kPointsBetweenChecks = 64;
     samples.resize(columns.size());
     for (std::size_t k = 0; k < columns.size(); k += kPointsBetweenChecks) {
         if (control.Cancelled())

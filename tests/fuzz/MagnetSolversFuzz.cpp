@@ -83,10 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool promised = MagnetInDomain(magnet);
     const SimdLevel levels[] = {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512};
-    std::vector<FastField> fast;
+    std::vector<FastField> fast, exactBatch;
     for (SimdLevel level : levels)
-        if (SimdSupported(level))
+        if (SimdSupported(level)) {
             fast.emplace_back(magnet, SolverKind::Slices, level);
+            exactBatch.emplace_back(magnet, SolverKind::Exact, level);
+        }
 
     for (const Point& p : points) {
         if (!std::isfinite(p.r) || !std::isfinite(p.z))
@@ -104,6 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const FastField& f : fast) {
             const FieldSample s = f.At(p.r, p.z);
             Require(SameBits(s.Br, first.Br) && SameBits(s.Bz, first.Bz), "every SIMD level gives the same bits");
+        }
+    }
+    // The exact solver's batch path gives the scalar solver's bits at every SIMD level.
+    std::vector<double> rs, zs;
+    for (const Point& p : points)
+        if (std::isfinite(p.r) && std::isfinite(p.z))
+            rs.push_back(p.r), zs.push_back(p.z);
+    std::vector<FieldSample> batch(rs.size());
+    for (const FastField& f : exactBatch) {
+        f.Batch(rs.data(), zs.data(), rs.size(), batch.data());
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            const FieldSample one = FieldAtPoint(magnet, rs[i], zs[i], SolverKind::Exact);
+            Require(SameBits(batch[i].Br, one.Br) && SameBits(batch[i].Bz, one.Bz),
+                    "the exact batch path gives the scalar path's bits");
         }
     }
     return 0;

@@ -181,13 +181,16 @@ TEST(ExactSolver, NothingButFiniteNumbersForFiniteInput)
     };
     const double big = std::numeric_limits<double>::max();
     const double tiny = std::numeric_limits<double>::denorm_min();
+    // {0, 10, 5, 10} at (10, 1e-200): on the edge circle's radius, nearer to the end than the
+    // square of the distance can hold.
     const Coil coils[] = {{0, 1, 0.5, 1},           {-big, big, 0, big},   {0, 1e-300, 1e-300, 2e-300},
-                          {1e300, big, 1e-300, 1e300}, {-1, 1, tiny, 4 * tiny}, {0, 1, 1, 1}};
+                          {1e300, big, 1e-300, 1e300}, {-1, 1, tiny, 4 * tiny}, {0, 1, 1, 1},
+                          {0, 10, 5, 10}};
     for (const Coil& c : coils) {
         const double rs[] = {0, tiny, c.rmin, c.rmax, (c.rmin + c.rmax) / 2, std::nextafter(c.rmax, big),
                              -c.rmax, 1, 1e300, big};
         const double zs[] = {c.zmin, c.zmax, c.zmin / 2 + c.zmax / 2, std::nextafter(c.zmax, big), 0, -1e300,
-                             big, -big};
+                             big, -big, 1e-200, -1e-200};
         for (double r : rs) {
             for (double z : zs) {
                 const BrBz f = ExactCoilField(r, z, c.zmin, c.zmax, c.rmin, c.rmax, 1e4);

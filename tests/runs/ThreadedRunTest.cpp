@@ -119,12 +119,19 @@ TEST_P(ThreadedBySolver, MapSameFilesAndDrawingWhateverTheThreadCount)
         EXPECT_EQ(more.ops, one.ops) << n << " threads";
         EXPECT_EQ(state.FieldMaxB, maxB);
     }
-    // The plain path differs only in values that are rounding noise.
+    // The plain path differs only in values that are rounding noise; the exact solver's batch
+    // path gives the plain path's values bit for bit.
     const Outputs plain = Map(Threads(1), true);
     const double noise = 1e-9 * maxB;
     ExpectSameUpToNoise(plain.br, one.br, noise, "Br file");
     ExpectSameUpToNoise(plain.bz, one.bz, noise, "Bz file");
     ExpectSameUpToNoise(plain.vect, one.vect, noise, "vector file");
+    if (GetParam() == SolverKind::Exact) {
+        EXPECT_EQ(plain.br, one.br);
+        EXPECT_EQ(plain.bz, one.bz);
+        EXPECT_EQ(plain.vect, one.vect);
+        EXPECT_EQ(plain.ops, one.ops);
+    }
 }
 
 TEST_P(ThreadedBySolver, TraceSameFileAndDrawingWhateverTheThreadCount)

@@ -236,6 +236,10 @@ private slots:
 
     void wheelZoomsAboutTheCursorAndCancelsOlderWork()
     {
+        // The slices: their map takes long enough that the second zoom comes while the first
+        // one's is still being made (the exact solver's batch path can finish it sooner than the
+        // window handles its own events).
+        m_page->findChild<QComboBox*>("Solver")->setCurrentIndex(0);
         QVERIFY(WaitForFullMap());
         FieldPlot* plot = m_page->Plot();
         const int cancelled = m_page->Job().Cancelled();
@@ -250,10 +254,13 @@ private slots:
         };
         wheel();
         const std::uint64_t first = m_page->LastRequestId();
-        QTRY_VERIFY(m_page->LastRequestId() > first || m_page->Job().Busy());
-        QCoreApplication::processEvents();  // the first zoom's request goes out
+        // The first zoom's request goes out on the next pass of the event loop. Pass it without
+        // waiting, so that the second zoom comes while the first one's map is still being made
+        // (a map takes milliseconds; waiting for a change could outlast it).
+        for (int k = 0; k < 1000 && m_page->LastRequestId() == first; ++k)
+            QCoreApplication::processEvents();
         const std::uint64_t firstZoom = m_page->LastRequestId();
-        QVERIFY(firstZoom > first || firstZoom == first);
+        QVERIFY(firstZoom > first);
         wheel();
         QCoreApplication::processEvents();
         QVERIFY(m_page->LastRequestId() > firstZoom);
