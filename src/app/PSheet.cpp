@@ -90,6 +90,7 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
         UseSavedMagnetFile();
     });
     connect(this, &CPSheet::unitsChanged, &m_editor, &MagnetEditor::SetUnits);
+    connect(this, &CPSheet::unitsChanged, &m_view, &CFieldViewPage::SetUnits);
     SetUnits(LoadUnits(QSettings()));
     adjustSize();
 

@@ -18,7 +18,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -37,12 +39,15 @@ QCustomPlot* MakePlot(QWidget* parent, const char* name)
     return plot;
 }
 
-// The length units the force's scale may be given in, with their size in metres.
-struct UnitChoice {
-    const char* label;
-    double metres;
-};
-constexpr UnitChoice kUnits[] = {{"mm", 0.001}, {"cm", 0.01}, {"m", 1.0}, {"in", 0.0254}};
+QString UnitText(std::string_view label)
+{
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+LengthUnit ForceUnitAt(int index)
+{
+    return kLengthUnits[std::clamp(index, 0, static_cast<int>(std::size(kLengthUnits)) - 1)];
+}
 
 }  // namespace
 
@@ -89,9 +94,10 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     m_dzSteps->setRange(1, 100000);
     m_dzSteps->setValue(40);
     m_unit = Named(new QComboBox(force), "ForceUnit");
-    for (const UnitChoice& u : kUnits)
-        m_unit->addItem(QString::fromLatin1(u.label));
-    m_unit->setCurrentIndex(1);
+    for (LengthUnit u : kLengthUnits)
+        m_unit->addItem(UnitText(Label(u)));
+    m_unit->setCurrentIndex(1);  // cm
+    m_unit->setToolTip(QStringLiteral("The length unit of the magnet data file: it sets the size, and so the force"));
     m_compute = Named(new QPushButton(QStringLiteral("Compute"), force), "ComputeForce");
     m_forceExport = Named(new QPushButton(QStringLiteral("Export CSV..."), force), "ForceExport");
     m_forceExport->setEnabled(false);
@@ -106,7 +112,6 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     here->setLineStyle(QCPGraph::lsNone);
     here->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0xd6, 0x27, 0x28), 9));
     m_forcePlot->legend->setVisible(true);
-    m_forcePlot->xAxis->setLabel(QStringLiteral("dz (cm)"));
     m_forcePlot->yAxis->setLabel(QStringLiteral("Fz (N)"));
 
     auto* form = new QHBoxLayout;
@@ -132,6 +137,8 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     forceLayout->addLayout(left);
     forceLayout->addLayout(right, 1);
     addTab(force, QStringLiteral("Force"));
+    connect(m_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CAnalysisTabs::UpdateForceAxis);
+    UpdateForceAxis();
     connect(m_compute, &QPushButton::clicked, this, &CAnalysisTabs::ComputeForce);
     connect(m_forceExport, &QPushButton::clicked, this,
             [this] { ExportCsv(m_forceCsv, QStringLiteral("force.csv")); });
@@ -144,11 +151,22 @@ CAnalysisTabs::~CAnalysisTabs()
     m_forceJob.CancelAndWait();
 }
 
-void CAnalysisTabs::SetLengthUnit(const QString& label)
+void CAnalysisTabs::SetUnits(const Units& units)
 {
-    m_lengthUnit = label;
-    m_linePlot->xAxis->setLabel(QStringLiteral("s (%1)").arg(label));
-    m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(label));
+    m_units = units;
+    m_linePlot->xAxis->setLabel(QStringLiteral("s (%1)").arg(UnitText(Label(units.Length))));
+    m_linePlot->yAxis->setLabel(QStringLiteral("B (%1)").arg(UnitText(Label(units.Field))));
+    const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length);
+    m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
+    if (!m_lineSamples.empty())
+        ShowLineSamples();
+    m_linePlot->replot();
+}
+
+void CAnalysisTabs::UpdateForceAxis()
+{
+    m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(m_unit->currentText()));
+    m_forcePlot->replot();
 }
 
 void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
@@ -180,6 +198,7 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
         m_linePlot->graph(k)->data()->clear();
     m_forcePlot->graph(0)->data()->clear();
     m_forcePlot->graph(1)->data()->clear();
+    m_lineSamples.clear();
     m_lineCsv.clear();
     m_forceCsv.clear();
     m_lineExport->setEnabled(false);
@@ -198,8 +217,18 @@ void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
     // A few hundred points of one segment take well under a frame: no worker needed.
     if (FieldAlongSegment(*m_field, input, RunControl{}, samples) != RunOutcome::Done)
         return;
+    m_lineSamples = std::move(samples);
+    ShowLineSamples();
+    setCurrentIndex(0);
+}
+
+void CAnalysisTabs::ShowLineSamples()
+{
+    // In the field unit chosen, each component converted as the line command's --b-unit does.
+    std::vector<LineSample> shown = m_lineSamples;
     QVector<double> s, br, bz, b;
-    for (const LineSample& p : samples) {
+    for (LineSample& p : shown) {
+        p.B = {FromGauss(p.B.Br, m_units.Field), FromGauss(p.B.Bz, m_units.Field), FromGauss(p.B.Bmag, m_units.Field)};
         s.push_back(p.S);
         br.push_back(p.B.Br);
         bz.push_back(p.B.Bz);
@@ -210,9 +239,8 @@ void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
     m_linePlot->graph(2)->setData(s, b, true);
     m_linePlot->rescaleAxes();
     m_linePlot->replot();
-    m_lineCsv = LineCsv(samples);
+    m_lineCsv = LineCsv(shown);
     m_lineExport->setEnabled(true);
-    setCurrentIndex(0);
 }
 
 void CAnalysisTabs::ShowForceMessage(const QString& text)
@@ -245,7 +273,7 @@ void CAnalysisTabs::ComputeForce()
     m_offsets.assign(static_cast<std::size_t>(steps) + 1, 0.0);
     for (int i = 0; i <= steps; ++i)
         m_offsets[static_cast<std::size_t>(i)] = std::lerp(from, to, static_cast<double>(i) / steps);
-    const double metres = kUnits[m_unit->currentIndex()].metres;
+    const double metres = MetresPer(ForceUnitAt(m_unit->currentIndex()));
     try {
         CheckMovingCoils(m_magnet, moving);
         CheckOffsets(m_magnet, moving, m_offsets);
@@ -292,7 +320,7 @@ void CAnalysisTabs::PollForce()
         }
     if (hereX.isEmpty() && m_fixed) {
         hereX.push_back(0);
-        hereY.push_back(AxialForceAt(*m_fixed, m_movingCoils, 0, kUnits[m_unit->currentIndex()].metres));
+        hereY.push_back(AxialForceAt(*m_fixed, m_movingCoils, 0, MetresPer(ForceUnitAt(m_unit->currentIndex()))));
     }
     m_forcePlot->graph(1)->setData(hereX, hereY, true);
     m_forcePlot->rescaleAxes();

@@ -8,6 +8,7 @@
 #include "analysis/FieldAlongLine.h"
 #include "model/FieldEvaluator.h"
 #include "model/Magnet.h"
+#include "model/Units.h"
 #include "pages/RunJob.h"
 
 #include <QTabWidget>
@@ -33,8 +34,9 @@ public:
 
     // The magnet and the field the tabs work on (null: no magnet could be read); clears both plots.
     void SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field);
-    // The unit label of lengths.
-    void SetLengthUnit(const QString& label);
+    // The units the plots and the line CSV show; the force's length scale starts at the length
+    // unit (its own box may change it).
+    void SetUnits(const Units& units);
 
     // The field along the segment from (r1, z1) to (r2, z2), at the points the box asks for.
     void ShowLine(double r1, double z1, double r2, double z2);
@@ -52,6 +54,8 @@ public:
     QString ForceMessage() const;
 
 private:
+    void ShowLineSamples();
+    void UpdateForceAxis();
     void PollForce();
     void ShowForceMessage(const QString& text);
     void ExportCsv(const std::string& text, const QString& suggestion);
@@ -59,7 +63,8 @@ private:
     Platform& m_platform;
     Magnet m_magnet;
     std::shared_ptr<const FieldEvaluator> m_field;
-    QString m_lengthUnit = QStringLiteral("cm");
+    Units m_units;
+    std::vector<LineSample> m_lineSamples;  // in gauss, as computed
 
     QCustomPlot* m_linePlot = nullptr;
     QSpinBox* m_linePoints = nullptr;

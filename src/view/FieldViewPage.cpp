@@ -24,9 +24,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+QString UnitText(std::string_view label)
+{
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
 
 QString Number(double v)
 {
@@ -218,6 +224,7 @@ void CFieldViewPage::Reload()
         m_probeField.reset();
         m_magnet = {};
         m_plot->ClearMap();
+        m_mapStage.reset();
         m_plot->SetFluxLines({});
         m_plot->SetSegment(std::nullopt);
         m_linesShown = false;
@@ -248,8 +255,10 @@ void CFieldViewPage::Fit()
 
 void CFieldViewPage::SettingsChanged()
 {
+    // The map holds every component: another quantity or scale needs no new computation.
     m_logBox->setEnabled(m_quantityBox->currentIndex() == 0);
-    Recompute();
+    ShowMapStage();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void CFieldViewPage::Recompute()
@@ -287,9 +296,9 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
         m_progress->clear();
         return;
     }
-    const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
     if (stage->Stage == MapStage::Coarse || stage->Stage == MapStage::Full) {
-        m_plot->SetMap(stage->Grid, quantity, m_logBox->isChecked());
+        m_mapStage = stage;
+        ShowMapStage();
         m_shownId = stage->Id;
         m_fullShown = stage->Stage == MapStage::Full;
         if (m_fullShown && m_fluxLines->value() == 0)
@@ -311,6 +320,24 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void CFieldViewPage::ShowMapStage()
+{
+    if (!m_mapStage)
+        return;
+    const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
+    m_plot->SetMap(m_mapStage->Grid, quantity, m_logBox->isChecked(), FromGauss(1.0, m_units.Field));
+}
+
+void CFieldViewPage::SetUnits(const Units& units)
+{
+    m_units = units;
+    m_plot->SetUnitLabels(UnitText(Label(units.Length)), UnitText(Label(units.Field)));
+    m_analysis->SetUnits(units);
+    ShowMapStage();
+    ShowProbe();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void CFieldViewPage::ShowMessage(const QString& text)
 {
     m_message->setText(text);
@@ -327,6 +354,7 @@ void CFieldViewPage::ProbeAt(double r, double z)
     if (!m_probeField || !std::isfinite(r) || !std::isfinite(z)) {
         m_probe.reset();
         m_probeFlux.reset();
+        m_probeAt.reset();
         m_probeLabel->clear();
         return;
     }
@@ -336,9 +364,27 @@ void CFieldViewPage::ProbeAt(double r, double z)
         s.Br = -s.Br;
     m_probe = s;
     m_probeFlux = m_probeField->Flux(std::fabs(r), z);
-    m_probeLabel->setText(
-        QStringLiteral("r = %1 cm   z = %2 cm   Br = %3 G   Bz = %4 G   |B| = %5 G   \u03c8 = %6 G cm\u00b2")
-            .arg(Number(r), Number(z), Number(s.Br), Number(s.Bz), Number(s.Bmag), Number(*m_probeFlux)));
+    m_probeAt = QPointF(r, z);
+    ShowProbe();
+}
+
+void CFieldViewPage::ShowProbe()
+{
+    m_probeLabel->setText(ProbeText());
+}
+
+QString CFieldViewPage::ProbeText() const
+{
+    if (!m_probe || !m_probeFlux || !m_probeAt)
+        return {};
+    // Lengths as the file gives them, under the length unit's name; the field in its unit, psi in
+    // the field unit times the length unit squared.
+    const QString len = UnitText(Label(m_units.Length)), b = UnitText(Label(m_units.Field));
+    const FieldUnit f = m_units.Field;
+    return QStringLiteral("r = %1 %7   z = %2 %7   Br = %3 %8   Bz = %4 %8   |B| = %5 %8   \u03c8 = %6 %8 %7\u00b2")
+        .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
+             Number(FromGauss(m_probe->Bz, f)), Number(FromGauss(m_probe->Bmag, f)), Number(FromGauss(*m_probeFlux, f)),
+             len, b);
 }
 
 void CFieldViewPage::SetSegment(double r1, double z1, double r2, double z2)

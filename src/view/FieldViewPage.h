@@ -10,6 +10,7 @@
 #include "analysis/MapValues.h"
 #include "model/FieldEvaluator.h"
 #include "model/FieldSample.h"
+#include "model/Units.h"
 
 #include <QEvent>
 #include <QFileSystemWatcher>
@@ -53,6 +54,12 @@ public:
     // Starts the picture of the current view (the newest request wins).
     void Recompute();
 
+    // The units of the axes, the colour scale, the probe and the plots below; the map is shown
+    // again in the new field unit without being computed again.
+    void SetUnits(const Units& units);
+    const Units& CurrentUnits() const { return m_units; }
+    QString ProbeText() const;
+
     // The probe at the plot point (r, z): shown in the status line and kept.
     void ProbeAt(double r, double z);
     std::optional<FieldSample> ProbeSample() const { return m_probe; }
@@ -82,6 +89,8 @@ protected:
 
 private:
     void OnStage(std::shared_ptr<MapStage> stage);
+    void ShowMapStage();
+    void ShowProbe();
     void ShowMessage(const QString& text);
     void OnExport();
     void SettingsChanged();
@@ -117,6 +126,9 @@ private:
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
     std::optional<FieldSample> m_probe;
+    std::optional<QPointF> m_probeAt;
+    Units m_units;
+    std::shared_ptr<MapStage> m_mapStage;  // the map on show, in gauss
 
     std::unique_ptr<MapJob> m_job;
     std::uint64_t m_lastId = 0;

@@ -4,6 +4,8 @@
 
 #include "app/PSheet.h"
 #include "app/QtPlatform.h"
+#include "view/FieldPlot.h"
+#include "view/FieldViewPage.h"
 #include "model/MagnetDocument.h"
 #include "model/Materials.h"
 
@@ -723,6 +725,9 @@ private slots:
         auto& table = m_sheet->Editor().Magnets();
         QCOMPARE(table.headerData(MagnetTableModel::OuterRadius, Qt::Horizontal).toString(),
                  QStringLiteral("Outer radius\n(mm)"));
+        // So does the field view, with its field in kG.
+        QCOMPARE(m_sheet->FieldView().CurrentUnits(), chosen);
+        QCOMPARE(m_sheet->FieldView().Plot()->xAxis->label(), QStringLiteral("r (mm)"));
 
         // The next start of the program has them.
         m_sheet.reset();
@@ -730,6 +735,7 @@ private slots:
         QCOMPARE(m_sheet->CurrentUnits(), chosen);
         QVERIFY(action("Field_kG")->isChecked());
         QCOMPARE(m_sheet->Editor().CurrentUnits(), chosen);
+        QCOMPARE(m_sheet->FieldView().CurrentUnits(), chosen);
     }
 
     void theManualListsEveryMaterialWithItsNominalRemanence()

@@ -12,6 +12,7 @@
 #include "view/MapJob.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -232,6 +233,48 @@ private slots:
         QFile f(Path("force.csv"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), cli);
+    }
+
+    void unitsShowOnLabelsProbeAndCsv()
+    {
+        QVERIFY(WaitForFullMap());
+        const std::uint64_t shown = m_page->ShownId();
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Millitesla});
+        // The map is shown again in the new unit, not computed again.
+        QCOMPARE(m_page->ShownId(), shown);
+        QCOMPARE(m_page->LastRequestId(), shown);
+        FieldPlot* plot = m_page->Plot();
+        QCOMPARE(plot->Scale()->axis()->label(), QStringLiteral("|B| (mT)"));
+        QCOMPARE(plot->xAxis->label(), QStringLiteral("r (mm)"));
+        QCOMPARE(plot->yAxis->label(), QStringLiteral("z (mm)"));
+        QCPColorMapData* data = plot->Map()->data();
+        double r = 0, z = 0;
+        data->cellToCoord(3, 5, &r, &z);
+        const FieldEvaluator exact(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact);
+        QVERIFY(std::fabs(data->cell(3, 5) - exact.At(r, z).Bmag / 10) <= 1e-9 * exact.At(r, z).Bmag / 10);
+
+        m_page->ProbeAt(7.5, 5.05);
+        const QString probe = m_page->findChild<QLabel*>("Probe")->text();
+        QVERIFY2(probe.contains(QStringLiteral("r = 7.5 mm")) && probe.contains(QStringLiteral("Br = 54.5675 mT")) &&
+                     probe.contains(QStringLiteral("mT mm\u00b2")),
+                 qPrintable(probe));
+
+        // The line's plot and CSV in mT, the CSV as the line command writes it with --b-unit.
+        m_page->SetSegment(0, -8, 12, 8);
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QCOMPARE(tabs.LinePlot()->yAxis->label(), QStringLiteral("B (mT)"));
+        QCOMPARE(tabs.LinePlot()->xAxis->label(), QStringLiteral("s (mm)"));
+        const QByteArray cli = Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "101",
+                                    "--solver", "exact", "--b-unit", "mT"});
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()), cli);
+        // Back to tesla: the line shown again without a new segment.
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Tesla});
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()),
+                 Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "101", "--solver",
+                      "exact", "--b-unit", "T"}));
+        // The force's length scale starts at the length unit.
+        QCOMPARE(tabs.findChild<QComboBox*>("ForceUnit")->currentText(), QStringLiteral("mm"));
+        QCOMPARE(tabs.ForcePlot()->xAxis->label(), QStringLiteral("dz (mm)"));
     }
 
     void wheelZoomsAboutTheCursorAndCancelsOlderWork()
