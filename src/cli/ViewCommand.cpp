@@ -5,6 +5,7 @@
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
 #include "cli/NumberOptions.h"
+#include "cli/RunFeedback.h"
 #include "model/FieldEvaluator.h"
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
@@ -175,12 +176,18 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             request.Shown = shown;
             request.Cols = px.width();
             request.Rows = px.height();
+            // Ctrl-C stops the map or the lines between rows; the picture is then not written.
+            InterruptCancels interrupt;
+            RunControl control;
+            control.Cancel = &InterruptFlag();
             FieldGrid grid;
-            SampleFieldGrid(field, MapGridBox(request, false), RunControl{}, grid);
+            if (SampleFieldGrid(field, MapGridBox(request, false), control, grid) != RunOutcome::Done)
+                ThrowCancelled();
             plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
             if (a->fluxLines > 0) {
                 std::vector<std::vector<std::pair<double, double>>> lines;
-                FluxLinesOfView(field, shown, a->fluxLines, RunControl{}, lines);
+                if (!FluxLinesOfView(field, shown, a->fluxLines, control, lines) || control.Cancelled())
+                    ThrowCancelled();
                 std::vector<std::vector<QPointF>> points;
                 for (const auto& line : lines) {
                     points.emplace_back();

@@ -1,16 +1,21 @@
 #!/bin/sh
-# Ctrl-C while `field` computes one point of a coil with Nz = 2^31 - 1 (hours of work): the
-# command stops at once with exit status 130 and a message, and prints no values.
-# Arguments: the program, a working folder.
+# Ctrl-C while a command computes for a long time (a coil with a huge Nz): the command stops at
+# once with exit status 130 and a message, prints no values, and leaves an earlier picture as it
+# was.
+# Arguments: the program, a working folder, the magnet data file's text, then the command's
+# arguments (the magnet file is Huge.txt; an earlier "picture.png" is there to be kept).
 set -u
 cli=$1
 work=$2
+magnet=$3
+shift 3
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
-printf '1\n0 1 0 1 2147483647 1 100\n' > Huge.txt
+printf "$magnet" > Huge.txt
+printf 'earlier picture\n' > picture.png
 
-"$cli" field --mag Huge.txt --r 0.5 --z 0.5 > out.txt 2> err.txt &
+"$cli" "$@" > out.txt 2> err.txt &
 pid=$!
 # Send the signal once the program catches it (bit 2 of SigCgt), not while it still starts up.
 while kill -0 "$pid" 2> /dev/null; do
@@ -27,12 +32,17 @@ if [ "$rc" -ne 130 ]; then
   echo "exit status $rc, expected 130"
   failed=1
 fi
-if [ "$(cat err.txt)" != "morvantm-cli: cancelled" ]; then
-  echo "standard error: $(cat err.txt)"
-  failed=1
-fi
+case "$(cat err.txt)" in
+  "morvantm-cli: cancelled"*) ;;
+  *) echo "standard error: $(cat err.txt)"; failed=1 ;;
+esac
 if [ -s out.txt ]; then
   echo "standard output: $(cat out.txt)"
   failed=1
 fi
+if [ "$(cat picture.png)" != "earlier picture" ]; then
+  echo "the earlier picture was changed"
+  failed=1
+fi
+ls -A | grep -v -x -e Huge.txt -e picture.png -e out.txt -e err.txt && { echo "files were left behind"; failed=1; }
 exit $failed
