@@ -115,3 +115,9 @@ std::string DisplayList::ToText() const
     }
     return out;
 }
+
+void DisplayList::Expect(std::size_t operations)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ops.reserve(m_ops.size() + operations);
+}

@@ -34,6 +34,7 @@ public:
     void SelectPen(Rgb colour) override;
     void RestorePen() override;
     ClientSize Size() const override;
+    void Expect(std::size_t operations) override;
 
     // Empties the list (the page clear before a picture) and sets the size it is laid out for.
     void Clear(ClientSize size);

@@ -3,6 +3,7 @@
 // surface draws with a black 1-pixel pen, a white fill and the default font; nothing is clipped.
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 struct Rgb {
@@ -33,4 +34,8 @@ public:
     virtual void RestorePen() = 0;
 
     virtual ClientSize Size() const = 0;
+
+    // A hint that about `operations` more operations follow, so that a surface recording them
+    // makes room once instead of growing step by step.
+    virtual void Expect(std::size_t operations) { (void)operations; }
 };

@@ -165,6 +165,11 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     const bool plotBr = in.PlotComponent == 0;
 
     const double rows = Zr2 >= 0 ? std::floor((Zr2 + Zr2) / dz) + 1 : 0;
+    // One point of every curve per value; a recording surface makes room for them once (up to a
+    // bound, so that a huge grid does not claim its memory before it is computed).
+    const double curvePoints = rows * static_cast<double>(columns.size());
+    if (curvePoints > 0)
+        surface.Expect(static_cast<std::size_t>(std::min(curvePoints, 1048576.0)));
     // The rows are computed on all threads, each into a slot, and written and drawn here in row
     // order, so the files and the curves do not depend on the number of threads.
     const int threads = RunThreadCount(control.Threads);

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -43,6 +46,49 @@ TEST(OutputFormat, PrintsAsPrintfGeneralNotation)
     }
     EXPECT_EQ(FormatGeneral(0.9999999999999999, 5), "1");
     EXPECT_EQ(FormatGeneral(1.23456e-5, 5), "1.2346e-05");
+}
+
+// The five-digit form takes a shortcut: it must give printf's digits for every value, near the
+// roundings' halfway points and the decade boundaries above all.
+TEST(OutputFormat, FiveDigitsAsPrintfOverManyValues)
+{
+    std::mt19937_64 random(20261216);
+    std::vector<double> values;
+    std::uniform_real_distribution<double> exponent(-40.0, 40.0);
+    for (int i = 0; i < 1000000; ++i)
+        values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, exponent(random)));
+    // Halfway between two five-digit roundings, exactly and a few units in the last place away;
+    // next to the powers of ten and to the bounds of the fixed notation.
+    for (int e = -30; e <= 30; ++e) {
+        std::uniform_int_distribution<long> digits(10000, 99999);
+        for (int i = 0; i < 200; ++i) {
+            const double tie = (static_cast<double>(digits(random)) + 0.5) * std::pow(10.0, e - 4);
+            values.push_back(tie);
+        }
+        for (double base : {1.0, 9.99995, 9.9999500000000001, 1.00005}) {
+            double v = base * std::pow(10.0, e);
+            for (int k = 0; k < 8; ++k)
+                v = std::nextafter(v, 0.0);
+            for (int k = 0; k < 16; ++k, v = std::nextafter(v, 1e300))
+                values.push_back(v);
+        }
+    }
+    for (double v : {12345.5, 12344.5, 0.5, 1.5, 2.5, 99999.5, 9999.95, 0.000099999500000000001, 1e22, 1e23, 1e-19,
+                     1e-23, 5e-324, 1.7976931348623157e308})
+        values.push_back(v);
+    long wrong = 0;
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.5g", v);
+        std::string line;
+        AppendNumber(line, v, 0, false);
+        if (FormatGeneral(v, 5) != expected || line != expected) {
+            if (++wrong <= 10)
+                ADD_FAILURE() << "value " << std::hexfloat << v << ": " << FormatGeneral(v, 5) << ", printf "
+                              << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(OutputFormat, KeepsAWideValueApartFromTheFieldBefore)
