@@ -253,9 +253,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
         return result;
     }
 
-    brFile.Commit();
-    bzFile.Commit();
-    vectFile.Commit();
+    CommitTogether({&brFile, &bzFile, &vectFile});
     result.FieldStepZ = dz;
     result.FieldMaxB = maxB;
     control.Report(1.0);

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +53,7 @@ void OutputFile::Fail(const char* what, int err)
 void OutputFile::Open(const std::string& path, const std::string& role)
 {
     Discard();
+    m_synced = false;
     m_path = path;
     m_target = path;
     m_buffer.clear();
@@ -114,13 +118,21 @@ void OutputFile::Write(std::string_view text)
         Flush();
 }
 
-void OutputFile::Commit()
+void OutputFile::Sync()
 {
     if (m_fd < 0)
         Fail("cannot be written", EBADF);
+    if (m_synced)
+        return;
     Flush();
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
         Fail("cannot be written", errno);
+    m_synced = true;
+}
+
+void OutputFile::Commit()
+{
+    Sync();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
@@ -141,4 +153,32 @@ void OutputFile::Discard()
         m_temp.clear();
     }
     m_buffer.clear();
+}
+
+void CommitTogether(std::initializer_list<OutputFile*> files)
+{
+    std::vector<std::exception_ptr> errors(files.size());
+    std::vector<std::thread> threads;
+    std::size_t i = 0;
+    for (OutputFile* f : files) {
+        std::exception_ptr& error = errors[i++];
+        auto sync = [f, &error] {
+            try {
+                f->Sync();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        };
+        if (i == files.size())
+            sync();  // the last one on this thread
+        else
+            threads.emplace_back(sync);
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    for (OutputFile* f : files)
+        f->Commit();
 }

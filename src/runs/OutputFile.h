@@ -3,6 +3,7 @@
 // folder, which replaces the target only on Commit. A file that is never committed (a failed or
 // cancelled run) is removed, and the target keeps its earlier contents.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ public:
     // Flushes, closes and renames the temporary file over the target; throws InputError
     // naming the target when any of it fails (the temporary file is then removed).
     void Commit();
+    // The first half of Commit: the text flushed and on the disk, the target not yet replaced.
+    void Sync();
     // Removes the temporary file; the target stays as it was.
     void Discard();
 
@@ -34,5 +37,11 @@ private:
     std::string m_target;  // where the file lands (a symbolic link is written through)
     std::string m_temp;
     int m_fd = -1;
+    bool m_synced = false;
     std::string m_buffer;
 };
+
+// Commits several files of one run: all of them reach the disk side by side (each waits for the
+// disk on its own thread) before any target is replaced, so a failure there leaves every target
+// as it was. Throws the first file's error.
+void CommitTogether(std::initializer_list<OutputFile*> files);

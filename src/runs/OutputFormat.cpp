@@ -1,6 +1,8 @@
 #include "runs/OutputFormat.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 
@@ -28,9 +30,12 @@ std::size_t FormatG5(double v, char* out)
         *p++ = '0';
         return static_cast<std::size_t>(p - out);
     }
-    // The decimal exponent from the binary one: right or one too small (log10(2) < 0.30103);
-    // the loop below puts it right.
-    int e = static_cast<int>(std::floor(std::ilogb(a) * 0.30103));
+    // The decimal exponent from the binary one (78913 / 2^18 is log10(2) within 2e-7): right
+    // or one too small; the loop below puts it right. Subnormal numbers go to the library.
+    const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff);
+    if (biased == 0)
+        return 0;
+    int e = ((biased - 1023) * 78913) >> 18;
     double x = 0;
     for (int attempt = 0;; ++attempt) {
         const int k = 4 - e;

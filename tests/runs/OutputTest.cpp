@@ -140,6 +140,35 @@ TEST_F(OutputFileTest, ReplacesTheTargetOnlyOnCommit)
     EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
 }
 
+// The files of one run are replaced together or not at all: one that cannot be finished (here
+// one never opened) leaves every target as it was.
+TEST_F(OutputFileTest, FilesCommittedTogetherAllOrNone)
+{
+    Write("a.txt", "old a\n");
+    Write("b.txt", "old b\n");
+    {
+        OutputFile a, b, broken;
+        a.Open(Path("a.txt"), "a");
+        b.Open(Path("b.txt"), "b");
+        a.Write("new a\n");
+        b.Write("new b\n");
+        EXPECT_THROW(CommitTogether({&a, &broken, &b}), InputError);
+    }
+    EXPECT_EQ(Read("a.txt"), "old a\n");
+    EXPECT_EQ(Read("b.txt"), "old b\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    {
+        OutputFile a, b;
+        a.Open(Path("a.txt"), "a");
+        b.Open(Path("b.txt"), "b");
+        a.Write("new a\n");
+        b.Write("new b\n");
+        CommitTogether({&a, &b});
+    }
+    EXPECT_EQ(Read("a.txt"), "new a\n");
+    EXPECT_EQ(Read("b.txt"), "new b\n");
+}
+
 TEST_F(OutputFileTest, AnUncommittedFileLeavesTheTargetAndNoTemporary)
 {
     Write("out.txt", "old\n");
