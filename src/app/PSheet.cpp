@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 CPSheet* TheSheet = nullptr;
 const char* const kSheetCaption = "MorvantM - B Field by Permanent Magnets";
 
@@ -211,9 +213,9 @@ void CPSheet::SetUnits(const Units& units)
 {
     m_units = units;
     for (QAction* a : m_lengthUnits->actions())
-        a->setChecked(a->text() == QString::fromLatin1(Label(units.Length).data()));
+        a->setChecked(a->objectName() == QStringLiteral("Length_") + QString::fromLatin1(Label(units.Length).data()));
     for (QAction* a : m_fieldUnits->actions())
-        a->setChecked(a->text() == QString::fromLatin1(Label(units.Field).data()));
+        a->setChecked(a->objectName() == QStringLiteral("Field_") + QString::fromLatin1(Label(units.Field).data()));
     QSettings settings;
     if (LoadUnits(settings) != units)
         SaveUnits(settings, units);
@@ -230,18 +232,24 @@ QPushButton* CPSheet::MakeUnitsButton()
     menu->setObjectName(QStringLiteral("UnitsMenu"));
     m_lengthUnits = new QActionGroup(menu);
     m_fieldUnits = new QActionGroup(menu);
-    menu->addSection(QStringLiteral("Length (a label: the numbers stay)"));
-    for (LengthUnit u : kLengthUnits) {
-        QAction* a = menu->addAction(QString::fromLatin1(Label(u).data()));
-        a->setObjectName(QStringLiteral("Length_") + a->text());
+    // The section titles do not widen a menu: the items carry the words.
+    const char* lengthNames[] = {"mm   millimetre", "cm   centimetre", "m    metre", "in   inch"};
+    const char* fieldNames[] = {"T    tesla", "mT   millitesla", "G    gauss", "kG   kilogauss"};
+    menu->addSection(QStringLiteral("Length"));
+    for (std::size_t i = 0; i < std::size(kLengthUnits); ++i) {
+        const LengthUnit u = kLengthUnits[i];
+        QAction* a = menu->addAction(QString::fromLatin1(lengthNames[i]));
+        a->setToolTip(QStringLiteral("A label on lengths: the numbers stay as the file holds them"));
+        a->setObjectName(QStringLiteral("Length_") + QString::fromLatin1(Label(u).data()));
         a->setCheckable(true);
         m_lengthUnits->addAction(a);
         connect(a, &QAction::triggered, this, [this, u] { SetUnits({u, m_units.Field}); });
     }
     menu->addSection(QStringLiteral("Field"));
-    for (FieldUnit u : kFieldUnits) {
-        QAction* a = menu->addAction(QString::fromLatin1(Label(u).data()));
-        a->setObjectName(QStringLiteral("Field_") + a->text());
+    for (std::size_t i = 0; i < std::size(kFieldUnits); ++i) {
+        const FieldUnit u = kFieldUnits[i];
+        QAction* a = menu->addAction(QString::fromLatin1(fieldNames[i]));
+        a->setObjectName(QStringLiteral("Field_") + QString::fromLatin1(Label(u).data()));
         a->setCheckable(true);
         m_fieldUnits->addAction(a);
         connect(a, &QAction::triggered, this, [this, u] { SetUnits({m_units.Length, u}); });
