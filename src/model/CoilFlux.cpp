@@ -2,6 +2,7 @@
 
 #include "model/CoilSolver.h"
 #include "model/ExactSolver.h"
+#include "model/LoopAxisSeries.h"
 
 #include <algorithm>
 #include <array>
@@ -239,7 +240,17 @@ double CoilFlux(double r, double z, double Zmin, double Zmax, double Rmin, doubl
         const double k = ((dz * NI) / R) / 5;
         const double rho = ra / R;
         const double zeta = (z - zp) / R;
-        sum += ((sign * k) * (R * ra)) * PhiIntegralFlux(zeta, rho);
+        // Near the axis the rule's bias outgrows psi: the series about the axis takes over.
+        switch (ChooseLoopFluxMethod(rho, zeta)) {
+        case LoopMethod::AngleRule:
+            sum += ((sign * k) * (R * ra)) * PhiIntegralFlux(zeta, rho);
+            break;
+        case LoopMethod::AxisSeries:
+            sum += (sign * PI * k) * (R * R) * AxisSeriesTerms(rho, zeta).Psi;
+            break;
+        case LoopMethod::Negligible:
+            break;
+        }
     });
     return sum;
 }

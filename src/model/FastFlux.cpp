@@ -2,6 +2,9 @@
 
 #include "model/CoilFlux.h"
 #include "model/CoilSolver.h"
+#include "model/LoopAxisSeries.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -18,6 +21,17 @@ SimdLevel Widest(SimdLevel level)
         if (SimdSupported(l))
             return l;
     return SimdLevel::Sse2;
+}
+
+// Whether the angle rule holds for every loop of the coil seen from (r, z), r > 0: the test grows
+// with the height, so the farther end decides.
+bool AngleRuleHolds(const FastFlux::Sheets& c, double r, double z)
+{
+    if (c.Nz < 1)
+        return true;
+    const double reach = std::max(std::fabs(z - c.Zmin), std::fabs(z - c.Zmax));
+    return (c.Rmin == 0 || AngleRuleForAllFlux(r / c.Rmin, reach / c.Rmin)) &&
+           (c.Rmax == 0 || AngleRuleForAllFlux(r / c.Rmax, reach / c.Rmax));
 }
 
 }  // namespace
@@ -92,8 +106,12 @@ double FastFlux::At(double r, double z) const
         return psi;
     for (std::size_t i = 0; i < m_coils.size(); ++i) {
         const Coil& c = m_magnet.Coils[i];
-        psi += m_solver == SolverKind::Exact ? ExactCoilFlux(ra, z, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.NI)
-                                             : CoilSum(m_coils[i], ra, z);
+        if (m_solver == SolverKind::Exact)
+            psi += ExactCoilFlux(ra, z, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.NI);
+        else if (AngleRuleHolds(m_coils[i], ra, z))
+            psi += CoilSum(m_coils[i], ra, z);
+        else  // some loops take the series about the axis: the plain sum chooses loop by loop
+            psi += CoilFlux(ra, z, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
     }
     return psi;
 }

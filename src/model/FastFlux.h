@@ -24,7 +24,7 @@ public:
     // psi at (r[i], z) for i < n: one row of a grid.
     void Row(double z, const double* r, std::size_t n, double* out) const;
 
-private:
+    // One coil as the kernel takes it.
     struct Sheets {
         double Zmin, Zmax, dz;
         int Nz;
@@ -32,6 +32,7 @@ private:
         double kInner, kOuter;  // -k and +k of the two sheets; a sheet of radius 0 is left out
     };
 
+private:
     double CoilSum(const Sheets& c, double r, double z) const;
 
     Magnet m_magnet;

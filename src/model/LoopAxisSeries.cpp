@@ -30,13 +30,15 @@ double AngleRuleError(double rho, double zeta)
     return (zeta * zeta + 1 + rho * rho) * kAngleRuleCosSum / (20 * std::fabs(rho));
 }
 
-LoopMethod ChooseLoopMethod(double rho, double zeta)
+namespace {
+
+LoopMethod Choose(double rho, double zeta, double aSwitch)
 {
     // A negative rho is the point mirrored through the axis: the same error, the same series.
     // The sum the rule's D starts from, formed as the rule forms it.
     const double a = zeta * zeta + 1 + rho * rho;
     const double size = std::fabs(rho);
-    if (a > kSwitch * size && size * InverseDistance(zeta) <= kMaxSeriesX)
+    if (a > aSwitch * size && size * InverseDistance(zeta) <= kMaxSeriesX)
         return LoopMethod::AxisSeries;
     // Else q = (zeta^2 + 1) / rho stays finite; only a can still overflow, and then the rule's
     // I1 = 0 meets q = inf. The loop is then more than 1e154 radii away.
@@ -45,11 +47,33 @@ LoopMethod ChooseLoopMethod(double rho, double zeta)
     return LoopMethod::AngleRule;
 }
 
+bool RuleForAll(double rho, double zetaMax, double aSwitch)
+{
+    // Both tests of Choose grow with |zeta|, and so does their rounding.
+    const double a = zetaMax * zetaMax + 1 + rho * rho;
+    return !(a > aSwitch * std::fabs(rho)) && a <= DBL_MAX;
+}
+
+}  // namespace
+
+LoopMethod ChooseLoopMethod(double rho, double zeta)
+{
+    return Choose(rho, zeta, kSwitch);
+}
+
 bool AngleRuleForAll(double rho, double zetaMax)
 {
-    // Both tests of ChooseLoopMethod grow with |zeta|, and so does their rounding.
-    const double a = zetaMax * zetaMax + 1 + rho * rho;
-    return !(a > kSwitch * std::fabs(rho)) && a <= DBL_MAX;
+    return RuleForAll(rho, zetaMax, kSwitch);
+}
+
+LoopMethod ChooseLoopFluxMethod(double rho, double zeta)
+{
+    return Choose(rho, zeta, kSwitch / 2);
+}
+
+bool AngleRuleForAllFlux(double rho, double zetaMax)
+{
+    return RuleForAll(rho, zetaMax, kSwitch / 2);
 }
 
 LoopTerms AxisSeriesTerms(double rho, double zeta)
@@ -79,6 +103,7 @@ LoopTerms AxisSeriesTerms(double rho, double zeta)
     double cz = 1, cr = 0.5;  // C(2n, n) / 4^n and C(2n+1, n) / 2^(2n+1)
     double xEven = 1, xOdd = x;
     double sumZ = 0;  // the corrections to the leading 1 of Bz
+    double sumP = 0;  // and of psi
     double sumR = cr * xOdd * d1;
     for (int n = 1; n <= kMaxSeriesSteps; ++n) {
         cz *= (2.0 * n - 1) / (2.0 * n);
@@ -90,6 +115,7 @@ LoopTerms AxisSeriesTerms(double rho, double zeta)
         advance();  // m = 2n + 2
         const double termR = cr * xOdd * d1;
         sumZ += n % 2 != 0 ? -termZ : termZ;
+        sumP += (n % 2 != 0 ? -termZ : termZ) / (n + 1);
         sumR += n % 2 != 0 ? -termR : termR;
         // |P'_m| <= m (m + 1) / 2: what is left is below rounding.
         if (xEven * (2 * n + 2) * (2 * n + 3) < 1e-17)
@@ -98,5 +124,6 @@ LoopTerms AxisSeriesTerms(double rho, double zeta)
     LoopTerms terms;
     terms.Br = f * sumR;
     terms.Bz = f * (1 + sumZ);
+    terms.Psi = 0.5 * rho * rho * f * (1 + sumP);
     return terms;
 }

@@ -47,9 +47,20 @@ LoopMethod ChooseLoopMethod(double rho, double zeta);
 // cheap test for all the loops of one sheet at once.
 bool AngleRuleForAll(double rho, double zetaMax);
 
-// The loop's Br and Bz by the series, per unit of PI k: multiply both by the signed PI k.
+// The same for the loop's flux function. The rule's bias weighs twice as much against psi as
+// against Bz (h S0 / sqrt(D) against (PI / 2) rho / D^1.5): psi takes the series where
+// 2 E(rho, zeta) is above the tolerance. Differentiated, each loop's psi is still its field to
+// within that tolerance.
+LoopMethod ChooseLoopFluxMethod(double rho, double zeta);
+bool AngleRuleForAllFlux(double rho, double zetaMax);
+
+// The loop's Br and Bz by the series, per unit of PI k: multiply both by the signed PI k. Psi is
+// the loop's flux function per unit of PI k R^2, from the same terms integrated over r:
+//     psi = PI k R^2 (rho^2 / 2) f sum_n (-1)^n C(2n, n) / 4^n x^2n P'_(2n+1)(t) / (n + 1),
+// so that Bz = (1/r) dpsi/dr and Br = -(1/r) dpsi/dz hold between the three as they do exactly.
 struct LoopTerms {
     double Br = 0;
     double Bz = 0;
+    double Psi = 0;
 };
 LoopTerms AxisSeriesTerms(double rho, double zeta);

@@ -80,10 +80,18 @@ TEST(CoilFlux, LimitsOfBothSolvers)
         // Near the axis psi = Bz(0, z) r^2 / 2, up to terms of order r^4. (The slices' angle rule
         // spans the ten-digit PI, which leaves a term of order 1e-10 r in psi, as in their Bz.)
         const FieldEvaluator example(kExample, solver);
+        // Nearer the axis the slices take their series about it, and psi keeps its digits (the
+        // plain path and the fast one alike).
+        const FieldEvaluator plain(kExample, solver, EvalPath::Plain);
         for (double z : {-20.0, -4.0, 0.0, 3.0, 5.0, 12.0}) {
             const double r = 1e-3;
             const double expected = example.At(0, z).Bz * r * r / 2;
             EXPECT_NEAR(example.Flux(r, z), expected, 1e-5 * std::abs(expected)) << "z " << z;
+            for (double near : {1e-8, 1e-12, 1e-100}) {
+                const double onAxis = near * near / 2 * example.At(0, z).Bz;
+                EXPECT_NEAR(example.Flux(near, z), onAxis, 1e-12 * std::abs(onAxis)) << "r " << near << ", z " << z;
+                EXPECT_EQ(plain.Flux(-near, z), example.Flux(near, z)) << "r " << near << ", z " << z;
+            }
         }
         // Inside a long solenoid B = mu0 NI, so psi = mu0 NI r^2 / 2 (ends 500 radii away).
         const FieldEvaluator solenoid(Magnet{{{-500, 500, 0, 1, 20000, 1, 1000}}}, solver);
