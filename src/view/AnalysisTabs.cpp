@@ -165,6 +165,18 @@ void CAnalysisTabs::SetUnits(const Units& units)
 
 void CAnalysisTabs::UpdateForceAxis()
 {
+    // A force computed at another size is not the force of this one: it goes (and a computation
+    // under way stops), and Compute gives the new one.
+    if (m_forceJob.Active() || !m_forceCsv.empty()) {
+        m_forceJob.CancelAndWait();
+        m_forcePoll.stop();
+        m_compute->setEnabled(true);
+        m_forcePlot->graph(0)->data()->clear();
+        m_forcePlot->graph(1)->data()->clear();
+        m_forceCsv.clear();
+        m_forceExport->setEnabled(false);
+        ShowForceMessage({});
+    }
     m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(m_unit->currentText()));
     m_forcePlot->replot();
 }

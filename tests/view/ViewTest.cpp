@@ -233,6 +233,17 @@ private slots:
         QFile f(Path("force.csv"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), cli);
+
+        // Another length unit is another size: the curve goes until Compute gives the new one,
+        // the force command's with that unit.
+        tabs.findChild<QComboBox*>("ForceUnit")->setCurrentText(QStringLiteral("mm"));
+        QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 0);
+        QVERIFY(tabs.ForceCsvText().empty());
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()),
+                 Cli({"force", "--mag", "MagData1.txt", "--moving", "1", "--dz", "-2:3:5", "--solver", "exact",
+                      "--unit", "mm"}));
     }
 
     void unitsShowOnLabelsProbeAndCsv()
