@@ -76,15 +76,14 @@ struct Options {
 {
     if (problem)
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
-    std::fprintf(stderr,
-                 "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                 "                      [--only map|trace|flux|force|line|view|field]\n"
-                 "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
-                 "  --threads N  threads of the fast path (default: one per core)\n"
-                 "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
-                 "  --simd ISA   instruction set of the fast kernels (default: the widest available)\n"
-                 "  --only CASE  one case: map (both solvers, and the exact field), trace, flux, force, line,\n"
-                 "               view, or field (the exact field alone)\n");
+    std::fprintf(stderr, "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
+                         "                      [--only map|trace|flux|force|line|view|field]\n"
+                         "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
+                         "  --threads N  threads of the fast path (default: one per core)\n"
+                         "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
+                         "  --simd ISA   instruction set of the fast kernels (default: the widest available)\n"
+                         "  --only CASE  one case: map (both solvers, and the exact field), trace, flux, force, line,\n"
+                         "               view, or field (the exact field alone)\n");
     std::exit(problem ? 2 : 0);
 }
 
@@ -162,15 +161,9 @@ Timing Time(const std::function<void()>& f)
 }
 
 // The faster of two timings.
-Timing Faster(const Timing& a, const Timing& b)
-{
-    return a.wall <= b.wall ? a : b;
-}
+Timing Faster(const Timing& a, const Timing& b) { return a.wall <= b.wall ? a : b; }
 
-double Seconds(const std::function<void()>& f)
-{
-    return Time(f).wall;
-}
+double Seconds(const std::function<void()>& f) { return Time(f).wall; }
 
 // Current loops of the slices solver over all coils, counted as it walks them.
 double Loops(const Magnet& m)
@@ -240,10 +233,7 @@ void PrintRow(const std::string& what, const std::string& path, const Measure& m
     std::printf("\n");
 }
 
-std::string Threads(int n)
-{
-    return std::to_string(n) + (n == 1 ? " thread" : " threads");
-}
+std::string Threads(int n) { return std::to_string(n) + (n == 1 ? " thread" : " threads"); }
 
 std::string ReadFile(const fs::path& p)
 {
@@ -440,10 +430,10 @@ public:
             for (int k = 0; k < repeat; ++k) {
                 DisplayList list;
                 best = Faster(best, Time([&] {
-                                const FieldEvaluator field(example, SolverKind::Exact,
-                                                           onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
-                                RunFluxLines(field, in, list, Control(onePath));
-                            }));
+                                  const FieldEvaluator field(example, SolverKind::Exact,
+                                                             onePath ? EvalPath::Plain : EvalPath::Fast, m_o.simd);
+                                  RunFluxLines(field, in, list, Control(onePath));
+                              }));
                 m.points = 0;
                 for (const DrawOp& op : list.Ops())
                     m.points += op.kind == DrawOp::Kind::LineTo;
@@ -587,9 +577,9 @@ private:
             DisplayList list;
             std::ostringstream trace;
             best = Faster(best, Time([&] {
-                            const FieldEvaluator field = Field(solver, plain);
-                            ComputeFieldMap(field, m_map, list, Control(plain), trace);
-                        }));
+                              const FieldEvaluator field = Field(solver, plain);
+                              ComputeFieldMap(field, m_map, list, Control(plain), trace);
+                          }));
         }
         return best;
     }
@@ -600,9 +590,9 @@ private:
         for (int k = 0; k < repeat; ++k) {
             DisplayList list;
             best = Faster(best, Time([&] {
-                            const FieldEvaluator field = Field(SolverKind::Slices, plain);
-                            TraceFieldLines(field, m_trace, list, Control(plain));
-                        }));
+                              const FieldEvaluator field = Field(SolverKind::Slices, plain);
+                              TraceFieldLines(field, m_trace, list, Control(plain));
+                          }));
             // Every point reached, drawn or not written, cost one field evaluation.
             m.points = 0;
             for (const DrawOp& op : list.Ops())

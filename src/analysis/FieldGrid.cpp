@@ -69,8 +69,7 @@ void SampleRow(const FieldEvaluator& field, const GridBox& box, const std::vecto
 
 }  // namespace
 
-RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control,
-                           FieldGrid& grid)
+RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control, FieldGrid& grid)
 {
     CheckGridBox(box);
     grid.Box = box;

@@ -44,5 +44,4 @@ void CheckGridBox(const GridBox& box);
 // Samples `field` on `box` into `grid` (checked first). Rows are spread over control.Threads
 // threads; progress goes from 0 to 1 as rows are done, and a raised cancel flag stops the work
 // between rows (the values are then incomplete).
-RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control,
-                           FieldGrid& grid);
+RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control, FieldGrid& grid);

@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-const char* QuantityLabel(MapQuantity q)
-{
-    return q == MapQuantity::Br ? "Br" : q == MapQuantity::Bz ? "Bz" : "|B|";
-}
+const char* QuantityLabel(MapQuantity q) { return q == MapQuantity::Br ? "Br" : q == MapQuantity::Bz ? "Bz" : "|B|"; }
 
 ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log)
 {
@@ -25,13 +22,16 @@ ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log)
     double top = 0;
     double least = 0;
     if (!mags.empty()) {
-        const std::size_t at = std::min(mags.size() - 1, static_cast<std::size_t>(0.995 * static_cast<double>(mags.size())));
+        const std::size_t at =
+            std::min(mags.size() - 1, static_cast<std::size_t>(0.995 * static_cast<double>(mags.size())));
         std::nth_element(mags.begin(), mags.begin() + static_cast<std::ptrdiff_t>(at), mags.end());
         top = mags[at];
         least = *std::min_element(mags.begin(), mags.begin() + static_cast<std::ptrdiff_t>(at) + 1);
     }
     if (!(top > 0))
-        return log && q == MapQuantity::B ? ValueRange{1e-4, 1} : q == MapQuantity::B ? ValueRange{0, 1} : ValueRange{-1, 1};
+        return log && q == MapQuantity::B ? ValueRange{1e-4, 1}
+               : q == MapQuantity::B      ? ValueRange{0, 1}
+                                          : ValueRange{-1, 1};
     if (q != MapQuantity::B)
         return {-top, top};
     if (!log)

@@ -114,10 +114,7 @@ void CPSheet::SetActivePage(int index)
         m_tabs->setCurrentIndex(index);
 }
 
-int CPSheet::GetActiveIndex() const
-{
-    return m_tabs->currentIndex();
-}
+int CPSheet::GetActiveIndex() const { return m_tabs->currentIndex(); }
 
 void CPSheet::PageChanged(int index)
 {
@@ -137,20 +134,11 @@ void CPSheet::PageChanged(int index)
     }
 }
 
-int CPSheet::GetPageCount() const
-{
-    return m_tabs->count();
-}
+int CPSheet::GetPageCount() const { return m_tabs->count(); }
 
-CPropertyPage* CPSheet::GetPage(int index)
-{
-    return qobject_cast<CPropertyPage*>(m_tabs->widget(index));
-}
+CPropertyPage* CPSheet::GetPage(int index) { return qobject_cast<CPropertyPage*>(m_tabs->widget(index)); }
 
-QString CPSheet::GetPageTitle(int index) const
-{
-    return m_tabs->tabText(index);
-}
+QString CPSheet::GetPageTitle(int index) const { return m_tabs->tabText(index); }
 
 QSize CPSheet::PageFitSize() const
 {
@@ -173,10 +161,7 @@ QSize CPSheet::PageFitSize() const
     }
 }
 
-void CPSheet::OnHelp()
-{
-    m_platform.ShowHelp(this);
-}
+void CPSheet::OnHelp() { m_platform.ShowHelp(this); }
 
 void CPSheet::done(int result)
 {

@@ -17,10 +17,7 @@
 const char* const kManualUrl = "qrc:/help/manual.html";
 
 // Resource initialisers must be called from the global namespace.
-static void InitMorvantResources()
-{
-    Q_INIT_RESOURCE(morvantm);
-}
+static void InitMorvantResources() { Q_INIT_RESOURCE(morvantm); }
 
 void InitResources()
 {

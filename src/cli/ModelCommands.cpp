@@ -71,11 +71,9 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
             const MagnetFile file = ReadMagnetFile(a->mag);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
             auto f = std::make_shared<FieldSample>();
-            RunUntilInterrupted(
-                [f, magnet = file.magnet, solver = a->solver, r = a->r, z = a->z] {
-                    *f = FieldEvaluator(magnet, solver, EvalPath::Plain).At(r, z);
-                },
-                "cancelled");
+            RunUntilInterrupted([f, magnet = file.magnet, solver = a->solver, r = a->r,
+                                 z = a->z] { *f = FieldEvaluator(magnet, solver, EvalPath::Plain).At(r, z); },
+                                "cancelled");
             std::printf("%.17g %.17g %.17g\n", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
         };
@@ -101,11 +99,9 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
             const MagnetFile file = ReadMagnetFile(a->mag);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
-            RunUntilInterrupted(
-                [psi, magnet = file.magnet, solver = a->solver, r = a->r, z = a->z] {
-                    *psi = FieldEvaluator(magnet, solver, EvalPath::Plain).Flux(r, z);
-                },
-                "cancelled");
+            RunUntilInterrupted([psi, magnet = file.magnet, solver = a->solver, r = a->r,
+                                 z = a->z] { *psi = FieldEvaluator(magnet, solver, EvalPath::Plain).Flux(r, z); },
+                                "cancelled");
             std::printf("%.17g\n", *psi);
         };
     });

@@ -158,8 +158,9 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             OutputFile out;
             out.Open(a->image, "picture");
             const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
-            const MapQuantity quantity =
-                a->quantity == "Br" ? MapQuantity::Br : a->quantity == "Bz" ? MapQuantity::Bz : MapQuantity::B;
+            const MapQuantity quantity = a->quantity == "Br"   ? MapQuantity::Br
+                                         : a->quantity == "Bz" ? MapQuantity::Bz
+                                                               : MapQuantity::B;
 
             OffscreenWidgets gui;
             FieldPlot plot;

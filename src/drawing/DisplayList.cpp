@@ -9,40 +9,22 @@ void DisplayList::Add(DrawOp op)
     ++m_version;
 }
 
-void DisplayList::Rectangle(int x1, int y1, int x2, int y2)
-{
-    Add({DrawOp::Kind::Rect, x1, y1, x2, y2, {}, {}});
-}
+void DisplayList::Rectangle(int x1, int y1, int x2, int y2) { Add({DrawOp::Kind::Rect, x1, y1, x2, y2, {}, {}}); }
 
-void DisplayList::MoveTo(int x, int y)
-{
-    Add({DrawOp::Kind::MoveTo, x, y, 0, 0, {}, {}});
-}
+void DisplayList::MoveTo(int x, int y) { Add({DrawOp::Kind::MoveTo, x, y, 0, 0, {}, {}}); }
 
-void DisplayList::LineTo(int x, int y)
-{
-    Add({DrawOp::Kind::LineTo, x, y, 0, 0, {}, {}});
-}
+void DisplayList::LineTo(int x, int y) { Add({DrawOp::Kind::LineTo, x, y, 0, 0, {}, {}}); }
 
-void DisplayList::Text(int x, int y, const std::string& text)
-{
-    Add({DrawOp::Kind::Text, x, y, 0, 0, {}, text});
-}
+void DisplayList::Text(int x, int y, const std::string& text) { Add({DrawOp::Kind::Text, x, y, 0, 0, {}, text}); }
 
 void DisplayList::FillRect(int x1, int y1, int x2, int y2, Rgb colour)
 {
     Add({DrawOp::Kind::Fill, x1, y1, x2, y2, colour, {}});
 }
 
-void DisplayList::SelectPen(Rgb colour)
-{
-    Add({DrawOp::Kind::Pen, 0, 0, 0, 0, colour, {}});
-}
+void DisplayList::SelectPen(Rgb colour) { Add({DrawOp::Kind::Pen, 0, 0, 0, 0, colour, {}}); }
 
-void DisplayList::RestorePen()
-{
-    Add({DrawOp::Kind::RestorePen, 0, 0, 0, 0, {}, {}});
-}
+void DisplayList::RestorePen() { Add({DrawOp::Kind::RestorePen, 0, 0, 0, 0, {}, {}}); }
 
 ClientSize DisplayList::Size() const
 {

@@ -21,10 +21,7 @@ inline int NarrowToInt(long long v)
 }
 
 // Whole pixels per length unit: trunc(pixels / width). A range of no width has no scale: 0.
-inline int WholeScale(double pixels, double width)
-{
-    return width == 0 ? 0 : TruncToInt(pixels / width);
-}
+inline int WholeScale(double pixels, double width) { return width == 0 ? 0 : TruncToInt(pixels / width); }
 
 struct LabelPlace {
     int x = 0, y = 0;  // top-left corner of the text
@@ -38,7 +35,7 @@ inline constexpr double kMapPixelsPerB = 5.0;
 // "B Field": the square frame right of the centre, centred vertically, the r axis across its
 // middle at y0; "r" 3 pixels past the axis end, "B" 12 pixels left of the top-left corner.
 struct FieldMapLayout {
-    int x0 = 0, y0 = 0;           // left end of the r axis
+    int x0 = 0, y0 = 0;  // left end of the r axis
     int left = 0, top = 0, right = 0, bottom = 0;
     LabelPlace rLabel, bLabel;
 };

@@ -20,10 +20,7 @@ constexpr Rgb kBlack{0, 0, 0};
 
 // Whole pixels per unit: trunc(side / (v2 - v1)); a range of zero width gets 0, which puts
 // every point on the origin's column or row.
-int ScaleFor(long long side, double v1, double v2)
-{
-    return WholeScale(static_cast<double>(side), v2 - v1);
-}
+int ScaleFor(long long side, double v1, double v2) { return WholeScale(static_cast<double>(side), v2 - v1); }
 
 PlotFrame FrameFor(const PlotInputs& in)
 {
@@ -137,8 +134,7 @@ bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& i
     return true;
 }
 
-PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile,
-                            FileReading* reading)
+PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::string& bLinesFile, FileReading* reading)
 {
     const PlotFrame frame = StartCentredPlot(surface, in);
     static constexpr double kSigns[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};

@@ -3,10 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-QColor ProblemColour()
-{
-    return QColor(255, 200, 200);
-}
+QColor ProblemColour() { return QColor(255, 200, 200); }
 
 CellDelegate::CellDelegate(Check check, Choices choices, QObject* parent)
     : QStyledItemDelegate(parent), m_check(std::move(check)), m_choices(std::move(choices))

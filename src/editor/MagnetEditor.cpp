@@ -504,10 +504,7 @@ void MagnetEditor::OnDeletePoint()
     m_points.PushRemove(at.row(), QStringLiteral("Delete start point %1").arg(at.row() + 1));
 }
 
-void MagnetEditor::Warn(const QString& text)
-{
-    m_platform.Message(this, text, Title(), MessageKind::Warning);
-}
+void MagnetEditor::Warn(const QString& text) { m_platform.Message(this, text, Title(), MessageKind::Warning); }
 
 void MagnetEditor::ShowProblems()
 {

@@ -36,10 +36,7 @@ QStringList Reasons(const MagnetRow& row, int column)
     return reasons;
 }
 
-QString Number(double v)
-{
-    return QString::fromStdString(RoundTripNumber(v));
-}
+QString Number(double v) { return QString::fromStdString(RoundTripNumber(v)); }
 
 const QColor kProblemColour(255, 200, 200);
 const QColor kReadOnlyColour(236, 236, 236);
@@ -48,10 +45,7 @@ const QColor kReadOnlyColour(236, 236, 236);
 
 MagnetTableModel::MagnetTableModel(QUndoStack& undo, QObject* parent) : RowListModel<MagnetRow>(undo, parent) {}
 
-int MagnetTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int MagnetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString MagnetTableModel::ColumnName(int column)
 {

@@ -5,10 +5,7 @@
 
 StartPointModel::StartPointModel(QUndoStack& undo, QObject* parent) : RowListModel<StartPoint>(undo, parent) {}
 
-int StartPointModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 2;
-}
+int StartPointModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant StartPointModel::data(const QModelIndex& index, int role) const
 {

@@ -44,8 +44,8 @@ struct ExactBatch::Scratch {
         coilBz.resize(points);
         for (std::vector<double>* v : {&farRho, &farZ, &farBr, &farBz})
             v->resize(points + static_cast<std::size_t>(lanes));
-        for (std::vector<double>* v : {&celQa, &celRho, &celZeta, &celX, &celT, &serQa, &serK, &serRho, &serZeta,
-                                       &serBr, &serBz})
+        for (std::vector<double>* v :
+             {&celQa, &celRho, &celZeta, &celX, &celT, &serQa, &serK, &serRho, &serZeta, &serBr, &serBz})
             v->resize(items);
     }
 };

@@ -30,7 +30,7 @@ public:
 
     struct CoilData {
         Coil coil;
-        bool empty = true;  // Zmax not above Zmin: the coil adds nothing
+        bool empty = true;             // Zmax not above Zmin: the coil adds nothing
         bool has[2] = {false, false};  // inner and outer sheet of radius other than 0
         exactsheet::Sheet sheet[2];
         ExactFarCoil far;

@@ -22,14 +22,14 @@ inline constexpr int kFarMaxOrder = 99;  // the highest order of the series (odd
 // The series of one coil, with its coefficients scaled by the sphere's radius Rs:
 // c[l] = C_l / Rs^(l+2), so that term l is c[l] q^(l+2) P_(l+1)(x) with q = Rs / r.
 struct ExactFarCoil {
-    bool usable = false;  // the expansion serves this coil (finite, not extreme sizes)
+    bool usable = false;        // the expansion serves this coil (finite, not extreme sizes)
     double Zmin = 0, half = 0;  // the centre lies at Zmin + half
     double Rs = 0;
     double switchR2 = 0;  // (2 Rs)^2: points with rho^2 + Z^2 >= this take the expansion
     // The series stops after order l once (l + 5) q^(l+1) <= stop: then the rest is below
     // 2^-54 of the dipole term's least magnitude.
     double stop = 0;
-    int maxOrder = 0;  // the coefficients hold up to this order
+    int maxOrder = 0;                 // the coefficients hold up to this order
     double c[kFarMaxOrder + 1] = {};  // Bz, odd l
     double d[kFarMaxOrder + 1] = {};  // c[l] / (l + 1): Brho
 };
@@ -69,8 +69,7 @@ inline constexpr Recurrence kRecurrence{};
 
 // The field of the coil at (rho, z) in its far zone (rho may be 0).
 template <class L>
-inline void FarField(const ExactFarCoil& f, typename L::T rho, typename L::T z, typename L::T& br,
-                     typename L::T& bz)
+inline void FarField(const ExactFarCoil& f, typename L::T rho, typename L::T z, typename L::T& br, typename L::T& bz)
 {
     using T = typename L::T;
     using M = typename L::M;

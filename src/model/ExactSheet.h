@@ -190,8 +190,8 @@ inline constexpr EndTables kEndTables{};
 
 // The term of one end in gauss (kEnd = mu0 K / 2), where ClassifyEnd says Series.
 template <class L>
-inline void EndSeries(typename L::T qa, typename L::T kEnd, typename L::T rho, typename L::T zeta,
-                      typename L::T& br, typename L::T& bz)
+inline void EndSeries(typename L::T qa, typename L::T kEnd, typename L::T rho, typename L::T zeta, typename L::T& br,
+                      typename L::T& bz)
 {
     using T = typename L::T;
     using M = typename L::M;

@@ -77,6 +77,6 @@ private:
         std::vector<double> zp, R, sk;
         std::vector<std::size_t> coilEnd;
     } m_packed;
-    Magnet m_magnet;  // for the solvers that go through FieldAtPoint
+    Magnet m_magnet;     // for the solvers that go through FieldAtPoint
     ExactBatch m_exact;  // the exact solver's batch path
 };

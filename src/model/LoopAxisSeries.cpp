@@ -56,25 +56,13 @@ bool RuleForAll(double rho, double zetaMax, double aSwitch)
 
 }  // namespace
 
-LoopMethod ChooseLoopMethod(double rho, double zeta)
-{
-    return Choose(rho, zeta, kSwitch);
-}
+LoopMethod ChooseLoopMethod(double rho, double zeta) { return Choose(rho, zeta, kSwitch); }
 
-bool AngleRuleForAll(double rho, double zetaMax)
-{
-    return RuleForAll(rho, zetaMax, kSwitch);
-}
+bool AngleRuleForAll(double rho, double zetaMax) { return RuleForAll(rho, zetaMax, kSwitch); }
 
-LoopMethod ChooseLoopFluxMethod(double rho, double zeta)
-{
-    return Choose(rho, zeta, kSwitch / 2);
-}
+LoopMethod ChooseLoopFluxMethod(double rho, double zeta) { return Choose(rho, zeta, kSwitch / 2); }
 
-bool AngleRuleForAllFlux(double rho, double zetaMax)
-{
-    return RuleForAll(rho, zetaMax, kSwitch / 2);
-}
+bool AngleRuleForAllFlux(double rho, double zetaMax) { return RuleForAll(rho, zetaMax, kSwitch / 2); }
 
 LoopTerms AxisSeriesTerms(double rho, double zeta)
 {

@@ -17,7 +17,4 @@ void ReadLineData(const RunState& state, std::vector<double>& startR, std::vecto
     startZ = std::move(starts.Z);
 }
 
-std::string FormatCoilReport(const CoilTable& coils)
-{
-    return FormatCoilReport(ToMagnet(coils));
-}
+std::string FormatCoilReport(const CoilTable& coils) { return FormatCoilReport(ToMagnet(coils)); }

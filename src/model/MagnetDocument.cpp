@@ -6,10 +6,7 @@ namespace {
 
 // Whether the text after the coil records holds anything: the line-data section is optional,
 // and only its absence may end the file there.
-bool HoldsAToken(const std::string& text)
-{
-    return text.find_first_not_of(" \t\n\r\f\v") != std::string::npos;
-}
+bool HoldsAToken(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") != std::string::npos; }
 
 }  // namespace
 

@@ -12,10 +12,7 @@
 
 namespace {
 
-std::string CoilField(std::size_t coil, const char* field)
-{
-    return "coil " + std::to_string(coil) + ", " + field;
-}
+std::string CoilField(std::size_t coil, const char* field) { return "coil " + std::to_string(coil) + ", " + field; }
 
 Coil ReadCoil(TokenReader& in, std::size_t i)
 {
@@ -46,7 +43,8 @@ std::string FormatCoilReport(const Magnet& magnet)
     for (const Coil& c : magnet.Coils) {
         ++i;
         // %.2f of a huge value is long: size the buffer from the first attempt.
-        const char* fmt = "Coil %zu : ----------\r\nZmin=%.2f Zmax=%.2f \r\nRmin=%.2f Rmax=%.2f \r\nNz=%d Nr=%d NI=%.2f \r\n";
+        const char* fmt =
+            "Coil %zu : ----------\r\nZmin=%.2f Zmax=%.2f \r\nRmin=%.2f Rmax=%.2f \r\nNz=%d Nr=%d NI=%.2f \r\n";
         const int n = std::snprintf(nullptr, 0, fmt, i, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
         if (n <= 0)
             continue;
@@ -82,8 +80,8 @@ MagnetFile ReadMagnetFile(const std::string& path)
     std::ifstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open()) {
         const int err = errno;
-        throw InputError(path + ": cannot open the magnet data file: " +
-                         (err != 0 ? std::strerror(err) : "unknown reason"));
+        throw InputError(path +
+                         ": cannot open the magnet data file: " + (err != 0 ? std::strerror(err) : "unknown reason"));
     }
     return ReadMagnet(in, path);
 }
@@ -101,8 +99,8 @@ LineStarts ReadLineStarts(const MagnetTail& tail)
         std::string token;
         for (int k = 1; k <= n; ++k) {
             if (!in.Next(token))
-                in.Fail("line data", "the file ends after " + std::to_string(k - 1) + " of " + std::to_string(n) +
-                                         " " + axis + " coordinates");
+                in.Fail("line data", "the file ends after " + std::to_string(k - 1) + " of " + std::to_string(n) + " " +
+                                         axis + " coordinates");
             double v = 0;
             if (!ParseReal(token, v))
                 in.Fail(std::string("line data, ") + axis + " " + std::to_string(k),

@@ -12,10 +12,10 @@
 
 // The text after the last coil record, with where it stands in the file for messages.
 struct MagnetTail {
-    std::string Name;              // the file name messages show
-    std::string Text;              // everything after the last coil record
-    long long FirstLine = 1;       // the line Text starts on
-    long long LastTokenLine = 0;   // the line of the last coil token (0: the file held none)
+    std::string Name;             // the file name messages show
+    std::string Text;             // everything after the last coil record
+    long long FirstLine = 1;      // the line Text starts on
+    long long LastTokenLine = 0;  // the line of the last coil token (0: the file held none)
 };
 
 struct MagnetFile {

@@ -48,10 +48,7 @@ constexpr double kMu0 = 0.4 * std::numbers::pi;
 
 }  // namespace
 
-std::span<const Material> Materials()
-{
-    return kMaterials;
-}
+std::span<const Material> Materials() { return kMaterials; }
 
 const Material* FindMaterial(std::string_view name)
 {
@@ -67,10 +64,7 @@ double NIOfRemanence(double br, Direction direction)
     return direction == Direction::MinusZ ? -ni : ni;
 }
 
-Direction DirectionOfNI(double ni)
-{
-    return std::signbit(ni) ? Direction::MinusZ : Direction::PlusZ;
-}
+Direction DirectionOfNI(double ni) { return std::signbit(ni) ? Direction::MinusZ : Direction::PlusZ; }
 
 double RemanenceOfNI(double ni)
 {

@@ -68,15 +68,9 @@ std::optional<FieldUnit> ParseFieldUnit(std::string_view label)
 
 // Dividing by the exact power of ten, rather than multiplying by its inexact reciprocal, keeps
 // 1 G = 1e-4 T to the last bit.
-double FromGauss(double gauss, FieldUnit unit)
-{
-    return gauss / GaussPer(unit);
-}
+double FromGauss(double gauss, FieldUnit unit) { return gauss / GaussPer(unit); }
 
-double ToGauss(double value, FieldUnit unit)
-{
-    return value * GaussPer(unit);
-}
+double ToGauss(double value, FieldUnit unit) { return value * GaussPer(unit); }
 
 double MetresPer(LengthUnit unit)
 {

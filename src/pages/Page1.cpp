@@ -73,10 +73,10 @@ CPage1::CPage1(RunState& state, Platform& platform, QWidget* parent)
 
     // Keyboard order as the page was designed: file box and Open File, the range, Run, the
     // output names, the report, the component, Edit, the scale, the vector file.
-    QWidget* order[] = {m_MagFileEdit, m_OpenFileButton, m_Zr1Edit,      m_Zr2Edit,     m_Rr1Edit,
-                        m_Rr2Edit,     m_N_ZrEdit,       m_N_RrEdit,     m_SolverBox,   m_RunButton,
-                        m_CancelButton, m_BrFileEdit,    m_BzFileEdit,   m_ReportEdit,  m_BrRadio,
-                        m_BzRadio,     m_EditButton,     m_PlotScaleEdit, m_BvectFileEdit};
+    QWidget* order[] = {m_MagFileEdit,  m_OpenFileButton, m_Zr1Edit,       m_Zr2Edit,      m_Rr1Edit,
+                        m_Rr2Edit,      m_N_ZrEdit,       m_N_RrEdit,      m_SolverBox,    m_RunButton,
+                        m_CancelButton, m_BrFileEdit,     m_BzFileEdit,    m_ReportEdit,   m_BrRadio,
+                        m_BzRadio,      m_EditButton,     m_PlotScaleEdit, m_BvectFileEdit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -95,15 +95,9 @@ CPage1::CPage1(RunState& state, Platform& platform, QWidget* parent)
     UpdateData(false);
 }
 
-void CPage1::OnBr()
-{
-    m_PlotComponent = 0;
-}
+void CPage1::OnBr() { m_PlotComponent = 0; }
 
-void CPage1::OnBz()
-{
-    m_PlotComponent = 1;
-}
+void CPage1::OnBz() { m_PlotComponent = 1; }
 
 void CPage1::OnRun()
 {
@@ -146,6 +140,6 @@ bool CPage1::FramesFit(QSize size) const
     const int W = size.width(), H = size.height();
     const QSize label = LabelSize();
     const FieldMapLayout l = FieldMapLayoutFor({W, H});
-    return l.bLabel.x >= ControlsRight() + kMargin && l.rLabel.x + label.width() <= W - kMargin &&
-           l.top >= kMargin && l.bottom <= H - kMargin && l.rLabel.y + label.height() <= H - kMargin;
+    return l.bLabel.x >= ControlsRight() + kMargin && l.rLabel.x + label.width() <= W - kMargin && l.top >= kMargin &&
+           l.bottom <= H - kMargin && l.rLabel.y + label.height() <= H - kMargin;
 }

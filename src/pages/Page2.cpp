@@ -63,10 +63,10 @@ CPage2::CPage2(RunState& state, Platform& platform, QWidget* parent)
     LayOutColumn(fileRow, linesRow, left);
 
     // Keyboard order as the page was designed.
-    QWidget* order[] = {m_MagFileEdit, m_OpenFileButton, m_Zr1Edit,    m_Zr2Edit,        m_Rr1Edit,
-                        m_Rr2Edit,     m_N_ZrEdit,       m_N_RrEdit,   m_SolverBox,      m_RunButton,
-                        m_CancelButton, m_BLinesFileEdit, m_ReportEdit, m_NLinesEdit,     m_UseLineDataBox,
-                        m_EditButton};
+    QWidget* order[] = {m_MagFileEdit, m_OpenFileButton, m_Zr1Edit,        m_Zr2Edit,
+                        m_Rr1Edit,     m_Rr2Edit,        m_N_ZrEdit,       m_N_RrEdit,
+                        m_SolverBox,   m_RunButton,      m_CancelButton,   m_BLinesFileEdit,
+                        m_ReportEdit,  m_NLinesEdit,     m_UseLineDataBox, m_EditButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     // The kind of lines came after the page's design: last, so the designed order stays as it was.
@@ -183,6 +183,6 @@ bool CPage2::FramesFit(QSize size) const
     const int W = size.width(), H = size.height();
     const QSize label = LabelSize();
     const TracerLayout l = TracerLayoutFor({W, H});
-    return l.zLabel.x >= ControlsRight() + kMargin && l.rLabel.x + label.width() <= W - kMargin &&
-           l.top >= kMargin && l.rLabel.y + label.height() <= H - kMargin;
+    return l.zLabel.x >= ControlsRight() + kMargin && l.rLabel.x + label.width() <= W - kMargin && l.top >= kMargin &&
+           l.rLabel.y + label.height() <= H - kMargin;
 }

@@ -40,7 +40,9 @@ CPropertyPage::~CPropertyPage() = default;
 
 void CPropertyPage::DdxText(QLineEdit* edit, std::string& field)
 {
-    m_exchange.push_back({edit, {}, [] { return std::optional<QString>(); },
+    m_exchange.push_back({edit,
+                          {},
+                          [] { return std::optional<QString>(); },
                           [edit, &field] { field = edit->text().toStdString(); },
                           [edit, &field] { edit->setText(QString::fromStdString(field)); }});
 }
@@ -48,7 +50,9 @@ void CPropertyPage::DdxText(QLineEdit* edit, std::string& field)
 void CPropertyPage::DdxText(QPlainTextEdit* edit, std::string& field)
 {
     // The coil report comes with CR LF line ends; the box shows plain lines.
-    m_exchange.push_back({edit, {}, [] { return std::optional<QString>(); },
+    m_exchange.push_back({edit,
+                          {},
+                          [] { return std::optional<QString>(); },
                           [edit, &field] { field = edit->toPlainText().toStdString(); },
                           [edit, &field] {
                               QString text = QString::fromStdString(field);
@@ -65,7 +69,8 @@ void CPropertyPage::DdxDouble(QLineEdit* edit, double& field, const QString& lab
                               double v = 0;
                               if (parse(v))
                                   return std::nullopt;
-                              return QStringLiteral("%1: \"%2\" is not a number.\nEnter a number such as 30, -2.5 or 1e-3.")
+                              return QStringLiteral(
+                                         "%1: \"%2\" is not a number.\nEnter a number such as 30, -2.5 or 1e-3.")
                                   .arg(label, edit->text());
                           },
                           [parse, &field] {
@@ -84,7 +89,8 @@ void CPropertyPage::DdxInt(QLineEdit* edit, int& field, const QString& label)
                               int v = 0;
                               if (parse(v))
                                   return std::nullopt;
-                              return QStringLiteral("%1: \"%2\" is not a whole number.\nEnter a whole number such as 12.")
+                              return QStringLiteral(
+                                         "%1: \"%2\" is not a whole number.\nEnter a whole number such as 12.")
                                   .arg(label, edit->text());
                           },
                           [parse, &field] {
@@ -97,7 +103,9 @@ void CPropertyPage::DdxInt(QLineEdit* edit, int& field, const QString& label)
 
 void CPropertyPage::DdxRadio(QButtonGroup* group, int& field)
 {
-    m_exchange.push_back({nullptr, {}, [] { return std::optional<QString>(); },
+    m_exchange.push_back({nullptr,
+                          {},
+                          [] { return std::optional<QString>(); },
                           [group, &field] {
                               const auto buttons = group->buttons();
                               for (int i = 0; i < buttons.size(); ++i)
@@ -113,14 +121,18 @@ void CPropertyPage::DdxRadio(QButtonGroup* group, int& field)
 
 void CPropertyPage::DdxCheck(QCheckBox* box, int& field)
 {
-    m_exchange.push_back({box, {}, [] { return std::optional<QString>(); },
+    m_exchange.push_back({box,
+                          {},
+                          [] { return std::optional<QString>(); },
                           [box, &field] { field = box->isChecked() ? 1 : 0; },
                           [box, &field] { box->setChecked(field != 0); }});
 }
 
 void CPropertyPage::DdxChoice(QComboBox* box, int& field)
 {
-    m_exchange.push_back({box, {}, [] { return std::optional<QString>(); },
+    m_exchange.push_back({box,
+                          {},
+                          [] { return std::optional<QString>(); },
                           [box, &field] { field = box->currentIndex() < 0 ? 0 : box->currentIndex(); },
                           [box, &field] { box->setCurrentIndex(field); }});
 }
@@ -223,7 +235,8 @@ void CPropertyPage::SavePicture(const QString& format)
     try {
         SaveDisplayList(*m_showing, path.toStdString());
     } catch (const std::exception& e) {
-        m_platform.Message(this, QStringLiteral("The picture could not be saved:\n%1").arg(QString::fromStdString(e.what())),
+        m_platform.Message(this,
+                           QStringLiteral("The picture could not be saved:\n%1").arg(QString::fromStdString(e.what())),
                            m_title, MessageKind::Warning);
     }
 }

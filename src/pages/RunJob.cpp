@@ -4,10 +4,7 @@
 #include <new>
 #include <utility>
 
-RunJob::~RunJob()
-{
-    CancelAndWait();
-}
+RunJob::~RunJob() { CancelAndWait(); }
 
 void RunJob::Start(Work work)
 {

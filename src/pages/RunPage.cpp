@@ -85,8 +85,9 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     m_SolverBox->addItem(QStringLiteral("Exact"));
     m_SolverBox->setItemData(0, QStringLiteral("Each current sheet cut into Nz loops (the magnet file's slice count)"),
                              Qt::ToolTipRole);
-    m_SolverBox->setItemData(1, QStringLiteral("Closed form of each current sheet: exact also next to the magnet; "
-                                               "Nz is not used"),
+    m_SolverBox->setItemData(1,
+                             QStringLiteral("Closed form of each current sheet: exact also next to the magnet; "
+                                            "Nz is not used"),
                              Qt::ToolTipRole);
     m_SolverBox->setToolTip(QStringLiteral("How the field of each coil is computed"));
 
@@ -158,8 +159,7 @@ CRunPage::~CRunPage()
 
 void CRunPage::OnOpenFile()
 {
-    const QString path =
-        Plat().GetOpenFileName(this, QStringLiteral("Open Magnet Data File"), QDir::currentPath());
+    const QString path = Plat().GetOpenFileName(this, QStringLiteral("Open Magnet Data File"), QDir::currentPath());
     if (!path.isEmpty())
         UseMagnetFile(path);
 }
@@ -170,7 +170,8 @@ bool CRunPage::UseMagnetFile(const QString& path)
     // The chosen file's folder becomes the working folder, so the bare name resolves there (and
     // output files named without a folder go there too).
     if (!QDir::setCurrent(info.absolutePath())) {
-        Plat().Message(this, QStringLiteral("The folder \"%1\" cannot be made the working folder.").arg(info.absolutePath()),
+        Plat().Message(this,
+                       QStringLiteral("The folder \"%1\" cannot be made the working folder.").arg(info.absolutePath()),
                        Title(), MessageKind::Warning);
         return false;
     }
@@ -180,10 +181,7 @@ bool CRunPage::UseMagnetFile(const QString& path)
     return true;
 }
 
-QString CRunPage::MagnetFileText() const
-{
-    return m_MagFileEdit->text();
-}
+QString CRunPage::MagnetFileText() const { return m_MagFileEdit->text(); }
 
 void CRunPage::OnEdit()
 {
@@ -204,10 +202,11 @@ void CRunPage::OnEdit()
         return;
     }
     if (!Plat().OpenInEditor(info.absoluteFilePath()))
-        Plat().Message(this,
-                       QStringLiteral("No program was found to open \"%1\".\nOpen it with a text editor of your choice.")
-                           .arg(QDir::toNativeSeparators(info.absoluteFilePath())),
-                       Title(), MessageKind::Warning);
+        Plat().Message(
+            this,
+            QStringLiteral("No program was found to open \"%1\".\nOpen it with a text editor of your choice.")
+                .arg(QDir::toNativeSeparators(info.absoluteFilePath())),
+            Title(), MessageKind::Warning);
 }
 
 void CRunPage::OnCancelRun()
@@ -298,8 +297,8 @@ void CRunPage::SaveSnapshot()
 {
     const RunState& s = State();
     m_snapshot = std::make_unique<Snapshot>(Snapshot{s.MagFileName, s.BrFileName, s.BzFileName, s.BvectFileName,
-                                                     s.BLinesFileName, s.CoilReport, s.Zr1, s.Zr2, s.Rr1, s.Rr2,
-                                                     s.N_Zr, s.N_Rr, s.Coils, s.MagTail, s.FieldStepZ, s.FieldMaxB, s.Solver});
+                                                     s.BLinesFileName, s.CoilReport, s.Zr1, s.Zr2, s.Rr1, s.Rr2, s.N_Zr,
+                                                     s.N_Rr, s.Coils, s.MagTail, s.FieldStepZ, s.FieldMaxB, s.Solver});
 }
 
 void CRunPage::RestoreSnapshot()
@@ -370,8 +369,7 @@ void CRunPage::Poll()
     m_Progress->setValue(static_cast<int>(m_job.Progress() * 1000.0));
     // The picture grows while the run goes on: show it as it is, but leave the window thread
     // most of its time when a big picture takes long to replay.
-    if (m_drawing && m_drawing->Version() != m_seenVersion &&
-        m_sinceRepaint.elapsed() >= 4 * ReplayMilliseconds()) {
+    if (m_drawing && m_drawing->Version() != m_seenVersion && m_sinceRepaint.elapsed() >= 4 * ReplayMilliseconds()) {
         m_seenVersion = m_drawing->Version();
         m_sinceRepaint.restart();
         update();

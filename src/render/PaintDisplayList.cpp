@@ -18,15 +18,9 @@ namespace {
 // from where Qt's integer and fixed-point arithmetic would overflow.
 constexpr int kLimit = 1 << 22;
 
-int Clamp(int v)
-{
-    return std::clamp(v, -kLimit, kLimit);
-}
+int Clamp(int v) { return std::clamp(v, -kLimit, kLimit); }
 
-bool Inside(QPoint p)
-{
-    return p.x() >= -kLimit && p.x() <= kLimit && p.y() >= -kLimit && p.y() <= kLimit;
-}
+bool Inside(QPoint p) { return p.x() >= -kLimit && p.x() <= kLimit && p.y() >= -kLimit && p.y() <= kLimit; }
 
 // Cuts the segment a-b to the square of +-kLimit; false when nothing of it lies inside.
 bool ClipSegment(QPointF& a, QPointF& b)
@@ -55,10 +49,7 @@ bool ClipSegment(QPointF& a, QPointF& b)
     return true;
 }
 
-QColor ToQColor(const Rgb& c)
-{
-    return QColor(c.r, c.g, c.b);
-}
+QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 class Replay {
 public:

@@ -33,10 +33,7 @@ std::string LowerExtension(const std::string& path)
     return ext;
 }
 
-std::string SizeText(const ClientSize& size)
-{
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
+std::string SizeText(const ClientSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 QByteArray PngBytes(const DisplayList& list, const std::string& path)
 {

@@ -63,9 +63,8 @@ std::vector<LinePoint> DefaultStartPoints(const Magnet& magnet, const CalcRange&
     if (n < 0)
         throw InputError("No. of Lines must not be negative, found " + std::to_string(n));
     if (n > 0 && magnet.Coils.empty())
-        throw InputError(magName +
-                         ": the magnet has no coils, so there are no default start points (they lie between "
-                         "the first coil's Rmin and the last coil's Rmax); use line data or 0 lines");
+        throw InputError(magName + ": the magnet has no coils, so there are no default start points (they lie between "
+                                   "the first coil's Rmin and the last coil's Rmax); use line data or 0 lines");
     std::vector<LinePoint> starts;
     if (n == 0)
         return starts;

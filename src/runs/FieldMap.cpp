@@ -14,10 +14,7 @@
 
 namespace {
 
-std::string Num(double v)
-{
-    return FormatGeneral(v, 6);
-}
+std::string Num(double v) { return FormatGeneral(v, 6); }
 
 // The distance from |x| to the next larger double: a step below it can leave a value in
 // [-|x|, |x|] unchanged when added to it.

@@ -20,10 +20,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
-std::string Reason(int err)
-{
-    return std::generic_category().message(err);
-}
+std::string Reason(int err) { return std::generic_category().message(err); }
 
 // A name no other writer uses at the same moment: ".<name>.<unique>.tmp" next to the target.
 std::string TempName(const std::filesystem::path& target)
@@ -39,10 +36,7 @@ std::string TempName(const std::filesystem::path& target)
 
 }  // namespace
 
-OutputFile::~OutputFile()
-{
-    Discard();
-}
+OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::Fail(const char* what, int err)
 {

@@ -167,8 +167,8 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         int slots;
-        int next = 0;      // the first item not yet set up
-        int consumed = 0;  // items handed to consume
+        int next = 0;            // the first item not yet set up
+        int consumed = 0;        // items handed to consume
         bool exhausted = false;  // next() said there are no more items
         bool halt = false;
         std::exception_ptr error;

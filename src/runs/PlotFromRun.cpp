@@ -31,7 +31,8 @@ PlotInputs PlotInputsFrom(const RunState& state)
     in.Zr1 = state.Zr1;
     in.Zr2 = state.Zr2;
     const CoilTable& t = state.Coils;
-    const std::size_t columns = std::min({t.Zmin.size(), t.Zmax.size(), t.Rmin.size(), t.Rmax.size(), t.Nz.size(), t.Nr.size(), t.NI.size()});
+    const std::size_t columns =
+        std::min({t.Zmin.size(), t.Zmax.size(), t.Rmin.size(), t.Rmax.size(), t.Nz.size(), t.Nr.size(), t.NI.size()});
     for (int i = 1; i <= t.NCoil && static_cast<std::size_t>(i) < columns; ++i)
         in.Coils.push_back({t.Zmin[i], t.Zmax[i], t.Rmin[i], t.Rmax[i], t.Nz[i], t.Nr[i], t.NI[i]});
     return in;

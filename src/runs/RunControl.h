@@ -8,7 +8,7 @@
 
 struct RunControl {
     std::function<void(double fraction)> Progress;  // may be empty; called from the run's thread
-    const std::atomic<bool>* Cancel = nullptr;       // may be null
+    const std::atomic<bool>* Cancel = nullptr;      // may be null
 
     // The rows of a map and the lines of a trace are spread over this many threads; 0 means one
     // per core. Files and drawings are the same whatever the count.

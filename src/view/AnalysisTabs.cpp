@@ -140,16 +140,12 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     connect(m_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CAnalysisTabs::UpdateForceAxis);
     UpdateForceAxis();
     connect(m_compute, &QPushButton::clicked, this, &CAnalysisTabs::ComputeForce);
-    connect(m_forceExport, &QPushButton::clicked, this,
-            [this] { ExportCsv(m_forceCsv, QStringLiteral("force.csv")); });
+    connect(m_forceExport, &QPushButton::clicked, this, [this] { ExportCsv(m_forceCsv, QStringLiteral("force.csv")); });
     m_forcePoll.setInterval(30);
     connect(&m_forcePoll, &QTimer::timeout, this, &CAnalysisTabs::PollForce);
 }
 
-CAnalysisTabs::~CAnalysisTabs()
-{
-    m_forceJob.CancelAndWait();
-}
+CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
 
 void CAnalysisTabs::SetUnits(const Units& units)
 {
@@ -194,13 +190,9 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     m_moving->clear();
     for (std::size_t i = 0; i < magnet.Coils.size(); ++i) {
         const Coil& c = magnet.Coils[i];
-        auto* item = new QListWidgetItem(QStringLiteral("Coil %1: z %2..%3, r %4..%5")
-                                             .arg(i + 1)
-                                             .arg(c.Zmin)
-                                             .arg(c.Zmax)
-                                             .arg(c.Rmin)
-                                             .arg(c.Rmax),
-                                         m_moving);
+        auto* item = new QListWidgetItem(
+            QStringLiteral("Coil %1: z %2..%3, r %4..%5").arg(i + 1).arg(c.Zmin).arg(c.Zmax).arg(c.Rmin).arg(c.Rmax),
+            m_moving);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(keep && ticked[i] ? Qt::Checked : Qt::Unchecked);
     }
@@ -261,10 +253,7 @@ void CAnalysisTabs::ShowForceMessage(const QString& text)
     m_forceMessage->setStyleSheet(text.isEmpty() ? QString() : QStringLiteral("color: #b00000;"));
 }
 
-QString CAnalysisTabs::ForceMessage() const
-{
-    return m_forceMessage->text();
-}
+QString CAnalysisTabs::ForceMessage() const { return m_forceMessage->text(); }
 
 void CAnalysisTabs::ComputeForce()
 {
@@ -351,14 +340,13 @@ void CAnalysisTabs::WriteCsv(const std::string& path, const std::string& text)
 
 void CAnalysisTabs::ExportCsv(const std::string& text, const QString& suggestion)
 {
-    const QString path = m_platform.GetSaveFileName(this, QStringLiteral("Export CSV"), suggestion,
-                                                    QStringLiteral("CSV file (*.csv)"));
+    const QString path =
+        m_platform.GetSaveFileName(this, QStringLiteral("Export CSV"), suggestion, QStringLiteral("CSV file (*.csv)"));
     if (path.isEmpty())
         return;
     try {
         WriteCsv(QFile::encodeName(path).toStdString(), text);
     } catch (const std::exception& e) {
-        m_platform.Message(this, QString::fromLocal8Bit(e.what()), QStringLiteral("Field View"),
-                           MessageKind::Warning);
+        m_platform.Message(this, QString::fromLocal8Bit(e.what()), QStringLiteral("Field View"), MessageKind::Warning);
     }
 }

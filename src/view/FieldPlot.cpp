@@ -69,8 +69,10 @@ FieldPlot::FieldPlot(QWidget* parent) : QCustomPlot(parent)
     yAxis2->setVisible(true);
     xAxis2->setTickLabels(false);
     yAxis2->setTickLabels(false);
-    connect(xAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), xAxis2, QOverload<const QCPRange&>::of(&QCPAxis::setRange));
-    connect(yAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), yAxis2, QOverload<const QCPRange&>::of(&QCPAxis::setRange));
+    connect(xAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), xAxis2,
+            QOverload<const QCPRange&>::of(&QCPAxis::setRange));
+    connect(yAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), yAxis2,
+            QOverload<const QCPRange&>::of(&QCPAxis::setRange));
 
     // The magnets and the segment on a layer of their own, above the map and the flux lines.
     addLayer(kTopLayer, layer(QStringLiteral("main")), QCustomPlot::limAbove);

@@ -141,7 +141,8 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     QPointer<CFieldViewPage> self(this);
     m_job = std::make_unique<MapJob>([self](std::shared_ptr<MapStage> stage) {
         QMetaObject::invokeMethod(
-            qApp, [self, stage] {
+            qApp,
+            [self, stage] {
                 if (self)
                     self->OnStage(stage);
             },
@@ -167,8 +168,7 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     connect(m_fluxLines, QOverload<int>::of(&QSpinBox::valueChanged), this, &CFieldViewPage::Recompute);
     connect(m_fitButton, &QPushButton::clicked, this, &CFieldViewPage::Fit);
     connect(m_exportButton, &QPushButton::clicked, this, &CFieldViewPage::OnExport);
-    connect(m_quantityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CFieldViewPage::SettingsChanged);
+    connect(m_quantityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CFieldViewPage::SettingsChanged);
     connect(m_logBox, &QCheckBox::toggled, this, &CFieldViewPage::SettingsChanged);
     connect(m_mirrorBox, &QCheckBox::toggled, this, [this] {
         m_plot->SetMagnet(m_magnet, m_mirrorBox->isChecked());
@@ -344,10 +344,7 @@ void CFieldViewPage::ShowMessage(const QString& text)
     m_message->setVisible(!text.isEmpty());
 }
 
-QString CFieldViewPage::Message() const
-{
-    return m_message->text();
-}
+QString CFieldViewPage::Message() const { return m_message->text(); }
 
 void CFieldViewPage::ProbeAt(double r, double z)
 {
@@ -368,10 +365,7 @@ void CFieldViewPage::ProbeAt(double r, double z)
     ShowProbe();
 }
 
-void CFieldViewPage::ShowProbe()
-{
-    m_probeLabel->setText(ProbeText());
-}
+void CFieldViewPage::ShowProbe() { m_probeLabel->setText(ProbeText()); }
 
 QString CFieldViewPage::ProbeText() const
 {
@@ -425,9 +419,9 @@ void CFieldViewPage::ExportView(const QString& path, int width, int height)
 
 void CFieldViewPage::OnExport()
 {
-    const QString path = m_platform.GetSaveFileName(this, QStringLiteral("Export Field View"),
-                                                    QStringLiteral("FieldView.png"),
-                                                    QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)"));
+    const QString path =
+        m_platform.GetSaveFileName(this, QStringLiteral("Export Field View"), QStringLiteral("FieldView.png"),
+                                   QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)"));
     if (path.isEmpty())
         return;
     try {

@@ -4,8 +4,8 @@
 // a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
 // work; the equal-flux lines follow. The "Line" tool draws a segment whose field the Line tab
-// plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing pages; it is read again when it
-// changes on disk or when another page's Run has read it.
+// plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing
+// pages; it is read again when it changes on disk or when another page's Run has read it.
 
 #include "analysis/MapValues.h"
 #include "model/FieldEvaluator.h"

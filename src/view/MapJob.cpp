@@ -13,8 +13,12 @@ GridBox MapGridBox(const MapRequest& request, bool coarse)
     // The centres of the first and last of `cols` equal cells across the region.
     const double dr = (request.Shown.R1 - request.Shown.R0) / cols;
     const double dz = (request.Shown.Z1 - request.Shown.Z0) / rows;
-    return {request.Shown.R0 + dr / 2, request.Shown.R1 - dr / 2, request.Shown.Z0 + dz / 2,
-            request.Shown.Z1 - dz / 2, cols, rows};
+    return {request.Shown.R0 + dr / 2,
+            request.Shown.R1 - dr / 2,
+            request.Shown.Z0 + dz / 2,
+            request.Shown.Z1 - dz / 2,
+            cols,
+            rows};
 }
 
 bool FluxLinesOfView(const FieldEvaluator& field, const Region& shown, int count, const RunControl& control,

@@ -22,9 +22,9 @@
 
 struct MapRequest {
     std::shared_ptr<const FieldEvaluator> Field;
-    Region Shown;          // the region the axes show
+    Region Shown;            // the region the axes show
     int Cols = 0, Rows = 0;  // the map's pixels: one value each in the full map
-    int FluxLines = 0;     // equal-flux lines to draw; 0 for none
+    int FluxLines = 0;       // equal-flux lines to draw; 0 for none
 };
 
 // One coarse map value stands for this many pixels along each side.
@@ -40,10 +40,10 @@ bool FluxLinesOfView(const FieldEvaluator& field, const Region& shown, int count
 
 struct MapStage {
     enum Kind { Coarse, Full, Lines } Stage = Coarse;
-    std::uint64_t Id = 0;                              // the request's number
-    FieldGrid Grid;                                    // Coarse, Full
+    std::uint64_t Id = 0;                                           // the request's number
+    FieldGrid Grid;                                                 // Coarse, Full
     std::vector<std::vector<std::pair<double, double>>> FluxLines;  // Lines: (r, z) polylines
-    std::string Error;                                 // the request failed with this message
+    std::string Error;                                              // the request failed with this message
 };
 
 class MapJob {

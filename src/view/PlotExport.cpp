@@ -18,10 +18,7 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-std::string SizeText(int width, int height)
-{
-    return std::to_string(width) + "x" + std::to_string(height);
-}
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 QByteArray PngBytes(QCustomPlot& plot, const std::string& path, int width, int height)
 {
@@ -76,9 +73,9 @@ QByteArray PdfBytes(QCustomPlot& plot, const std::string& path, int width, int h
         writer.setCreator(QStringLiteral("MorvantM"));
         writer.setTitle(QStringLiteral("MorvantM field view"));
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
-                                                   QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QCPPainter painter;
         if (!painter.begin(&writer))
             throw InputError(path + ": the PDF document could not be made");

@@ -11,10 +11,7 @@
 namespace {
 
 // The example: a ring (r 5..10) around a cylinder (r 0..3) magnetised the other way, z -5..5.
-Magnet Example()
-{
-    return {{{-5, 5, 0, 3, 40, 1, -9550}, {-5, 5, 5, 10, 40, 1, 9550}}};
-}
+Magnet Example() { return {{{-5, 5, 0, 3, 40, 1, -9550}, {-5, 5, 5, 10, 40, 1, 9550}}}; }
 
 struct GridCase {
     const char* name;
@@ -94,8 +91,8 @@ TEST(FieldGrid, RefusesBadBoxes)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const GridBox bad[] = {
-        {nan, 1, 0, 1, 2, 2}, {0, INFINITY, 0, 1, 2, 2}, {0, 1, 0, 1, 0, 2}, {0, 1, 0, 1, 2, -1},
-        {0, 1, 0, 1, 1 << 14, 1 << 13},  // 128 M points
+        {nan, 1, 0, 1, 2, 2}, {0, INFINITY, 0, 1, 2, 2},      {0, 1, 0, 1, 0, 2},
+        {0, 1, 0, 1, 2, -1},  {0, 1, 0, 1, 1 << 14, 1 << 13},  // 128 M points
     };
     const FieldEvaluator field(Example());
     for (const GridBox& b : bad) {
@@ -160,10 +157,10 @@ TEST(MapRegion, EqualScalesKeepCirclesRound)
         Region want;
     };
     const Case cases[] = {
-        {{0, 10, 0, 10}, 200, 100, {0, 20, 0, 10}},        // half plane: grows to the right only
-        {{-10, 10, 0, 10}, 100, 100, {-10, 10, -5, 15}},   // grows in z about the centre
+        {{0, 10, 0, 10}, 200, 100, {0, 20, 0, 10}},          // half plane: grows to the right only
+        {{-10, 10, 0, 10}, 100, 100, {-10, 10, -5, 15}},     // grows in z about the centre
         {{-10, -5, 0, 10}, 100, 100, {-12.5, -2.5, 0, 10}},  // left of the axis: about the centre
-        {{0, 10, 0, 20}, 50, 100, {0, 10, 0, 20}},         // already equal
+        {{0, 10, 0, 20}, 50, 100, {0, 10, 0, 20}},           // already equal
     };
     for (const Case& c : cases) {
         const Region out = EqualScales(c.in, c.w, c.h);

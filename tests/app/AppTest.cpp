@@ -150,18 +150,29 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        const QList<std::pair<const char*, const char*>> common = {
-            {"MagFile", "MagData1.txt"}, {"Zr1", "0"}, {"Zr2", "30"}, {"Rr1", "0"},
-            {"Rr2", "30"},               {"N_Zr", "12"}, {"N_Rr", "30"}, {"Report", ""}};
+        const QList<std::pair<const char*, const char*>> common = {{"MagFile", "MagData1.txt"},
+                                                                   {"Zr1", "0"},
+                                                                   {"Zr2", "30"},
+                                                                   {"Rr1", "0"},
+                                                                   {"Rr2", "30"},
+                                                                   {"N_Zr", "12"},
+                                                                   {"N_Rr", "30"},
+                                                                   {"Report", ""}};
         for (int page : {0, 1})
             for (const auto& [box, text] : common)
                 QTest::addRow("page %d %s", page, box) << page << box << text;
-        QTest::newRow("Br") << 0 << "BrFile" << "Br.txt";
-        QTest::newRow("Bz") << 0 << "BzFile" << "Bz.txt";
-        QTest::newRow("vector B") << 0 << "BvectFile" << "Bvect.txt";
-        QTest::newRow("Plot Scale") << 0 << "PlotScale" << "1";
-        QTest::newRow("BLines") << 1 << "BLinesFile" << "BLines.txt";
-        QTest::newRow("No. of Lines") << 1 << "NLines" << "8";
+        QTest::newRow("Br") << 0 << "BrFile"
+                            << "Br.txt";
+        QTest::newRow("Bz") << 0 << "BzFile"
+                            << "Bz.txt";
+        QTest::newRow("vector B") << 0 << "BvectFile"
+                                  << "Bvect.txt";
+        QTest::newRow("Plot Scale") << 0 << "PlotScale"
+                                    << "1";
+        QTest::newRow("BLines") << 1 << "BLinesFile"
+                                << "BLines.txt";
+        QTest::newRow("No. of Lines") << 1 << "NLines"
+                                      << "8";
     }
 
     void pagesShowTheirDefaults()
@@ -191,9 +202,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("order");
         const QStringList start = {"MagFile", "OpenFile", "Zr1", "Zr2", "Rr1", "Rr2", "N_Zr", "N_Rr", "Solver", "Run"};
-        QTest::newRow("B Field") << 0
-                                 << start + QStringList{"BrFile", "BzFile", "Report", "BrRadio", "Edit", "PlotScale",
-                                                        "BvectFile"};
+        QTest::newRow("B Field") << 0 << start + QStringList{"BrFile", "BzFile",    "Report",   "BrRadio",
+                                                             "Edit",   "PlotScale", "BvectFile"};
         QTest::newRow("B Lines") << 1 << start + QStringList{"BLinesFile", "Report", "NLines", "UseLineData", "Edit"};
     }
 
@@ -375,12 +385,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("laterBox");  // also bad, but later in the exchange order
-        QTest::newRow("z bound") << 0 << "Zr2" << "3O" << "ZRange (second box)" << "";
-        QTest::newRow("first of two") << 0 << "N_Zr" << "12." << "N_Zr" << "PlotScale";
-        QTest::newRow("grid count") << 0 << "N_Rr" << "2.5" << "N_Rr" << "";
-        QTest::newRow("plot scale") << 0 << "PlotScale" << "" << "Plot Scale" << "";
-        QTest::newRow("r bound") << 1 << "Rr1" << "1,5" << "RRange (first box)" << "NLines";
-        QTest::newRow("line count") << 1 << "NLines" << "eight" << "No. of Lines" << "";
+        QTest::newRow("z bound") << 0 << "Zr2"
+                                 << "3O"
+                                 << "ZRange (second box)"
+                                 << "";
+        QTest::newRow("first of two") << 0 << "N_Zr"
+                                      << "12."
+                                      << "N_Zr"
+                                      << "PlotScale";
+        QTest::newRow("grid count") << 0 << "N_Rr"
+                                    << "2.5"
+                                    << "N_Rr"
+                                    << "";
+        QTest::newRow("plot scale") << 0 << "PlotScale"
+                                    << ""
+                                    << "Plot Scale"
+                                    << "";
+        QTest::newRow("r bound") << 1 << "Rr1"
+                                 << "1,5"
+                                 << "RRange (first box)"
+                                 << "NLines";
+        QTest::newRow("line count") << 1 << "NLines"
+                                    << "eight"
+                                    << "No. of Lines"
+                                    << "";
     }
 
     void aBoxThatIsNotANumberRefusesTheRun()
@@ -431,8 +459,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("page");
-        QTest::newRow("B-Lines") << "BLines" << "B Lines must be executed first!" << "B Lines" << 1;
-        QTest::newRow("B-Vector") << "BVector" << "B Field must be executed first!" << "B Vector" << 0;
+        QTest::newRow("B-Lines") << "BLines"
+                                 << "B Lines must be executed first!"
+                                 << "B Lines" << 1;
+        QTest::newRow("B-Vector") << "BVector"
+                                  << "B Field must be executed first!"
+                                  << "B Vector" << 0;
     }
 
     void plotGuardsSendTheUserToTheRunFirst()
@@ -463,8 +495,8 @@ private slots:
             CPropertyPage* page;
             const char* button;
         };
-        for (const Case& c : {Case{&m_sheet->Page1(), nullptr}, Case{&m_sheet->Page2(), nullptr},
-                              Case{&plot, "BLines"}, Case{&plot, "BVector"}}) {
+        for (const Case& c : {Case{&m_sheet->Page1(), nullptr}, Case{&m_sheet->Page2(), nullptr}, Case{&plot, "BLines"},
+                              Case{&plot, "BVector"}}) {
             if (c.button != nullptr)
                 Button(&plot, c.button)->click();
             QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
@@ -483,13 +515,19 @@ private slots:
                     QVERIFY2(inside.contains(QPoint(op.x1, op.y1)) && inside.contains(QPoint(op.x2, op.y2)),
                              qPrintable(QStringLiteral("%1: frame (%2, %3)-(%4, %5) outside (%6, 0)-(%7, %8)")
                                             .arg(c.page->Title())
-                                            .arg(op.x1).arg(op.y1).arg(op.x2).arg(op.y2)
-                                            .arg(controlsRight).arg(c.page->width()).arg(c.page->height())));
+                                            .arg(op.x1)
+                                            .arg(op.y1)
+                                            .arg(op.x2)
+                                            .arg(op.y2)
+                                            .arg(controlsRight)
+                                            .arg(c.page->width())
+                                            .arg(c.page->height())));
                 } else if (op.kind == DrawOp::Kind::Text) {
-                    const QRect text(op.x1, op.y1, c.page->fontMetrics().horizontalAdvance(QString::fromStdString(op.text)),
+                    const QRect text(op.x1, op.y1,
+                                     c.page->fontMetrics().horizontalAdvance(QString::fromStdString(op.text)),
                                      c.page->fontMetrics().height());
                     QVERIFY2(inside.contains(text), qPrintable(c.page->Title() + QStringLiteral(": label ") +
-                                                                QString::fromStdString(op.text)));
+                                                               QString::fromStdString(op.text)));
                 }
             }
             QCOMPARE(frames, 1);

@@ -32,10 +32,7 @@ Lines OpLines(const std::vector<DrawOp>& ops)
     return out;
 }
 
-Lines OpLines(const DisplayList& list)
-{
-    return OpLines(list.Ops());
-}
+Lines OpLines(const DisplayList& list) { return OpLines(list.Ops()); }
 
 // The ops after the first `skip`.
 std::vector<DrawOp> OpsAfter(const DisplayList& list, std::size_t skip)
@@ -90,8 +87,8 @@ PlotInputs Range30()
 const Coil kRing{-5, 5, 5, 10};  // Zmin Zmax Rmin Rmax
 
 const Lines kCentredLayout = {
-    "rect 183 3 577 397", "text 580 200 r", "text 171 3 z", "moveto 380 3", "lineto 380 397",
-    "fill 183 200 577 201 0 0 0",
+    "rect 183 3 577 397", "text 580 200 r", "text 171 3 z",
+    "moveto 380 3",       "lineto 380 397", "fill 183 200 577 201 0 0 0",
 };
 const Lines kCornerLayout = {"rect 183 2 578 397", "text 581 385 r", "text 171 2 z"};
 
@@ -167,12 +164,13 @@ TEST_P(PlotScales, FollowTheRange)
     EXPECT_EQ(corner.PlotScaleZ, c.corner);  // the corner layout uses the r scale for both axes
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, PlotScales,
-    testing::Values(ScaleCase{"TallZ", 0, 10, 0, 100, 19, 1, 39}, ScaleCase{"WideR", 0, 1000, 0, 30, 0, 6, 0},
-                    ScaleCase{"Reversed", 30, 0, 0, 30, -6, 6, -13}, ScaleCase{"ZeroWidth", 5, 5, 2, 2, 0, 0, 0},
-                    ScaleCase{"Offset", -10, 20, 10, 40, 6, 6, 13}),
-    [](const testing::TestParamInfo<ScaleCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ranges, PlotScales,
+                         testing::Values(ScaleCase{"TallZ", 0, 10, 0, 100, 19, 1, 39},
+                                         ScaleCase{"WideR", 0, 1000, 0, 30, 0, 6, 0},
+                                         ScaleCase{"Reversed", 30, 0, 0, 30, -6, 6, -13},
+                                         ScaleCase{"ZeroWidth", 5, 5, 2, 2, 0, 0, 0},
+                                         ScaleCase{"Offset", -10, 20, 10, 40, 6, 6, 13}),
+                         [](const testing::TestParamInfo<ScaleCase>& i) { return std::string(i.param.name); });
 
 TEST(PlotLayout, ScaleZeroPutsEveryPointOnTheOrigin)
 {
@@ -265,8 +263,7 @@ TEST_F(FieldLinePlot, MissingOrEmptyFileDrawsOnlyTheFrame)
         DrawFieldLinePlot(list, Range30(), path);
         EXPECT_TRUE(Polylines(OpsAfter(list, kCentredLayout.size())).empty()) << path;
         const Lines ops = OpLines(list);
-        EXPECT_EQ(Lines(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(kCentredLayout.size())),
-                  kCentredLayout);
+        EXPECT_EQ(Lines(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(kCentredLayout.size())), kCentredLayout);
     }
 }
 
@@ -287,10 +284,8 @@ TEST_P(FieldLineReader, StrayTextOnlyBreaksPolylines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FieldLineReader,
-                         testing::Values("1 2 3 4 next 5 6 7 8 next",
-                                         "1 2\n3 4\n# a remark\n5 6\n7 8\n",
-                                         "1 2 3 4 - 5 6 7 8\n",
-                                         "1 2 3 4 nextnext\r\n5 6 7 8 next\r\n",
+                         testing::Values("1 2 3 4 next 5 6 7 8 next", "1 2\n3 4\n# a remark\n5 6\n7 8\n",
+                                         "1 2 3 4 - 5 6 7 8\n", "1 2 3 4 nextnext\r\n5 6 7 8 next\r\n",
                                          " next\n1 2 3 4 x 5 6 7 8"));  // last pair at the very end
 
 TEST(FieldLineReader, LeavesAFailedStreamWithoutLooping)
@@ -381,13 +376,19 @@ TEST_P(VectorArrows, PixelsOfShaftAndBarbs)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, VectorArrows,
-    testing::Values(ArrowCase{"AlongR", 0, 1,
+    testing::Values(ArrowCase{"AlongR",
+                              0,
+                              1,
                               {"pen 225 0 0", "moveto 300 332", "lineto 326 332", "moveto 300 332", "lineto 326 332",
                                "lineto 321 333", "moveto 326 332", "lineto 321 330", "restorepen"}},
-                    ArrowCase{"AlongZ", std::numbers::pi / 2, 1,
+                    ArrowCase{"AlongZ",
+                              std::numbers::pi / 2,
+                              1,
                               {"pen 225 0 0", "moveto 313 345", "lineto 313 319", "moveto 313 345", "lineto 313 319",
                                "lineto 314 323", "moveto 313 319", "lineto 311 323", "restorepen"}},
-                    ArrowCase{"ZeroMagnitude", 1, 0,
+                    ArrowCase{"ZeroMagnitude",
+                              1,
+                              0,
                               {"pen 225 0 0", "moveto 313 332", "lineto 313 332", "moveto 313 332", "lineto 313 332",
                                "lineto 317 330", "moveto 313 332", "lineto 317 333", "restorepen"}}),
     [](const testing::TestParamInfo<ArrowCase>& i) { return std::string(i.param.name); });
@@ -425,8 +426,12 @@ TEST(VectorArrows, ZeroFieldMaxBDrawsWedges)
 TEST(VectorArrows, ReadingStopsAtAnIncompleteRecord)
 {
     const std::pair<const char*, int> cases[] = {
-        {"10 5 0 1\n10 5 0 1\n", 2}, {"10 5 0 1\n10 5 0 1", 2}, {"10 5 0 1\n10 5 x 1\n10 5 0 1\n", 1},
-        {"10 5 0 1\n10 5 0", 1},     {"", 0},                   {"\n\n\n  10 5 0 1\n\n", 1},
+        {"10 5 0 1\n10 5 0 1\n", 2},
+        {"10 5 0 1\n10 5 0 1", 2},
+        {"10 5 0 1\n10 5 x 1\n10 5 0 1\n", 1},
+        {"10 5 0 1\n10 5 0", 1},
+        {"", 0},
+        {"\n\n\n  10 5 0 1\n\n", 1},
     };
     for (const auto& [text, arrows] : cases) {
         DisplayList list({700, 400});
@@ -497,8 +502,8 @@ TEST_F(VectorPlot, DrawsTheFileOverTheCornerLayout)
     EXPECT_EQ(f.PlotScaleR, 13);
     const Lines ops = OpLines(list);
     ASSERT_EQ(ops.size(), kCornerLayout.size() + 1 + 18);
-    EXPECT_EQ(Lines(ops.begin(), ops.begin() + 4), (Lines{kCornerLayout[0], kCornerLayout[1], kCornerLayout[2],
-                                                         "fill 248 462 313 332 0 0 255"}));
+    EXPECT_EQ(Lines(ops.begin(), ops.begin() + 4),
+              (Lines{kCornerLayout[0], kCornerLayout[1], kCornerLayout[2], "fill 248 462 313 332 0 0 255"}));
     EXPECT_EQ(ops[5], "moveto 300 332");
     EXPECT_EQ(ops[14], "moveto 443 338");  // h 0.5 along z: tail (20, 4.5), head (20, 5.5)
 

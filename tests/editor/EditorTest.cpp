@@ -37,10 +37,7 @@ QByteArray ReadAll(const QString& path)
     return f.readAll();
 }
 
-MagnetDocument ReadBack(const QString& path)
-{
-    return ReadMagnetDocument(QFile::encodeName(path).toStdString());
-}
+MagnetDocument ReadBack(const QString& path) { return ReadMagnetDocument(QFile::encodeName(path).toStdString()); }
 
 int CountColour(const QImage& image, QRgb colour)
 {

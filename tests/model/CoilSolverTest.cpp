@@ -136,16 +136,16 @@ TEST(FieldAtPoint, MagnitudeIsThePlainFormulaUnlessItsSquaresOverflow)
 {
     // The plain formula's bits where it is finite (the files hold them), even where its squares
     // underflow.
-    for (const auto& [br, bz] : {std::pair{3.0, 4.0}, std::pair{0.1, 0.7}, std::pair{-2e150, 1e-3},
-                                 std::pair{1e-200, 0.0}}) {
+    for (const auto& [br, bz] :
+         {std::pair{3.0, 4.0}, std::pair{0.1, 0.7}, std::pair{-2e150, 1e-3}, std::pair{1e-200, 0.0}}) {
         EXPECT_EQ(FieldMagnitude(br, bz), std::sqrt(br * br + bz * bz)) << br << " " << bz;
     }
     // Beyond about 1.3e154 the squares overflow; the magnitude does not.
     struct Case {
         double br, bz, bmag;
     };
-    for (const Case& c : {Case{1e154, 1e154, 1.4142135623730951e154}, Case{3e200, -4e200, 5e200},
-                          Case{-1.5e308, 0, 1.5e308}}) {
+    for (const Case& c :
+         {Case{1e154, 1e154, 1.4142135623730951e154}, Case{3e200, -4e200, 5e200}, Case{-1.5e308, 0, 1.5e308}}) {
         EXPECT_NEAR(FieldMagnitude(c.br, c.bz), c.bmag, 1e-15 * c.bmag) << c.br << " " << c.bz;
     }
     const double inf = std::numeric_limits<double>::infinity();

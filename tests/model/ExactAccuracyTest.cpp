@@ -82,8 +82,8 @@ TEST(ExactAccuracy, FluxFunctionWithinOneTrillionthOfItsLocalValue)
         if (p.r == 0)
             EXPECT_EQ(psi, 0.0) << Where(p);
         else
-            EXPECT_LE(std::abs(psi - p.psi), 1e-12 * std::abs(p.psi)) << Where(p) << ": psi " << psi << ", reference "
-                                                                      << p.psi;
+            EXPECT_LE(std::abs(psi - p.psi), 1e-12 * std::abs(p.psi))
+                << Where(p) << ": psi " << psi << ", reference " << p.psi;
     }
 }
 
@@ -171,8 +171,8 @@ TEST_P(ExactBatchLanes, EqualTheScalarSolverBitForBit)
     for (std::size_t i = 0; i < b.r.size(); ++i) {
         const FieldSample one = FieldAtPoint(b.magnet, b.r[i], b.z[i], SolverKind::Exact);
         EXPECT_EQ(std::memcmp(&one, &batch[i], sizeof one), 0)
-            << "r " << b.r[i] << ", z " << b.z[i] << ": " << batch[i].Br << " " << batch[i].Bz << " against "
-            << one.Br << " " << one.Bz;
+            << "r " << b.r[i] << ", z " << b.z[i] << ": " << batch[i].Br << " " << batch[i].Bz << " against " << one.Br
+            << " " << one.Bz;
     }
     // A row of a map: one z, the columns by repeated addition through both sheets of a coil.
     std::vector<double> columns;

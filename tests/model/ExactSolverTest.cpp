@@ -32,7 +32,8 @@ TEST(Cel, PublishedValuesAndTheCompleteIntegrals)
     struct Pair {
         double k, kc;
     };
-    for (const Pair m : {Pair{0.6, 0.8}, Pair{0.28, 0.96}, Pair{5.0 / 13, 12.0 / 13}, Pair{1e-4, std::sqrt(1 - 1e-8)}}) {
+    for (const Pair m :
+         {Pair{0.6, 0.8}, Pair{0.28, 0.96}, Pair{5.0 / 13, 12.0 / 13}, Pair{1e-4, std::sqrt(1 - 1e-8)}}) {
         const double K = cel(m.kc, 1, 1, 1), E = cel(m.kc, 1, 1, m.kc * m.kc);
         const double K1 = cel(m.k, 1, 1, 1), E1 = cel(m.k, 1, 1, m.k * m.k);
         EXPECT_NEAR(E * K1 + E1 * K - K * K1, std::numbers::pi / 2, 4e-16 * (E * K1 + E1 * K + K * K1)) << "k " << m.k;
@@ -157,12 +158,12 @@ TEST(ExactSolver, SymmetriesAndEmptyCoils)
         for (double dz : {0.0, 0.2, 0.5, 3.0}) {
             const BrBz up = Worked(r, 0.5 + dz), down = Worked(r, 0.5 - dz);
             const double tol = 1e-14 * kMu0 * 100;
-            EXPECT_NEAR(up.Bz, down.Bz, tol);    // mirror in the mid-plane: Bz even,
-            EXPECT_NEAR(up.Br, -down.Br, tol);   // Br odd
+            EXPECT_NEAR(up.Bz, down.Bz, tol);   // mirror in the mid-plane: Bz even,
+            EXPECT_NEAR(up.Br, -down.Br, tol);  // Br odd
             const BrBz neg = Worked(r, 0.5 + dz, -100), across = Worked(-r, 0.5 + dz);
             EXPECT_EQ(neg.Bz, -up.Bz);
             EXPECT_EQ(neg.Br, -up.Br);
-            EXPECT_EQ(across.Bz, up.Bz);         // through the axis
+            EXPECT_EQ(across.Bz, up.Bz);  // through the axis
             EXPECT_EQ(across.Br, -up.Br);
         }
     }
@@ -183,14 +184,18 @@ TEST(ExactSolver, NothingButFiniteNumbersForFiniteInput)
     const double tiny = std::numeric_limits<double>::denorm_min();
     // {0, 10, 5, 10} at (10, 1e-200): on the edge circle's radius, nearer to the end than the
     // square of the distance can hold.
-    const Coil coils[] = {{0, 1, 0.5, 1},           {-big, big, 0, big},   {0, 1e-300, 1e-300, 2e-300},
-                          {1e300, big, 1e-300, 1e300}, {-1, 1, tiny, 4 * tiny}, {0, 1, 1, 1},
+    const Coil coils[] = {{0, 1, 0.5, 1},
+                          {-big, big, 0, big},
+                          {0, 1e-300, 1e-300, 2e-300},
+                          {1e300, big, 1e-300, 1e300},
+                          {-1, 1, tiny, 4 * tiny},
+                          {0, 1, 1, 1},
                           {0, 10, 5, 10}};
     for (const Coil& c : coils) {
-        const double rs[] = {0, tiny, c.rmin, c.rmax, (c.rmin + c.rmax) / 2, std::nextafter(c.rmax, big),
-                             -c.rmax, 1, 1e300, big};
-        const double zs[] = {c.zmin, c.zmax, c.zmin / 2 + c.zmax / 2, std::nextafter(c.zmax, big), 0, -1e300,
-                             big, -big, 1e-200, -1e-200};
+        const double rs[] = {0,       tiny, c.rmin, c.rmax, (c.rmin + c.rmax) / 2, std::nextafter(c.rmax, big),
+                             -c.rmax, 1,    1e300,  big};
+        const double zs[] = {c.zmin, c.zmax, c.zmin / 2 + c.zmax / 2, std::nextafter(c.zmax, big), 0, -1e300, big, -big,
+                             1e-200, -1e-200};
         for (double r : rs) {
             for (double z : zs) {
                 const BrBz f = ExactCoilField(r, z, c.zmin, c.zmax, c.rmin, c.rmax, 1e4);
@@ -232,10 +237,10 @@ TEST(FieldAtPoint, ExactSolverIsThePlainSumInCoilOrder)
     t.Zmin[1] = 0, t.Zmax[1] = 1, t.Rmin[1] = 0.5, t.Rmax[1] = 1, t.Nz[1] = 10, t.Nr[1] = 1, t.NI[1] = 100;
     t.Zmin[2] = 2, t.Zmax[2] = 3, t.Rmin[2] = 0, t.Rmax[2] = 1.5, t.Nz[2] = 7, t.Nr[2] = 1, t.NI[2] = -80;
     const FieldSample f = FieldAtPoint(t, 0.75, 1.5, SolverKind::Exact);
-    const double bz = 0.0 + ExactCoilBz(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) +
-                      ExactCoilBz(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);
-    const double br = 0.0 + ExactCoilBr(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) +
-                      ExactCoilBr(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);
+    const double bz =
+        0.0 + ExactCoilBz(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) + ExactCoilBz(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);
+    const double br =
+        0.0 + ExactCoilBr(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) + ExactCoilBr(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);
     EXPECT_EQ(f.Bz, bz);
     EXPECT_EQ(f.Br, br);
     EXPECT_EQ(f.Bmag, std::sqrt(br * br + bz * bz));

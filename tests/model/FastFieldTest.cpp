@@ -89,10 +89,10 @@ TEST_P(FastKernel, SumsTheCoilsLikeFieldAtPoint)
         GTEST_SKIP() << SimdName(GetParam()) << " is not available on this processor";
     // Mirror-symmetric about z = 0, with a solid cylinder in the middle.
     const Magnet t = Table({{-10, -6, 1, 4, 50, 9550},
-                               {-5, -1, 5, 8, 50, -9550},
-                               {-2, 2, 0, 3, 50, 9550},
-                               {1, 5, 5, 8, 50, -9550},
-                               {6, 10, 1, 4, 50, 9550}});
+                            {-5, -1, 5, 8, 50, -9550},
+                            {-2, 2, 0, 3, 50, 9550},
+                            {1, 5, 5, 8, 50, -9550},
+                            {6, 10, 1, 4, 50, 9550}});
     const FastField field(t, SolverKind::Slices, GetParam());
     const double z = 3.3;
     std::vector<double> rs;

@@ -73,15 +73,24 @@ struct Expect {
 
 // Pixels the operations of Picture() put there, and their neighbours that must stay white.
 const Expect kPicturePixels[] = {
-    {183, 100, kBlack, "frame, left edge"},      {577, 100, kBlack, "frame, right edge"},
-    {300, 3, kBlack, "frame, top edge"},         {300, 397, kBlack, "frame, bottom edge"},
-    {184, 100, kWhite, "frame inside"},          {182, 100, kWhite, "outside the frame"},
-    {415, 180, kBlue, "coil"},                   {330, 180, kBlue, "coil image at -r"},
-    {410, 170, kBlue, "coil, top-left pixel"},   {439, 229, kBlue, "coil, bottom-right pixel"},
-    {440, 180, kWhite, "right of the coil"},     {415, 230, kWhite, "below the coil"},
-    {415, 200, kBlack, "z axis over the coil"},  {415, 201, kBlue, "coil below the z axis"},
-    {183, 200, kBlack, "z axis, left end"},      {576, 200, kBlack, "z axis, right end"},
-    {380, 100, kBlack, "r axis"},                {310, 332, kRed, "arrow shaft"},
+    {183, 100, kBlack, "frame, left edge"},
+    {577, 100, kBlack, "frame, right edge"},
+    {300, 3, kBlack, "frame, top edge"},
+    {300, 397, kBlack, "frame, bottom edge"},
+    {184, 100, kWhite, "frame inside"},
+    {182, 100, kWhite, "outside the frame"},
+    {415, 180, kBlue, "coil"},
+    {330, 180, kBlue, "coil image at -r"},
+    {410, 170, kBlue, "coil, top-left pixel"},
+    {439, 229, kBlue, "coil, bottom-right pixel"},
+    {440, 180, kWhite, "right of the coil"},
+    {415, 230, kWhite, "below the coil"},
+    {415, 200, kBlack, "z axis over the coil"},
+    {415, 201, kBlue, "coil below the z axis"},
+    {183, 200, kBlack, "z axis, left end"},
+    {576, 200, kBlack, "z axis, right end"},
+    {380, 100, kBlack, "r axis"},
+    {310, 332, kRed, "arrow shaft"},
     {310, 333, kWhite, "below the arrow shaft"},
 };
 

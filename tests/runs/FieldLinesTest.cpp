@@ -83,10 +83,7 @@ protected:
     DisplayList list{ClientSize{700, 400}};
 };
 
-double Distance(LinePoint a, LinePoint b)
-{
-    return std::hypot(a.r - b.r, a.z - b.z);
-}
+double Distance(LinePoint a, LinePoint b) { return std::hypot(a.r - b.r, a.z - b.z); }
 
 TEST_F(FieldLinesTest, DefaultStartPointsOnTheFirstZBound)
 {
@@ -164,11 +161,7 @@ struct TraceCase {
     int ops = -1;       // the number of drawing operations, when checked
 };
 
-void PrintTo(const TraceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 class TraceEdge : public FieldLinesTest, public testing::WithParamInterface<TraceCase> {};
 

@@ -101,8 +101,8 @@ TEST_F(FieldMapTest, DefaultPageWritesTheTablesAndTheVectorFile)
     const FieldSample f = FieldAtPoint(state.Coils, 3, 2.5);
     EXPECT_EQ(Tokens(Lines("Br.txt")[14])[4], FormatGeneral(f.Br, 5));
     EXPECT_EQ(Tokens(Lines("Bz.txt")[14])[4], FormatGeneral(f.Bz, 5));
-    EXPECT_EQ(Tokens(vect[12 + 32 + 3]),
-              (std::vector<std::string>{"3", "2.5", FormatGeneral(std::atan2(f.Bz, f.Br), 5), FormatGeneral(f.Bmag, 5)}));
+    EXPECT_EQ(Tokens(vect[12 + 32 + 3]), (std::vector<std::string>{"3", "2.5", FormatGeneral(std::atan2(f.Bz, f.Br), 5),
+                                                                   FormatGeneral(f.Bmag, 5)}));
 
     double maxB = 0;
     for (int zi = 0; zi <= 12; ++zi)
@@ -129,11 +129,7 @@ struct GridCase {
     const char* trace;  // checked when not null
 };
 
-void PrintTo(const GridCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 
 class GridShape : public FieldMapTest, public testing::WithParamInterface<GridCase> {};
 
@@ -175,12 +171,11 @@ TEST_P(GridShape, RowsAndColumnsFollowTheAccumulatedSteps)
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, GridShape,
-    testing::Values(
-        GridCase{"Zr1EntersOnlyThroughTheStep", 10, 30, 0, 30, 4, 30, 13, 31, 7, 5, "30",
-                 "z= -30z= -25z= -20z= -15z= -10z= -5z= 0z= 5z= 10z= 15z= 20z= 25z= 30"},
-        GridCase{"AccumulatedTenthsGiveElevenColumns", 0, 30, 0, 1, 12, 10, 25, 11, 13, 2.5, "1", nullptr},
-        GridCase{"NegativeZr2GivesNoRows", 0, -5, 0, 30, 12, 30, 0, 31, 0, -5.0 / 12, "30", ""},
-        GridCase{"ReversedRGivesNoColumns", 0, 30, 30, 0, 12, 30, 25, 0, 13, 2.5, "r", nullptr}),
+    testing::Values(GridCase{"Zr1EntersOnlyThroughTheStep", 10, 30, 0, 30, 4, 30, 13, 31, 7, 5, "30",
+                             "z= -30z= -25z= -20z= -15z= -10z= -5z= 0z= 5z= 10z= 15z= 20z= 25z= 30"},
+                    GridCase{"AccumulatedTenthsGiveElevenColumns", 0, 30, 0, 1, 12, 10, 25, 11, 13, 2.5, "1", nullptr},
+                    GridCase{"NegativeZr2GivesNoRows", 0, -5, 0, 30, 12, 30, 0, 31, 0, -5.0 / 12, "30", ""},
+                    GridCase{"ReversedRGivesNoColumns", 0, 30, 30, 0, 12, 30, 25, 0, 13, 2.5, "r", nullptr}),
     [](const testing::TestParamInfo<GridCase>& p) { return std::string(p.param.name); });
 
 TEST_F(FieldMapTest, EmptyCoilTableGivesZerosAndCurvesOnTheAxis)
@@ -274,11 +269,7 @@ struct RefusedCase {
     const char* message;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedRange : public FieldMapTest, public testing::WithParamInterface<RefusedCase> {};
 

@@ -100,13 +100,10 @@ TEST(OutputFormat, KeepsAWideValueApartFromTheFieldBefore)
         const char* expected;
     };
     const Case cases[] = {
-        {"2.5", 10, true, "       2.5"},
-        {"0.083333", 7, true, " 0.083333"},  // wider than its field
-        {"0.08333", 7, true, " 0.08333"},    // fills it exactly
-        {"0.08333", 7, false, "0.08333"},    // first field of a line
-        {"-1.2346e-05", 12, true, " -1.2346e-05"},
-        {"next", 5, false, " next"},
-        {"next", 0, false, "next"},
+        {"2.5", 10, true, "       2.5"},           {"0.083333", 7, true, " 0.083333"},  // wider than its field
+        {"0.08333", 7, true, " 0.08333"},                                               // fills it exactly
+        {"0.08333", 7, false, "0.08333"},                                               // first field of a line
+        {"-1.2346e-05", 12, true, " -1.2346e-05"}, {"next", 5, false, " next"},        {"next", 0, false, "next"},
     };
     for (const Case& c : cases) {
         std::string line = "x";

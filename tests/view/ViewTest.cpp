@@ -145,8 +145,8 @@ private slots:
         QTest::mouseMove(plot, at);
         QTRY_VERIFY(m_page->ProbeSample().has_value());
         const QPointF p = plot->ToPlot(at);
-        const FieldSample s = FieldEvaluator(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact, EvalPath::Plain)
-                                  .At(p.x(), p.y());
+        const FieldSample s =
+            FieldEvaluator(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact, EvalPath::Plain).At(p.x(), p.y());
         QCOMPARE(m_page->ProbeSample()->Bz, s.Bz);
         QCOMPARE(m_page->ProbeSample()->Br, s.Br);
     }
@@ -189,8 +189,8 @@ private slots:
 
         // A segment given exactly: the CSV is the line command's, byte for byte.
         m_page->SetSegment(0, -8, 12, 8);
-        const QByteArray cli = Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "101",
-                                    "--solver", "exact"});
+        const QByteArray cli =
+            Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "101", "--solver", "exact"});
         QVERIFY(cli.startsWith("s,r,z,Br,Bz,B"));
         QCOMPARE(QByteArray::fromStdString(m_page->Analysis().LineCsvText()), cli);
         m_platform.saveAnswer = Path("line.csv");
@@ -220,8 +220,8 @@ private slots:
         tabs.ComputeForce();
         QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
         QCOMPARE(tabs.ForceMessage(), QString());
-        const QByteArray cli = Cli({"force", "--mag", "MagData1.txt", "--moving", "1", "--dz", "-2:3:5", "--solver",
-                                    "exact"});
+        const QByteArray cli =
+            Cli({"force", "--mag", "MagData1.txt", "--moving", "1", "--dz", "-2:3:5", "--solver", "exact"});
         QVERIFY(cli.startsWith("dz,Fz"));
         QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()), cli);
         // The curve and the present position on it.
