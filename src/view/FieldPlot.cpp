@@ -139,10 +139,12 @@ void FieldPlot::SetMagnet(const Magnet& magnet, bool mirror)
         removeItem(a);
     m_arrows.clear();
     for (const Coil& c : magnet.Coils) {
+        // A solid cylinder seen whole is one cross-section across the axis, with one arrow.
+        const bool across = mirror && c.Rmin == 0;
         for (double side : {1.0, -1.0}) {
-            if (side < 0 && !mirror)
+            if (side < 0 && (!mirror || across))
                 continue;
-            const double r0 = side * c.Rmin, r1 = side * c.Rmax;
+            const double r0 = across ? -c.Rmax : side * c.Rmin, r1 = side * c.Rmax;
             AddHaloCurve({r0, r1, r1, r0, r0}, {c.Zmin, c.Zmin, c.Zmax, c.Zmax, c.Zmin}, kMagnetColour, 1.5,
                          m_magnetCurves);
             m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);

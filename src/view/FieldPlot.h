@@ -47,6 +47,7 @@ public:
 
     QCPColorMap* Map() const { return m_map; }
     int FluxLineCount() const { return static_cast<int>(m_fluxCurves.size() / 2); }
+    int MagnetOutlineCount() const { return static_cast<int>(m_magnetCurves.size() / 2); }
     bool HasSegment() const { return !m_segmentCurves.isEmpty(); }
     QCPColorScale* Scale() const { return m_scale; }
 

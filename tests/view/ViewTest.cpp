@@ -111,6 +111,12 @@ private slots:
             QVERIFY(std::fabs(data->cell(i, j) - exact.At(r, z).Bmag) <= 1e-9 * exact.At(r, z).Bmag);
         }
         QCOMPARE(plot->Scale()->axis()->label(), QStringLiteral("|B| (G)"));
+        // The cylinder and the ring; mirrored, the ring twice and the solid cylinder once across
+        // the axis.
+        QCOMPARE(plot->MagnetOutlineCount(), 2);
+        plot->SetMagnet(file.magnet, true);
+        QCOMPARE(plot->MagnetOutlineCount(), 3);
+        plot->SetMagnet(file.magnet, false);
         // The region is the magnet with a margin at equal scales.
         const Region shown = plot->ShownRegion();
         QVERIFY(shown.R0 == 0 && shown.R1 >= 12 && shown.Z0 <= -7 && shown.Z1 >= 7);
