@@ -2,6 +2,8 @@
 #include "model/FieldEvaluator.h"
 #include "model/FluxAtPoint.h"
 
+#include "SimdTestName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,15 +180,6 @@ TEST_P(FastFlux, EqualsThePlainSum)
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, FastFlux, testing::Values(SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512),
-                         [](const testing::TestParamInfo<SimdLevel>& p) {
-                             switch (p.param) {
-                             case SimdLevel::Avx2:
-                                 return "Avx2";
-                             case SimdLevel::Avx512:
-                                 return "Avx512";
-                             default:
-                                 return "Sse2";
-                             }
-                         });
+                         SimdTestName);
 
 }  // namespace

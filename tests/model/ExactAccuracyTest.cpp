@@ -10,6 +10,8 @@
 #include "model/FieldAtPoint.h"
 #include "model/FieldEvaluator.h"
 
+#include "SimdTestName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,15 +191,6 @@ TEST_P(ExactBatchLanes, EqualTheScalarSolverBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, ExactBatchLanes, testing::Values(SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512),
-                         [](const testing::TestParamInfo<SimdLevel>& p) {
-                             switch (p.param) {
-                             case SimdLevel::Avx2:
-                                 return "Avx2";
-                             case SimdLevel::Avx512:
-                                 return "Avx512";
-                             default:
-                                 return "Sse2";
-                             }
-                         });
+                         SimdTestName);
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "model/FastField.h"
 #include "model/FieldAtPoint.h"
 
+#include "SimdTestName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,15 +121,6 @@ TEST_P(FastKernel, SumsTheCoilsLikeFieldAtPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, FastKernel, testing::Values(SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512),
-                         [](const testing::TestParamInfo<SimdLevel>& p) {
-                             switch (p.param) {
-                             case SimdLevel::Avx2:
-                                 return "Avx2";
-                             case SimdLevel::Avx512:
-                                 return "Avx512";
-                             default:
-                                 return "Sse2";
-                             }
-                         });
+                         SimdTestName);
 
 }  // namespace

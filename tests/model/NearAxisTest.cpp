@@ -6,6 +6,8 @@
 #include "model/LoopAxisSeries.h"
 #include "model/MagnetReader.h"
 
+#include "SimdTestName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -172,11 +174,7 @@ TEST_P(ExampleNearAxis, MatchesTheExactLoopsOnEveryPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, ExampleNearAxis, testing::Values(SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512),
-                         [](const testing::TestParamInfo<SimdLevel>& p) {
-                             return std::string(p.param == SimdLevel::Sse2   ? "Sse2"
-                                                : p.param == SimdLevel::Avx2 ? "Avx2"
-                                                                             : "Avx512");
-                         });
+                         SimdTestName);
 
 TEST(NearAxis, ExtremeInputsGiveFiniteValues)
 {
