@@ -1,6 +1,7 @@
 #include "app/PSheet.h"
 
 #include "pages/Platform.h"
+#include "pages/UnitLabel.h"
 #include "app/QtPlatform.h"
 #include "app/UnitSettings.h"
 
@@ -198,9 +199,9 @@ void CPSheet::SetUnits(const Units& units)
 {
     m_units = units;
     for (QAction* a : m_lengthUnits->actions())
-        a->setChecked(a->objectName() == QStringLiteral("Length_") + QString::fromLatin1(Label(units.Length).data()));
+        a->setChecked(a->objectName() == QStringLiteral("Length_") + UnitLabel(units.Length));
     for (QAction* a : m_fieldUnits->actions())
-        a->setChecked(a->objectName() == QStringLiteral("Field_") + QString::fromLatin1(Label(units.Field).data()));
+        a->setChecked(a->objectName() == QStringLiteral("Field_") + UnitLabel(units.Field));
     QSettings settings;
     if (LoadUnits(settings) != units)
         SaveUnits(settings, units);
@@ -225,7 +226,7 @@ QPushButton* CPSheet::MakeUnitsButton()
         const LengthUnit u = kLengthUnits[i];
         QAction* a = menu->addAction(QString::fromLatin1(lengthNames[i]));
         a->setToolTip(QStringLiteral("A label on lengths: the numbers stay as the file holds them"));
-        a->setObjectName(QStringLiteral("Length_") + QString::fromLatin1(Label(u).data()));
+        a->setObjectName(QStringLiteral("Length_") + UnitLabel(u));
         a->setCheckable(true);
         m_lengthUnits->addAction(a);
         connect(a, &QAction::triggered, this, [this, u] { SetUnits({u, m_units.Field}); });
@@ -234,7 +235,7 @@ QPushButton* CPSheet::MakeUnitsButton()
     for (std::size_t i = 0; i < std::size(kFieldUnits); ++i) {
         const FieldUnit u = kFieldUnits[i];
         QAction* a = menu->addAction(QString::fromLatin1(fieldNames[i]));
-        a->setObjectName(QStringLiteral("Field_") + QString::fromLatin1(Label(u).data()));
+        a->setObjectName(QStringLiteral("Field_") + UnitLabel(u));
         a->setCheckable(true);
         m_fieldUnits->addAction(a);
         connect(a, &QAction::triggered, this, [this, u] { SetUnits({m_units.Length, u}); });

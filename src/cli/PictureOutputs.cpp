@@ -1,16 +1,16 @@
 #include "cli/PictureOutputs.h"
 
+#include "cli/OffscreenQt.h"
+
 #include "drawing/DisplayList.h"
 #include "render/SaveDisplayList.h"
 #include "runs/OutputFile.h"
 
 #include <QGuiApplication>
-#include <QtGlobal>
 
 #include <CLI/CLI.hpp>
 
 #include <cctype>
-#include <clocale>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,38 +27,6 @@ CLI::Validator PictureName()
         },
         "");
 }
-
-// Qt's own notes (a missing runtime folder, font set-up) are no business of a batch run; only
-// its errors are passed on.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "morvantm-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-// The Qt application the pictures' text needs, on the offscreen platform. Qt takes the user's
-// locale for the C library as it starts; the number formats of the files must not follow it, so
-// the locale is put back.
-class OffscreenGui {
-public:
-    OffscreenGui()
-    {
-        if (QCoreApplication::instance() != nullptr)
-            return;
-        qInstallMessageHandler(QuietQtMessages);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        const std::string locale = current != nullptr ? current : "C";
-        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
-        std::setlocale(LC_ALL, locale.c_str());
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[13] = "morvantm-cli";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
-};
 
 }  // namespace
 
@@ -77,7 +45,7 @@ void AddPictureOptions(CLI::App& cmd, PictureArgs& a)
 struct PictureOutputs::Impl {
     PictureArgs args;
     ClientSize size;
-    std::unique_ptr<OffscreenGui> gui;
+    std::unique_ptr<OffscreenQt> gui;
     OutputFile plotOps, plotImage, pageImage;
 };
 
@@ -103,7 +71,8 @@ void PictureOutputs::Write(const DisplayList& page, const std::function<void(Sur
 {
     const PictureArgs& a = m->args;
     if (!a.plotImage.empty() || !a.pageImage.empty())
-        m->gui = std::make_unique<OffscreenGui>();
+        m->gui = std::make_unique<OffscreenQt>(
+            [](int& argc, char** argv) { return std::make_unique<QGuiApplication>(argc, argv); });
     if (!a.plotOps.empty() || !a.plotImage.empty()) {
         DisplayList plot(m->size);
         drawPlot(plot);

@@ -5,23 +5,23 @@
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
 #include "cli/NumberOptions.h"
+#include "cli/OffscreenQt.h"
 #include "cli/RunFeedback.h"
 #include "model/FieldEvaluator.h"
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
 #include "model/Units.h"
+#include "pages/UnitLabel.h"
 #include "runs/OutputFile.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
 #include "view/PlotExport.h"
 
 #include <QApplication>
-#include <QtGlobal>
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -31,35 +31,6 @@
 #include <vector>
 
 namespace {
-
-void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "morvantm-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-// The plot is a widget: it needs a QApplication, here on the offscreen platform (no display is
-// ever used). Qt takes the user's locale for the C library as it starts; it is put back.
-class OffscreenWidgets {
-public:
-    OffscreenWidgets()
-    {
-        if (QCoreApplication::instance() != nullptr)
-            return;
-        qInstallMessageHandler(QuietQtMessages);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        const std::string locale = current != nullptr ? current : "C";
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        std::setlocale(LC_ALL, locale.c_str());
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[13] = "morvantm-cli";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
 
 constexpr int kMaxSide = 16384;
 
@@ -162,12 +133,10 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                                          : a->quantity == "Bz" ? MapQuantity::Bz
                                                                : MapQuantity::B;
 
-            OffscreenWidgets gui;
+            const OffscreenQt gui([](int& argc, char** argv) { return std::make_unique<QApplication>(argc, argv); });
             FieldPlot plot;
             plot.setViewport(QRect(0, 0, width, height));
-            const std::string_view unit = Label(a->unit);
-            plot.SetUnitLabels(QStringLiteral("cm"),
-                               QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size())));
+            plot.SetUnitLabels(UnitLabel(LengthUnit::Centimetre), UnitLabel(a->unit));
             plot.SetMagnet(file.magnet, asked.R0 < 0);
             plot.ShowRegion(asked);
             const QSize px = plot.MapPixels();

@@ -3,6 +3,7 @@
 #include "model/MagnetChecks.h"
 #include "model/MagnetDocument.h"
 #include "model/TokenReader.h"
+#include "pages/UnitLabel.h"
 
 #include <QBrush>
 #include <QColor>
@@ -82,7 +83,7 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Vertical)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const QString unit = QString::fromLatin1(Label(m_length).data(), static_cast<int>(Label(m_length).size()));
+    const QString unit = UnitLabel(m_length);
     if (role == Qt::DisplayRole) {
         // Two lines, so that the columns stay as narrow as their numbers.
         switch (section) {

@@ -4,6 +4,7 @@
 #include "analysis/CsvOutput.h"
 #include "model/InputError.h"
 #include "pages/Platform.h"
+#include "pages/UnitLabel.h"
 #include "runs/OutputFile.h"
 
 #include <qcustomplot.h>
@@ -37,11 +38,6 @@ QCustomPlot* MakePlot(QWidget* parent, const char* name)
     plot->setMinimumHeight(150);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     return plot;
-}
-
-QString UnitText(std::string_view label)
-{
-    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 LengthUnit ForceUnitAt(int index)
@@ -95,7 +91,7 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     m_dzSteps->setValue(40);
     m_unit = Named(new QComboBox(force), "ForceUnit");
     for (LengthUnit u : kLengthUnits)
-        m_unit->addItem(UnitText(Label(u)));
+        m_unit->addItem(UnitLabel(u));
     m_unit->setCurrentIndex(1);  // cm
     m_unit->setToolTip(QStringLiteral("The length unit of the magnet data file: it sets the size, and so the force"));
     m_compute = Named(new QPushButton(QStringLiteral("Compute"), force), "ComputeForce");
@@ -150,8 +146,8 @@ CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
 void CAnalysisTabs::SetUnits(const Units& units)
 {
     m_units = units;
-    m_linePlot->xAxis->setLabel(QStringLiteral("s (%1)").arg(UnitText(Label(units.Length))));
-    m_linePlot->yAxis->setLabel(QStringLiteral("B (%1)").arg(UnitText(Label(units.Field))));
+    m_linePlot->xAxis->setLabel(QStringLiteral("s (%1)").arg(UnitLabel(units.Length)));
+    m_linePlot->yAxis->setLabel(QStringLiteral("B (%1)").arg(UnitLabel(units.Field)));
     const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length);
     m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
     if (!m_lineSamples.empty())

@@ -4,6 +4,7 @@
 #include "model/MagnetReader.h"
 #include "model/RunState.h"
 #include "pages/Platform.h"
+#include "pages/UnitLabel.h"
 #include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
@@ -28,11 +29,6 @@
 #include <vector>
 
 namespace {
-
-QString UnitText(std::string_view label)
-{
-    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
-}
 
 QString Number(double v)
 {
@@ -331,7 +327,7 @@ void CFieldViewPage::ShowMapStage()
 void CFieldViewPage::SetUnits(const Units& units)
 {
     m_units = units;
-    m_plot->SetUnitLabels(UnitText(Label(units.Length)), UnitText(Label(units.Field)));
+    m_plot->SetUnitLabels(UnitLabel(units.Length), UnitLabel(units.Field));
     m_analysis->SetUnits(units);
     ShowMapStage();
     ShowProbe();
@@ -373,7 +369,7 @@ QString CFieldViewPage::ProbeText() const
         return {};
     // Lengths as the file gives them, under the length unit's name; the field in its unit, psi in
     // the field unit times the length unit squared.
-    const QString len = UnitText(Label(m_units.Length)), b = UnitText(Label(m_units.Field));
+    const QString len = UnitLabel(m_units.Length), b = UnitLabel(m_units.Field);
     const FieldUnit f = m_units.Field;
     return QStringLiteral("r = %1 %7   z = %2 %7   Br = %3 %8   Bz = %4 %8   |B| = %5 %8   \u03c8 = %6 %8 %7\u00b2")
         .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
