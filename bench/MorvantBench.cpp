@@ -27,14 +27,14 @@
 #include "analysis/CsvOutput.h"
 #include "analysis/FieldAlongLine.h"
 #include "analysis/FieldGrid.h"
-#include "analysis/FluxLinesRun.h"
+#include "runs/FluxLinesRun.h"
 #include "analysis/MapValues.h"
 #include "drawing/DisplayList.h"
-#include "model/FieldEvaluator.h"
-#include "model/MagnetReader.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/MagnetReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
-#include "runs/ParallelInOrder.h"
+#include "infra/ParallelInOrder.h"
 
 #include <algorithm>
 #include <chrono>

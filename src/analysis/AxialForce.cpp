@@ -2,8 +2,8 @@
 
 #include "analysis/CsvOutput.h"
 #include "analysis/Quadrature.h"
-#include "model/InputError.h"
-#include "runs/ParallelInOrder.h"
+#include "model/data/InputError.h"
+#include "infra/ParallelInOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,9 +19,9 @@
 // fixed and the moving coils (SplitMoving), makes an evaluator of the fixed ones with the solver
 // asked for, and computes the curve (ComputeAxialForce) on any thread.
 
-#include "model/FieldEvaluator.h"
-#include "model/Magnet.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/Magnet.h"
+#include "infra/RunControl.h"
 
 #include <string>
 #include <vector>

@@ -1,49 +1,19 @@
 #include "analysis/CsvOutput.h"
 
-#include <charconv>
 #include <cstddef>
-
-namespace {
-
-void Append(std::string& text, double v, char after)
-{
-    char buffer[32];
-    // Adding 0 turns -0 into +0 and leaves every other value as it is.
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v + 0.0).ptr;
-    text.append(buffer, end);
-    text += after;
-}
-
-}  // namespace
-
-std::string ShortestNumber(double v)
-{
-    std::string text;
-    Append(text, v, ' ');
-    text.pop_back();
-    return text;
-}
 
 std::string LineCsv(const std::vector<LineSample>& samples)
 {
     std::string text = "s,r,z,Br,Bz,B\n";
-    for (const LineSample& p : samples) {
-        Append(text, p.S, ',');
-        Append(text, p.R, ',');
-        Append(text, p.Z, ',');
-        Append(text, p.B.Br, ',');
-        Append(text, p.B.Bz, ',');
-        Append(text, p.B.Bmag, '\n');
-    }
+    for (const LineSample& p : samples)
+        AppendCsvRow(text, {p.S, p.R, p.Z, p.B.Br, p.B.Bz, p.B.Bmag});
     return text;
 }
 
 std::string ForceCsv(const std::vector<double>& offsets, const std::vector<double>& fz)
 {
     std::string text = "dz,Fz\n";
-    for (std::size_t i = 0; i < offsets.size() && i < fz.size(); ++i) {
-        Append(text, offsets[i], ',');
-        Append(text, fz[i], '\n');
-    }
+    for (std::size_t i = 0; i < offsets.size() && i < fz.size(); ++i)
+        AppendCsvRow(text, {offsets[i], fz[i]});
     return text;
 }

@@ -1,7 +1,7 @@
 #include "analysis/FieldAlongLine.h"
 
-#include "model/InputError.h"
-#include "runs/ParallelInOrder.h"
+#include "model/data/InputError.h"
+#include "infra/ParallelInOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // The field at evenly spaced points of a straight segment in the r-z half-plane: the axis, an
 // air gap, a sensor's travel.
 
-#include "model/FieldEvaluator.h"
-#include "model/FieldSample.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/FieldSample.h"
+#include "infra/RunControl.h"
 
 #include <vector>
 

@@ -6,9 +6,9 @@
 // the other side of the axis, where Bz is the same and Br points the other way. A column whose
 // mirror image is another column takes that column's values.
 
-#include "model/FieldEvaluator.h"
-#include "model/FieldSample.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/FieldSample.h"
+#include "infra/RunControl.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "analysis/FluxGrid.h"
 
-#include "runs/ParallelInOrder.h"
+#include "infra/ParallelInOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The flux function sampled on a grid over the calculation range: where the contours are seeded
 // and where the search for psi's smallest and largest values starts.
 
-#include "model/FieldEvaluator.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "infra/RunControl.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "analysis/FluxLines.h"
 
 #include "analysis/FluxGrid.h"
-#include "model/InputError.h"
-#include "runs/OutputFormat.h"
-#include "runs/ParallelInOrder.h"
+#include "model/data/InputError.h"
+#include "infra/OutputFormat.h"
+#include "infra/ParallelInOrder.h"
 
 #include <algorithm>
 #include <cmath>

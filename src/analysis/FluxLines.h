@@ -16,9 +16,9 @@
 // grid of psi and followed by corrected steps.
 
 #include "analysis/LevelContours.h"
-#include "model/FieldEvaluator.h"
-#include "runs/RunControl.h"
-#include "runs/RunInputs.h"
+#include "model/field/FieldEvaluator.h"
+#include "infra/RunControl.h"
+#include "infra/CalcRange.h"
 
 #include <functional>
 #include <vector>

@@ -4,8 +4,8 @@
 // is the contour's tangent, then Newton's method back onto the level across it).
 
 #include "analysis/FluxGrid.h"
-#include "model/FieldEvaluator.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "infra/RunControl.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // scale spans, and the region of the r-z plane it covers.
 
 #include "analysis/FieldGrid.h"
-#include "model/FieldSample.h"
-#include "model/Magnet.h"
+#include "model/data/FieldSample.h"
+#include "model/data/Magnet.h"
 
 enum class MapQuantity { B, Br, Bz };
 

@@ -5,8 +5,8 @@
 // after the question about unsaved magnets; Help and F1 show the manual.
 
 #include "editor/MagnetEditor.h"
-#include "model/RunState.h"
-#include "model/Units.h"
+#include "runs/RunState.h"
+#include "model/data/Units.h"
 #include "pages/Page1.h"
 #include "pages/Page2.h"
 #include "pages/Page3.h"

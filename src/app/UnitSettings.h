@@ -3,7 +3,7 @@
 // on lengths; the scale of forces) and the field unit. Missing or unknown entries give the
 // defaults, centimetres and gauss.
 
-#include "model/Units.h"
+#include "model/data/Units.h"
 
 class QSettings;
 

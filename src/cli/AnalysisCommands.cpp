@@ -5,11 +5,11 @@
 #include "analysis/FieldAlongLine.h"
 #include "cli/Commands.h"
 #include "cli/RunFeedback.h"
-#include "model/InputError.h"
-#include "model/MagnetReader.h"
-#include "model/TokenReader.h"
-#include "model/Units.h"
-#include "runs/OutputFile.h"
+#include "model/data/InputError.h"
+#include "model/data/MagnetReader.h"
+#include "model/data/TokenReader.h"
+#include "model/data/Units.h"
+#include "infra/OutputFile.h"
 
 #include <CLI/CLI.hpp>
 

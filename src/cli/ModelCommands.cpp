@@ -3,10 +3,10 @@
 #include "cli/Commands.h"
 #include "cli/InterruptibleWork.h"
 #include "cli/NumberOptions.h"
-#include "model/FieldEvaluator.h"
-#include "model/MagnetData.h"
-#include "model/MagnetReader.h"
-#include "model/Units.h"
+#include "model/field/FieldEvaluator.h"
+#include "runs/MagnetData.h"
+#include "model/data/MagnetReader.h"
+#include "model/data/Units.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "cli/NumberOptions.h"
 
-#include "model/TokenReader.h"
+#include "model/data/TokenReader.h"
 
 #include <CLI/CLI.hpp>
 

@@ -4,7 +4,7 @@
 
 #include "drawing/DisplayList.h"
 #include "render/SaveDisplayList.h"
-#include "runs/OutputFile.h"
+#include "infra/OutputFile.h"
 
 #include <QGuiApplication>
 

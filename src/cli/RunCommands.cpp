@@ -1,17 +1,17 @@
 // fieldmap and lines: the two runs of the desktop pages, with the pages' defaults, writing the
 // same files. Each command has its options in one function and its run in another.
 
-#include "analysis/FluxLinesRun.h"
+#include "runs/FluxLinesRun.h"
 #include "cli/Commands.h"
 #include "cli/NumberOptions.h"
 #include "cli/PictureOutputs.h"
 #include "cli/RunFeedback.h"
 #include "drawing/DisplayList.h"
-#include "model/MagnetData.h"
-#include "model/TokenReader.h"
+#include "runs/MagnetData.h"
+#include "model/data/TokenReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
-#include "runs/OutputFile.h"
+#include "infra/OutputFile.h"
 #include "runs/PlotFromRun.h"
 
 #include <CLI/CLI.hpp>

@@ -1,7 +1,7 @@
 // morvantm-cli: the batch front end. Same runs, same files as the desktop program.
 
 #include "cli/CommandLine.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 
 #include <CLI/CLI.hpp>
 

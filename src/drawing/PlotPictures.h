@@ -8,7 +8,7 @@
 // clipped to the frame. The caller clears the surface before a picture; the pictures only add.
 
 #include "drawing/Surface.h"
-#include "model/Magnet.h"
+#include "model/data/Magnet.h"
 
 #include <iosfwd>
 #include <string>

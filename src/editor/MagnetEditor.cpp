@@ -3,10 +3,10 @@
 #include "pages/Platform.h"
 #include "editor/CellDelegate.h"
 #include "editor/PreviewCanvas.h"
-#include "model/InputError.h"
-#include "model/MagnetChecks.h"
-#include "model/TokenReader.h"
-#include "runs/OutputFile.h"
+#include "model/data/InputError.h"
+#include "model/data/MagnetChecks.h"
+#include "model/data/TokenReader.h"
+#include "infra/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 
 #include "editor/MagnetTableModel.h"
 #include "editor/StartPointModel.h"
-#include "model/MagnetDocument.h"
-#include "model/Units.h"
+#include "model/data/MagnetDocument.h"
+#include "model/data/Units.h"
 
 #include <QUndoStack>
 #include <QWidget>

@@ -3,8 +3,8 @@
 // remanence it was made from. The coil's NI is what is saved; the material and Br are what the
 // user chose, and an edit of either (or of the direction) makes the NI anew.
 
-#include "model/Magnet.h"
-#include "model/Materials.h"
+#include "model/data/Magnet.h"
+#include "model/data/Materials.h"
 
 #include <string>
 

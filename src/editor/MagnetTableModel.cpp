@@ -1,8 +1,8 @@
 #include "editor/MagnetTableModel.h"
 
-#include "model/MagnetChecks.h"
-#include "model/MagnetDocument.h"
-#include "model/TokenReader.h"
+#include "model/data/MagnetChecks.h"
+#include "model/data/MagnetDocument.h"
+#include "model/data/TokenReader.h"
 #include "pages/UnitLabel.h"
 
 #include <QBrush>

@@ -7,7 +7,7 @@
 #include "editor/CellCheck.h"
 #include "editor/MagnetRow.h"
 #include "editor/RowListModel.h"
-#include "model/Units.h"
+#include "model/data/Units.h"
 
 #include <optional>
 

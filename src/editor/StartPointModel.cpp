@@ -1,7 +1,7 @@
 #include "editor/StartPointModel.h"
 
-#include "model/MagnetDocument.h"
-#include "model/TokenReader.h"
+#include "model/data/MagnetDocument.h"
+#include "model/data/TokenReader.h"
 
 StartPointModel::StartPointModel(QUndoStack& undo, QObject* parent) : RowListModel<StartPoint>(undo, parent) {}
 

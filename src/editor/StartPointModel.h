@@ -3,7 +3,7 @@
 // line-data section, in file order.
 
 #include "editor/RowListModel.h"
-#include "model/Units.h"
+#include "model/data/Units.h"
 
 struct StartPoint {
     double R = 0, Z = 0;

@@ -1,6 +1,6 @@
 #include "pages/Page1.h"
 
-#include "model/RunState.h"
+#include "runs/RunState.h"
 #include "drawing/PageLayout.h"
 #include "runs/FieldMap.h"
 

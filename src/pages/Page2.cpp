@@ -1,8 +1,8 @@
 #include "pages/Page2.h"
 
-#include "analysis/FluxLinesRun.h"
+#include "runs/FluxLinesRun.h"
 #include "drawing/PageLayout.h"
-#include "model/RunState.h"
+#include "runs/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

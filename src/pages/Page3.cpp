@@ -2,7 +2,7 @@
 
 #include "drawing/PageLayout.h"
 #include "pages/Platform.h"
-#include "model/RunState.h"
+#include "runs/RunState.h"
 #include "runs/PlotFromRun.h"
 
 #include <QPushButton>

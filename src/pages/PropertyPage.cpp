@@ -1,7 +1,7 @@
 #include "pages/PropertyPage.h"
 
 #include "pages/Platform.h"
-#include "model/TokenReader.h"
+#include "model/data/TokenReader.h"
 #include "render/PaintDisplayList.h"
 #include "render/SaveDisplayList.h"
 

@@ -3,7 +3,7 @@
 // done, finished or not) and stopped on request. The window thread collects the outcome after
 // the job has finished; until then it leaves the job's inputs alone.
 
-#include "runs/RunControl.h"
+#include "infra/RunControl.h"
 
 #include <atomic>
 #include <functional>

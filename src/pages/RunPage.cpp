@@ -1,8 +1,8 @@
 #include "pages/RunPage.h"
 
 #include "pages/Platform.h"
-#include "model/MagnetData.h"
-#include "model/RunState.h"
+#include "runs/MagnetData.h"
+#include "runs/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 
 #include "pages/PropertyPage.h"
 #include "pages/RunJob.h"
-#include "runs/RunDefaults.h"
+#include "infra/RunDefaults.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

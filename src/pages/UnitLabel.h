@@ -1,7 +1,7 @@
 #pragma once
 // A unit's label ("mm", "mT", ...) as the widgets show it.
 
-#include "model/Units.h"
+#include "model/data/Units.h"
 
 #include <QString>
 

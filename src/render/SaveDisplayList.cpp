@@ -1,7 +1,7 @@
 #include "render/SaveDisplayList.h"
 
 #include "drawing/DisplayList.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 #include "render/PaintDisplayList.h"
 
 #include <QBuffer>

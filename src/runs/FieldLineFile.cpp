@@ -1,6 +1,6 @@
 #include "runs/FieldLineFile.h"
 
-#include "runs/OutputFormat.h"
+#include "infra/OutputFormat.h"
 
 void AppendPointRecord(std::string& out, double r, double z)
 {

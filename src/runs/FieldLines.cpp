@@ -1,12 +1,12 @@
 #include "runs/FieldLines.h"
 
 #include "drawing/PixelMath.h"
-#include "model/InputError.h"
-#include "model/MagnetData.h"
+#include "model/data/InputError.h"
+#include "runs/MagnetData.h"
 #include "runs/FieldLineFile.h"
-#include "runs/OutputFile.h"
-#include "runs/OutputFormat.h"
-#include "runs/ParallelInOrder.h"
+#include "infra/OutputFile.h"
+#include "infra/OutputFormat.h"
+#include "infra/ParallelInOrder.h"
 #include "runs/TracerFrame.h"
 
 #include <cmath>

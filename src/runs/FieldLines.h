@@ -4,10 +4,10 @@
 // the field-line file, and the frame, coils and lines drawn on the page.
 
 #include "drawing/Surface.h"
-#include "model/FieldEvaluator.h"
-#include "model/MagnetReader.h"
-#include "model/RunState.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/MagnetReader.h"
+#include "runs/RunState.h"
+#include "infra/RunControl.h"
 #include "runs/RunInputs.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
 #include "runs/FieldMap.h"
 
 #include "drawing/PixelMath.h"
-#include "model/InputError.h"
-#include "runs/OutputFile.h"
-#include "runs/OutputFormat.h"
-#include "runs/ParallelInOrder.h"
+#include "model/data/InputError.h"
+#include "infra/OutputFile.h"
+#include "infra/OutputFormat.h"
+#include "infra/ParallelInOrder.h"
 #include "drawing/PageLayout.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // curves of one component drawn on the page, and FieldStepZ / FieldMaxB for the vector plot.
 
 #include "drawing/Surface.h"
-#include "model/FieldEvaluator.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "infra/RunControl.h"
 #include "runs/RunInputs.h"
-#include "model/RunState.h"
+#include "runs/RunState.h"
 
 #include <iosfwd>
 #include <string>

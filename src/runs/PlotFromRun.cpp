@@ -1,8 +1,8 @@
 #include "runs/PlotFromRun.h"
 
-#include "model/InputError.h"
-#include "model/TokenReader.h"
-#include "runs/OutputFormat.h"
+#include "model/data/InputError.h"
+#include "model/data/TokenReader.h"
+#include "infra/OutputFormat.h"
 
 #include <algorithm>
 #include <cerrno>

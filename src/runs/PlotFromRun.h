@@ -4,7 +4,7 @@
 // (with FieldStepZ and FieldMaxB of the last field map for the arrows).
 
 #include "drawing/PlotPictures.h"
-#include "model/RunState.h"
+#include "runs/RunState.h"
 
 PlotInputs PlotInputsFrom(const RunState& state);
 

@@ -5,7 +5,7 @@
 
 #include "drawing/PixelMath.h"
 #include "drawing/Surface.h"
-#include "model/Magnet.h"
+#include "model/data/Magnet.h"
 #include "runs/RunInputs.h"
 
 struct TracerFrame {

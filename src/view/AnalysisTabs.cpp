@@ -2,10 +2,10 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 #include "pages/Platform.h"
 #include "pages/UnitLabel.h"
-#include "runs/OutputFile.h"
+#include "infra/OutputFile.h"
 
 #include <qcustomplot.h>
 

@@ -6,9 +6,9 @@
 // magnet cancels it.
 
 #include "analysis/FieldAlongLine.h"
-#include "model/FieldEvaluator.h"
-#include "model/Magnet.h"
-#include "model/Units.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/Magnet.h"
+#include "model/data/Units.h"
 #include "pages/RunJob.h"
 
 #include <QTabWidget>

@@ -1,6 +1,6 @@
 #include "view/FieldPlot.h"
 
-#include "runs/OutputFile.h"
+#include "infra/OutputFile.h"
 #include "view/PlotExport.h"
 
 #include <algorithm>

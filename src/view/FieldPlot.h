@@ -5,7 +5,7 @@
 // page and the command line compute.
 
 #include "analysis/MapValues.h"
-#include "model/Magnet.h"
+#include "model/data/Magnet.h"
 
 #include <qcustomplot.h>
 

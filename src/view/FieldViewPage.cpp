@@ -1,8 +1,8 @@
 #include "view/FieldViewPage.h"
 
-#include "model/InputError.h"
-#include "model/MagnetReader.h"
-#include "model/RunState.h"
+#include "model/data/InputError.h"
+#include "model/data/MagnetReader.h"
+#include "runs/RunState.h"
 #include "pages/Platform.h"
 #include "pages/UnitLabel.h"
 #include "view/AnalysisTabs.h"

@@ -8,9 +8,9 @@
 // pages; it is read again when it changes on disk or when another page's Run has read it.
 
 #include "analysis/MapValues.h"
-#include "model/FieldEvaluator.h"
-#include "model/FieldSample.h"
-#include "model/Units.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/FieldSample.h"
+#include "model/data/Units.h"
 
 #include <QEvent>
 #include <QFileSystemWatcher>

@@ -1,7 +1,7 @@
 #include "view/MapJob.h"
 
 #include "analysis/FluxLines.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 
 #include <algorithm>
 #include <exception>

@@ -6,8 +6,8 @@
 
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
-#include "model/FieldEvaluator.h"
-#include "runs/RunControl.h"
+#include "model/field/FieldEvaluator.h"
+#include "infra/RunControl.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #include "view/PlotExport.h"
 
-#include "model/InputError.h"
-#include "runs/OutputFile.h"
+#include "model/data/InputError.h"
+#include "infra/OutputFile.h"
 
 #include <qcustomplot.h>
 

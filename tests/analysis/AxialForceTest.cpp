@@ -1,6 +1,6 @@
 #include "analysis/AxialForce.h"
 
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 
 #include <gtest/gtest.h>
 

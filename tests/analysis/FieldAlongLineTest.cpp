@@ -1,7 +1,7 @@
 #include "analysis/FieldAlongLine.h"
 
 #include "analysis/CsvOutput.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "analysis/FluxLines.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@ add_executable(analysis_tests
   analysis/AxialForceTest.cpp
   analysis/FieldAlongLineTest.cpp
   analysis/FieldGridTest.cpp
-  analysis/FluxLinesRunTest.cpp
   analysis/FluxLinesTest.cpp
   analysis/QuadratureTest.cpp
 )

@@ -6,8 +6,8 @@
 #include "app/QtPlatform.h"
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
-#include "model/MagnetDocument.h"
-#include "model/Materials.h"
+#include "model/data/MagnetDocument.h"
+#include "model/data/Materials.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 
 #include "drawing/MagnetPreview.h"
 #include "editor/MagnetEditor.h"
-#include "model/MagnetDocument.h"
-#include "model/Materials.h"
+#include "model/data/MagnetDocument.h"
+#include "model/data/Materials.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,10 +5,10 @@
 
 #include "FuzzCheck.h"
 
-#include "model/FastField.h"
-#include "model/FieldAtPoint.h"
-#include "model/InputError.h"
-#include "model/MagnetReader.h"
+#include "model/field/FastField.h"
+#include "model/field/FieldAtPoint.h"
+#include "model/data/InputError.h"
+#include "model/data/MagnetReader.h"
 
 #include <cmath>
 #include <cstddef>

@@ -7,7 +7,7 @@
 
 #include "drawing/DisplayList.h"
 #include "drawing/PlotPictures.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 #include "runs/PlotFromRun.h"
 
 #include <algorithm>

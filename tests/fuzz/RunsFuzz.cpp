@@ -7,9 +7,9 @@
 
 #include "drawing/DisplayList.h"
 #include "drawing/PlotPictures.h"
-#include "model/FieldEvaluator.h"
-#include "model/InputError.h"
-#include "model/MagnetReader.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/data/InputError.h"
+#include "model/data/MagnetReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
 

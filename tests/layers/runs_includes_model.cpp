@@ -1,1 +1,1 @@
-#include "model/Magnet.h"
+#include "model/data/Magnet.h"

@@ -1,6 +1,6 @@
-#include "model/CoilFlux.h"
-#include "model/FieldEvaluator.h"
-#include "model/FluxAtPoint.h"
+#include "model/field/CoilFlux.h"
+#include "model/field/FieldEvaluator.h"
+#include "model/field/FluxAtPoint.h"
 
 #include "SimdTestName.h"
 

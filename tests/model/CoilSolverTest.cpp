@@ -1,6 +1,6 @@
-#include "model/CoilSolver.h"
-#include "model/FieldAtPoint.h"
-#include "model/FieldMagnitude.h"
+#include "model/slices/CoilSolver.h"
+#include "model/field/FieldAtPoint.h"
+#include "model/data/FieldMagnitude.h"
 
 #include <gtest/gtest.h>
 
@@ -110,15 +110,7 @@ TEST(CoilSolver, OnASheetAtAMidHeightIsFinite)
 
 TEST(FieldAtPoint, IsThePlainSumInCoilOrder)
 {
-    CoilTable t;
-    t.Resize(2);
-    const double c1[] = {0, 1, 0.5, 1, 10, 1, 100};
-    const double c2[] = {2, 3, 0, 1.5, 7, 1, -80};
-    for (int i = 1; i <= 2; ++i) {
-        const double* c = i == 1 ? c1 : c2;
-        t.Zmin[i] = c[0], t.Zmax[i] = c[1], t.Rmin[i] = c[2], t.Rmax[i] = c[3];
-        t.Nz[i] = static_cast<int>(c[4]), t.Nr[i] = static_cast<int>(c[5]), t.NI[i] = c[6];
-    }
+    const Magnet t{{{0, 1, 0.5, 1, 10, 1, 100}, {2, 3, 0, 1.5, 7, 1, -80}}};
     const FieldSample f = FieldAtPoint(t, 0.75, 1.5);
     const double br = 0.0 + CoilBr(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) + CoilBr(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);
     const double bz = 0.0 + CoilBz(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) + CoilBz(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);
@@ -126,7 +118,7 @@ TEST(FieldAtPoint, IsThePlainSumInCoilOrder)
     EXPECT_EQ(f.Bz, bz);
     EXPECT_EQ(f.Bmag, std::sqrt(br * br + bz * bz));
 
-    const FieldSample none = FieldAtPoint(CoilTable{}, 0.75, 1.5);
+    const FieldSample none = FieldAtPoint(Magnet{}, 0.75, 1.5);
     EXPECT_EQ(none.Br, 0.0);
     EXPECT_EQ(none.Bz, 0.0);
     EXPECT_EQ(none.Bmag, 0.0);

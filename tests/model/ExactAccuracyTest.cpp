@@ -2,13 +2,13 @@
 // 60-digit integration of the loops' over the sheets (tests/data/model/ExactReference.txt,
 // written once by tests/model/ExactReference.py), and its batch path against its scalar path.
 
-#include "model/CoilFlux.h"
-#include "model/ExactFarField.h"
-#include "model/ExactSheet.h"
-#include "model/ExactSolver.h"
-#include "model/FastField.h"
-#include "model/FieldAtPoint.h"
-#include "model/FieldEvaluator.h"
+#include "model/field/CoilFlux.h"
+#include "model/exact/ExactFarField.h"
+#include "model/exact/ExactSheet.h"
+#include "model/exact/ExactSolver.h"
+#include "model/field/FastField.h"
+#include "model/field/FieldAtPoint.h"
+#include "model/field/FieldEvaluator.h"
 
 #include "SimdTestName.h"
 

@@ -1,6 +1,6 @@
-#include "model/CoilSolver.h"
-#include "model/ExactSolver.h"
-#include "model/FieldAtPoint.h"
+#include "model/slices/CoilSolver.h"
+#include "model/exact/ExactSolver.h"
+#include "model/field/FieldAtPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -232,10 +232,7 @@ TEST(ExactSolver, OnASheetsCylinderNextToItsEdgeCircle)
 
 TEST(FieldAtPoint, ExactSolverIsThePlainSumInCoilOrder)
 {
-    CoilTable t;
-    t.Resize(2);
-    t.Zmin[1] = 0, t.Zmax[1] = 1, t.Rmin[1] = 0.5, t.Rmax[1] = 1, t.Nz[1] = 10, t.Nr[1] = 1, t.NI[1] = 100;
-    t.Zmin[2] = 2, t.Zmax[2] = 3, t.Rmin[2] = 0, t.Rmax[2] = 1.5, t.Nz[2] = 7, t.Nr[2] = 1, t.NI[2] = -80;
+    const Magnet t{{{0, 1, 0.5, 1, 10, 1, 100}, {2, 3, 0, 1.5, 7, 1, -80}}};
     const FieldSample f = FieldAtPoint(t, 0.75, 1.5, SolverKind::Exact);
     const double bz =
         0.0 + ExactCoilBz(0.75, 1.5, 0, 1, 0.5, 1, 10, 1, 100) + ExactCoilBz(0.75, 1.5, 2, 3, 0, 1.5, 7, 1, -80);

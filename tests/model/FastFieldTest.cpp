@@ -1,6 +1,6 @@
-#include "model/CoilSolver.h"
-#include "model/FastField.h"
-#include "model/FieldAtPoint.h"
+#include "model/slices/CoilSolver.h"
+#include "model/field/FastField.h"
+#include "model/field/FieldAtPoint.h"
 
 #include "SimdTestName.h"
 

@@ -1,4 +1,4 @@
-#include "model/MagnetChecks.h"
+#include "model/data/MagnetChecks.h"
 
 #include <gtest/gtest.h>
 

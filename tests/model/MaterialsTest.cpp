@@ -1,4 +1,4 @@
-#include "model/Materials.h"
+#include "model/data/Materials.h"
 
 #include <gtest/gtest.h>
 

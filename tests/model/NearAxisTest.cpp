@@ -1,10 +1,10 @@
 // The slices near the axis, against the loops' exact field (scripts/reference/near-axis.py).
 
-#include "model/CoilSolver.h"
-#include "model/FastField.h"
-#include "model/FieldAtPoint.h"
-#include "model/LoopAxisSeries.h"
-#include "model/MagnetReader.h"
+#include "model/slices/CoilSolver.h"
+#include "model/field/FastField.h"
+#include "model/field/FieldAtPoint.h"
+#include "model/slices/LoopAxisSeries.h"
+#include "model/data/MagnetReader.h"
 
 #include "SimdTestName.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The name of a kernel test run at one SIMD level: the level's.
 
-#include "model/FastField.h"
+#include "model/field/FastField.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,6 @@ add_executable(model_tests
   model/ExactSolverTest.cpp
   model/FastFieldTest.cpp
   model/MagnetChecksTest.cpp
-  model/MagnetDataTest.cpp
-  model/MagnetDocumentTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
   model/UnitsTest.cpp

@@ -1,4 +1,4 @@
-#include "model/Units.h"
+#include "model/data/Units.h"
 
 #include <gtest/gtest.h>
 

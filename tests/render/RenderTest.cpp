@@ -1,6 +1,6 @@
 #include "drawing/DisplayList.h"
 #include "drawing/PlotPictures.h"
-#include "model/InputError.h"
+#include "model/data/InputError.h"
 #include "render/PaintDisplayList.h"
 #include "render/SaveDisplayList.h"
 

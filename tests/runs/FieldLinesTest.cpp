@@ -1,9 +1,9 @@
 #include "RunFolder.h"
 
 #include "drawing/DisplayList.h"
-#include "model/FieldAtPoint.h"
-#include "model/InputError.h"
-#include "model/MagnetData.h"
+#include "model/field/FieldAtPoint.h"
+#include "model/data/InputError.h"
+#include "runs/MagnetData.h"
 #include "runs/FieldLines.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "drawing/DisplayList.h"
 #include "drawing/PixelMath.h"
-#include "model/FieldAtPoint.h"
-#include "model/InputError.h"
-#include "model/MagnetData.h"
+#include "model/field/FieldAtPoint.h"
+#include "model/data/InputError.h"
+#include "runs/MagnetData.h"
 #include "runs/FieldMap.h"
-#include "runs/OutputFormat.h"
+#include "infra/OutputFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "RunFolder.h"
 
-#include "model/InputError.h"
-#include "runs/OutputFile.h"
-#include "runs/OutputFormat.h"
+#include "model/data/InputError.h"
+#include "infra/OutputFile.h"
+#include "infra/OutputFormat.h"
 
 #include <gtest/gtest.h>
 

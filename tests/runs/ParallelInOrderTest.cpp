@@ -1,4 +1,4 @@
-#include "runs/ParallelInOrder.h"
+#include "infra/ParallelInOrder.h"
 
 #include <gtest/gtest.h>
 

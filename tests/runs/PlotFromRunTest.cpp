@@ -4,8 +4,8 @@
 #include "RunFolder.h"
 
 #include "drawing/DisplayList.h"
-#include "model/InputError.h"
-#include "model/MagnetData.h"
+#include "model/data/InputError.h"
+#include "runs/MagnetData.h"
 #include "runs/FieldMap.h"
 #include "runs/PlotFromRun.h"
 

@@ -4,7 +4,7 @@
 #include "RunFolder.h"
 
 #include "drawing/DisplayList.h"
-#include "model/MagnetData.h"
+#include "runs/MagnetData.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
 

@@ -3,9 +3,9 @@
 
 #include "FakePlatform.h"
 
-#include "model/InputError.h"
-#include "model/MagnetReader.h"
-#include "model/RunState.h"
+#include "model/data/InputError.h"
+#include "model/data/MagnetReader.h"
+#include "runs/RunState.h"
 #include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"

@@ -1,0 +1,80 @@
+#pragma once
+// A design: the parts of an axisymmetric assembly in one length unit, at one temperature. It is
+// what a design file holds and what a magnet data file becomes once its unit is known. Lengths are
+// in `Unit`; the field sources scale them where the size enters (coils, forces).
+//
+// The parts are a closed set of kinds, one struct each: a file format has to know every kind it
+// reads and writes, so the variant is where a new kind is declared. What each kind does in a
+// field lives in its source (model/field), registered in one table.
+
+#include "model/data/Magnet.h"
+#include "model/data/Materials.h"
+#include "model/data/Units.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A ring (RInner > 0) or cylinder magnet of uniform magnetisation, rigid (relative permeability 1).
+struct MagnetPart {
+    std::string Name;
+    double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;
+    std::string Material;              // a grade of the built-in library; empty when Br is given
+    std::optional<double> Br;          // remanence at 20 degrees C in T, when no grade is named
+    Direction Magnetisation = Direction::PlusZ;
+    int Slices = 40;                   // the sliced model's Nz
+    int Nr = 1;                        // carried from a magnet data file, unused
+    std::optional<double> Temperature; // degrees C; the design's when absent
+
+    bool operator==(const MagnetPart&) const = default;
+};
+
+// A winding of `Turns` turns carrying `Current` amperes, uniform over its cross-section; positive
+// current circulates right-handed about +z.
+struct CoilPart {
+    std::string Name;
+    double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;
+    double Turns = 1;
+    double Current = 0;
+
+    bool operator==(const CoilPart&) const = default;
+};
+
+// Soft iron: a closed polygon in the r-z half-plane with a linear permeability, a named B-H curve
+// or a B-H table of its own ((H in A/m, B in T) pairs).
+struct IronPart {
+    std::string Name;
+    std::vector<std::array<double, 2>> Outline;
+    std::optional<double> MuR;
+    std::string Material;
+    std::vector<std::array<double, 2>> BH;
+
+    bool operator==(const IronPart&) const = default;
+};
+
+using Part = std::variant<MagnetPart, CoilPart, IronPart>;
+
+struct Design {
+    LengthUnit Unit = LengthUnit::Centimetre;
+    double Temperature = 20;  // degrees C
+    std::vector<Part> Parts;
+    // The start points of the traced field lines, when the design gives them.
+    std::optional<std::vector<std::array<double, 2>>> Lines;
+
+    bool operator==(const Design&) const = default;
+};
+
+// The remanence of a magnet part at its temperature (T): Br20 (1 + alpha (T - 20) / 100) for a
+// grade with a temperature coefficient, the given Br otherwise. Throws InputError for an unknown
+// grade.
+double PartRemanence(const MagnetPart& part, double designTemperature);
+
+// The coil table of the axially magnetised magnets of a design, in part order: the model the
+// slices and exact coil solvers compute. Other kinds are left out.
+Magnet AxialCoils(const Design& design);
+
+// A design of the coils of a magnet data file whose lengths are in `unit`: one axially
+// magnetised magnet part per coil, NI kept exactly.
+Design DesignOfMagnet(const Magnet& magnet, LengthUnit unit);

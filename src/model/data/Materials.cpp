@@ -1,0 +1,98 @@
+#include "model/data/Materials.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Mid-range nominal remanences. The high-temperature variants of a sintered NdFeB grade share
+// the remanence range of the plain grade with the same number; they differ in coercivity.
+constexpr Material kMaterials[] = {
+    {"N35", "Sintered NdFeB", 1.195, 80},
+    {"N38", "Sintered NdFeB", 1.24, 80},
+    {"N40", "Sintered NdFeB", 1.275, 80},
+    {"N42", "Sintered NdFeB", 1.305, 80},
+    {"N45", "Sintered NdFeB", 1.345, 80},
+    {"N48", "Sintered NdFeB", 1.395, 80},
+    {"N50", "Sintered NdFeB", 1.425, 80},
+    {"N52", "Sintered NdFeB", 1.455, 80},
+    {"N35H", "Sintered NdFeB, high temperature", 1.195, 120},
+    {"N38H", "Sintered NdFeB, high temperature", 1.24, 120},
+    {"N42H", "Sintered NdFeB, high temperature", 1.305, 120},
+    {"N48H", "Sintered NdFeB, high temperature", 1.395, 120},
+    {"N35SH", "Sintered NdFeB, high temperature", 1.195, 150},
+    {"N38SH", "Sintered NdFeB, high temperature", 1.24, 150},
+    {"N42SH", "Sintered NdFeB, high temperature", 1.305, 150},
+    {"N45SH", "Sintered NdFeB, high temperature", 1.345, 150},
+    {"N33UH", "Sintered NdFeB, high temperature", 1.155, 180},
+    {"N35UH", "Sintered NdFeB, high temperature", 1.195, 180},
+    {"N38UH", "Sintered NdFeB, high temperature", 1.24, 180},
+    {"N30EH", "Sintered NdFeB, high temperature", 1.105, 200},
+    {"N33EH", "Sintered NdFeB, high temperature", 1.155, 200},
+    {"N35EH", "Sintered NdFeB, high temperature", 1.195, 200},
+    {"SmCo 1:5 (18)", "Samarium cobalt 1:5", 0.875, 250},
+    {"SmCo 1:5 (22)", "Samarium cobalt 1:5", 0.94, 250},
+    {"SmCo 2:17 (26)", "Samarium cobalt 2:17", 1.035, 300},
+    {"SmCo 2:17 (30)", "Samarium cobalt 2:17", 1.09, 300},
+    {"SmCo 2:17 (32)", "Samarium cobalt 2:17", 1.115, 300},
+    {"Ferrite Y30", "Hard ferrite", 0.38, 250},
+    {"Ferrite Y35", "Hard ferrite", 0.405, 250},
+    {"Bonded NdFeB, injection", "Bonded NdFeB", 0.5, 120},
+    {"Bonded NdFeB, compression", "Bonded NdFeB", 0.65, 150},
+};
+
+// Gauss per tesla over mu0 in these units (0.4 pi): A/cm per tesla of remanence.
+constexpr double kGaussPerTesla = 1e4;
+constexpr double kMu0 = 0.4 * std::numbers::pi;
+
+}  // namespace
+
+std::span<const Material> Materials() { return kMaterials; }
+
+const Material* FindMaterial(std::string_view name)
+{
+    for (const Material& m : kMaterials)
+        if (m.Name == name)
+            return &m;
+    return nullptr;
+}
+
+double NIOfRemanence(double br, Direction direction)
+{
+    const double ni = kGaussPerTesla * br / kMu0;
+    return direction == Direction::MinusZ ? -ni : ni;
+}
+
+Direction DirectionOfNI(double ni) { return std::signbit(ni) ? Direction::MinusZ : Direction::PlusZ; }
+
+double RemanenceOfNI(double ni)
+{
+    const double magnitude = std::fabs(ni);
+    const double br = magnitude * kMu0 / kGaussPerTesla;
+    if (!std::isfinite(br))
+        return br;
+    // Rounded through decimal text, as a user would have typed it.
+    auto rounded = [br](int digits) {
+        char text[40];
+        const auto end = std::to_chars(text, text + sizeof text, br, std::chars_format::general, digits).ptr;
+        double value = br;
+        std::from_chars(text, end, value);
+        return value;
+    };
+    for (int digits = 1; digits <= 17; ++digits) {
+        const double shown = rounded(digits);
+        if (NIOfRemanence(shown, Direction::PlusZ) == magnitude)
+            return shown;
+    }
+    return rounded(15);
+}
+
+const Material* MaterialOfNI(double ni)
+{
+    const double magnitude = std::fabs(ni);
+    for (const Material& m : kMaterials)
+        if (NIOfRemanence(m.Br, Direction::PlusZ) == magnitude)
+            return &m;
+    return nullptr;
+}

@@ -1,0 +1,88 @@
+#include "model/data/Units.h"
+
+namespace {
+
+// Gauss in one of each field unit; 1 T = 10^4 G.
+double GaussPer(FieldUnit unit)
+{
+    switch (unit) {
+    case FieldUnit::Tesla:
+        return 1e4;
+    case FieldUnit::Millitesla:
+        return 10;
+    case FieldUnit::Gauss:
+        return 1;
+    case FieldUnit::Kilogauss:
+        return 1e3;
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::string_view Label(LengthUnit unit)
+{
+    switch (unit) {
+    case LengthUnit::Millimetre:
+        return "mm";
+    case LengthUnit::Centimetre:
+        return "cm";
+    case LengthUnit::Metre:
+        return "m";
+    case LengthUnit::Inch:
+        return "in";
+    }
+    return "cm";
+}
+
+std::string_view Label(FieldUnit unit)
+{
+    switch (unit) {
+    case FieldUnit::Tesla:
+        return "T";
+    case FieldUnit::Millitesla:
+        return "mT";
+    case FieldUnit::Gauss:
+        return "G";
+    case FieldUnit::Kilogauss:
+        return "kG";
+    }
+    return "G";
+}
+
+std::optional<LengthUnit> ParseLengthUnit(std::string_view label)
+{
+    for (LengthUnit u : kLengthUnits)
+        if (Label(u) == label)
+            return u;
+    return std::nullopt;
+}
+
+std::optional<FieldUnit> ParseFieldUnit(std::string_view label)
+{
+    for (FieldUnit u : kFieldUnits)
+        if (Label(u) == label)
+            return u;
+    return std::nullopt;
+}
+
+// Dividing by the exact power of ten, rather than multiplying by its inexact reciprocal, keeps
+// 1 G = 1e-4 T to the last bit.
+double FromGauss(double gauss, FieldUnit unit) { return gauss / GaussPer(unit); }
+
+double ToGauss(double value, FieldUnit unit) { return value * GaussPer(unit); }
+
+double MetresPer(LengthUnit unit)
+{
+    switch (unit) {
+    case LengthUnit::Millimetre:
+        return 1e-3;
+    case LengthUnit::Centimetre:
+        return 1e-2;
+    case LengthUnit::Metre:
+        return 1;
+    case LengthUnit::Inch:
+        return 0.0254;
+    }
+    return 1e-2;
+}

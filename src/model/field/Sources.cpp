@@ -1,0 +1,20 @@
+// The kinds of part the field knows, one factory each, in the order their sources are made (a
+// reaction field, such as the iron's, comes after the sources that drive it).
+#include "model/field/AxialMagnetSource.h"
+#include "model/field/FieldSource.h"
+
+namespace {
+
+const SourceFactory kSourceKinds[] = {
+    &MakeAxialMagnetSources,
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<const FieldSource>> MakeSources(const Design& design, const SourceSettings& settings)
+{
+    std::vector<std::shared_ptr<const FieldSource>> sources;
+    for (SourceFactory make : kSourceKinds)
+        make(design, settings, sources);
+    return sources;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The magnet data file as the run state holds it: the coil table, the coil report and the text
+// after the coil section (see MagnetReader.h for the reader itself).
+
+#include "runs/RunState.h"
+
+#include <string>
+#include <vector>
+
+// Reads state.MagFileName and, when the whole coil section was read, replaces state.Coils,
+// state.CoilReport and state.MagTail. On bad input it throws InputError (file, line, coil, field,
+// token) and leaves the state as it was.
+void ReadMagnetData(RunState& state);
+
+// Parses the line-data section of state.MagTail into startR/startZ (start point k is
+// (startR[k], startZ[k])). Throws InputError when the count cannot be read or is negative, or
+// when coordinates are missing.
+void ReadLineData(const RunState& state, std::vector<double>& startR, std::vector<double>& startZ);
+
+// The coil report of a coil table.
+std::string FormatCoilReport(const CoilTable& coils);
