@@ -1,4 +1,5 @@
-#include "model/field/CoilFlux.h"
+#include "model/exact/ExactFlux.h"
+#include "model/slices/SlicesFlux.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/FluxAtPoint.h"
 

@@ -2,7 +2,8 @@
 // 60-digit integration of the loops' over the sheets (tests/data/model/ExactReference.txt,
 // written once by tests/model/ExactReference.py), and its batch path against its scalar path.
 
-#include "model/field/CoilFlux.h"
+#include "model/exact/ExactFlux.h"
+#include "model/slices/SlicesFlux.h"
 #include "model/exact/ExactFarField.h"
 #include "model/exact/ExactSheet.h"
 #include "model/exact/ExactSolver.h"

@@ -113,6 +113,14 @@ inline bool PlainHypotSafe(double x, double y)
     return big < 1e150 && big > 1e-140;
 }
 
+// sqrt(x^2 + y^2): the plain form where it is exact to rounding, std::hypot elsewhere.
+inline double Hypot(double x, double y)
+{
+    if (PlainHypotSafe(x, y))
+        return std::sqrt(x * x + y * y);
+    return std::hypot(x, y);
+}
+
 // How the term of one end is computed at (rho > 0, zeta = 0.25 z - 0.25 Zend):
 //   Series   at least twice the radius from the end's centre: the end's own series (EndSeries);
 //   Cel      nearer, the closed form (EndCel);

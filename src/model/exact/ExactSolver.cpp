@@ -28,13 +28,7 @@ Series MakeSeries(double kc, double p, double a, double b)
     return {a1, -q / (oneMinusP * oneMinusP * pp) + a1 * pp, pp};
 }
 
-// sqrt(x^2 + y^2): the plain form where it is exact to rounding, std::hypot elsewhere.
-double Hypot(double x, double y)
-{
-    if (exactsheet::PlainHypotSafe(x, y))
-        return std::sqrt(x * x + y * y);
-    return std::hypot(x, y);
-}
+using exactsheet::Hypot;
 
 // One sheet of radius a > 0 at rho > 0 by the old single course: both ends by the closed form,
 // with the cases the shared code leaves out: a point on the sheet's radius (gamma = 0: the

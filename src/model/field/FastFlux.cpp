@@ -1,6 +1,7 @@
 #include "model/field/FastFlux.h"
 
-#include "model/field/CoilFlux.h"
+#include "model/exact/ExactFlux.h"
+#include "model/slices/SlicesFlux.h"
 #include "model/slices/CoilSolver.h"
 #include "model/slices/LoopAxisSeries.h"
 

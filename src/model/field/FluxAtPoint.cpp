@@ -1,6 +1,7 @@
 #include "model/field/FluxAtPoint.h"
 
-#include "model/field/CoilFlux.h"
+#include "model/exact/ExactFlux.h"
+#include "model/slices/SlicesFlux.h"
 
 double FluxAtPoint(const Magnet& magnet, double r, double z, SolverKind solver)
 {

@@ -1,8 +1,7 @@
-#include "model/field/CoilFlux.h"
+#include "model/exact/ExactFlux.h"
 
-#include "model/slices/CoilSolver.h"
+#include "model/exact/ExactSheet.h"
 #include "model/exact/ExactSolver.h"
-#include "model/slices/LoopAxisSeries.h"
 
 #include <algorithm>
 #include <array>
@@ -11,36 +10,8 @@
 
 namespace {
 
-constexpr int kPhiSteps = 20;
-
-// The exact forms carry mu0 / pi = 0.4 (gauss cm / A), as the exact field does.
-constexpr double kMu0OverPi = 0.4;
-
-// The slices' loops, in the order and with the mid-heights of CoilBr/CoilBz (repeated addition of
-// the slice height, capped at Nz).
-template <class F>
-void ForEachLoop(double Zmin, double Zmax, double Rmin, double Rmax, int Nz, F&& f)
-{
-    if (Nz < 1)
-        return;
-    const double dz = (Zmax - Zmin) / static_cast<double>(Nz);
-    double zp = Zmin + dz / 2;
-    for (int j = 0; j < Nz && zp < Zmax; ++j, zp += dz) {
-        if (Rmin != 0)
-            f(zp, dz, Rmin, -1.0);
-        if (Rmax != 0)
-            f(zp, dz, Rmax, +1.0);
-    }
-}
-
-// sqrt(x^2 + y^2), as the exact field forms it: plain where the squares are safe.
-double Hypot(double x, double y)
-{
-    const double big = std::max(std::abs(x), std::abs(y));
-    if (big < 1e150 && big > 1e-140)
-        return std::sqrt(x * x + y * y);
-    return std::hypot(x, y);
-}
+using exactsheet::Hypot;
+using exactsheet::kMu0OverPi;
 
 // Everything below reduces to
 //   T(k2, m) = integral over theta in [0, pi/2] of sin^2 cos^2 / ((1 - m sin^2) sqrt(1 - k2 sin^2)),
@@ -213,47 +184,6 @@ double SheetFlux(double rho, double z, double Zmin, double Zmax, double a, doubl
 }
 
 }  // namespace
-
-double PhiIntegralFlux(double zeta, double rho)
-{
-    const double h = PI / kPhiSteps;
-    auto integrand = [&](double phi) {
-        const double c = std::cos(phi);
-        const double D = zeta * zeta + 1 + rho * rho - 2 * rho * c;
-        return c / std::sqrt(D);
-    };
-    double sum = integrand(h / 2);
-    for (int i = 1; i < kPhiSteps; ++i)
-        sum += integrand(h / 2 + i * h);
-    return sum * h;
-}
-
-double CoilFlux(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, int Nz, int /*Nr*/, double NI)
-{
-    const double ra = std::abs(r);
-    if (ra == 0)
-        return 0;
-    double sum = 0;
-    // A loop of radius R carrying I = dz NI: psi = r A = (mu0 I / 2 pi) r PhiIntegralFlux, and
-    // mu0 / 2 pi = 1/5, so with the slices' k = I / (5 R) it is k R r PhiIntegralFlux.
-    ForEachLoop(Zmin, Zmax, Rmin, Rmax, Nz, [&](double zp, double dz, double R, double sign) {
-        const double k = ((dz * NI) / R) / 5;
-        const double rho = ra / R;
-        const double zeta = (z - zp) / R;
-        // Near the axis the rule's bias outgrows psi: the series about the axis takes over.
-        switch (ChooseLoopFluxMethod(rho, zeta)) {
-        case LoopMethod::AngleRule:
-            sum += ((sign * k) * (R * ra)) * PhiIntegralFlux(zeta, rho);
-            break;
-        case LoopMethod::AxisSeries:
-            sum += (sign * PI * k) * (R * R) * AxisSeriesTerms(rho, zeta).Psi;
-            break;
-        case LoopMethod::Negligible:
-            break;
-        }
-    });
-    return sum;
-}
 
 double ExactCoilFlux(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, double NI)
 {
