@@ -179,16 +179,9 @@ void RunLine(const LineArgs& a)
     if (!a.out.empty())
         out.Open(a.out, "output file");
 
-    InterruptCancels interrupt;
-    TerminalProgress progress("line", true);
-    RunControl control;
-    control.Cancel = &InterruptFlag();
-    control.Progress = [&progress](double f) { progress.Show(f); };
     std::vector<LineSample> samples;
-    const RunOutcome outcome = FieldAlongSegment(field, segment, control, samples);
-    progress.Finish();
-    if (outcome == RunOutcome::Cancelled)
-        ThrowCancelled();
+    RunInterruptible("line", true,
+                     [&](RunControl& control) { return FieldAlongSegment(field, segment, control, samples); });
     // The field in the unit asked for; the header keeps its words.
     for (LineSample& p : samples)
         p.B = {FromGauss(p.B.Br, a.unit), FromGauss(p.B.Bz, a.unit), FromGauss(p.B.Bmag, a.unit)};
@@ -254,18 +247,12 @@ void RunForce(const ForceArgs& a)
     if (!a.out.empty())
         out.Open(a.out, "output file");
 
-    InterruptCancels interrupt;
-    TerminalProgress progress("force", true);
-    RunControl control;
-    control.Cancel = &InterruptFlag();
-    control.Progress = [&progress](double f) { progress.Show(f); };
     const SplitCoils split = SplitMoving(magnet, input.Moving);
     const FieldEvaluator fixed(split.Fixed, a.solver);
     std::vector<double> fz;
-    const RunOutcome outcome = ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
-    progress.Finish();
-    if (outcome == RunOutcome::Cancelled)
-        ThrowCancelled();
+    RunInterruptible("force", true, [&](RunControl& control) {
+        return ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
+    });
     Deliver(ForceCsv(input.Offsets, fz), out, a.out, "force",
             std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
 }

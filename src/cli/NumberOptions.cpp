@@ -100,3 +100,30 @@ CLI::Validator WholeNumberRange(int min, int max)
         },
         "");
 }
+
+bool ParsePixelSize(const std::string& text, int maxSide, int& width, int& height)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    int w = 0, h = 0;
+    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h))
+        return false;
+    if (w < 1 || h < 1 || w > maxSide || h > maxSide)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+CLI::Validator PixelSize(int maxSide)
+{
+    return CLI::Validator(
+        [maxSide](std::string& text) -> std::string {
+            int w = 0, h = 0;
+            return ParsePixelSize(text, maxSide, w, h) ? std::string()
+                                                       : "expected WIDTHxHEIGHT in whole pixels from 1 to " +
+                                                             std::to_string(maxSide) + ", found " + QuoteToken(text);
+        },
+        "");
+}

@@ -25,6 +25,11 @@ CLI::Option* AddWholeOption(CLI::App& cmd, const std::string& name, int& target,
 // A check of a whole-number option's range, read as the option reads it.
 CLI::Validator WholeNumberRange(int min, int max);
 
+// A picture size "WxH": whole numbers from 1 to maxSide each, read as whole-number options are.
+bool ParsePixelSize(const std::string& text, int maxSide, int& width, int& height);
+// The check of a "WxH" option, with the message every size option gives.
+CLI::Validator PixelSize(int maxSide);
+
 // The checks behind them, for a text given on the command line.
 bool ParseOptionReal(const std::string& text, double& value);
 bool ParseOptionWhole(const std::string& text, int& value);

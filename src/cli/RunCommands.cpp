@@ -26,32 +26,7 @@ namespace {
 
 constexpr int kMaxPageSide = 100000;
 
-// "WxH", both whole numbers from 1 to kMaxPageSide.
-bool ParseSize(const std::string& text, ClientSize& size)
-{
-    const auto x = text.find('x');
-    if (x == std::string::npos)
-        return false;
-    int w = 0, h = 0;
-    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h))
-        return false;
-    if (w < 1 || h < 1 || w > kMaxPageSide || h > kMaxPageSide)
-        return false;
-    size = {w, h};
-    return true;
-}
-
-CLI::Validator PageSize()
-{
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            ClientSize size;
-            return ParseSize(text, size) ? std::string()
-                                         : "expected WIDTHxHEIGHT in whole pixels from 1 to " +
-                                               std::to_string(kMaxPageSide) + ", found " + QuoteToken(text);
-        },
-        "");
-}
+CLI::Validator PageSize() { return PixelSize(kMaxPageSide); }
 
 // The calculation range, the magnet data file and the coil solver, as both pages have them.
 struct RangeArgs {
@@ -97,7 +72,7 @@ void CopyRange(const RangeArgs& a, RunState& state)
 ClientSize SizeOf(const PageArgs& a)
 {
     ClientSize size;
-    ParseSize(a.size, size);  // checked by the option's validator
+    ParsePixelSize(a.size, kMaxPageSide, size.width, size.height);  // checked by the option's validator
     return size;
 }
 
@@ -153,18 +128,13 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
-    InterruptCancels interrupt;
-    TerminalProgress progress("fieldmap", !a.trace);
-    RunControl control;
-    control.Cancel = &InterruptFlag();
-    control.Progress = [&progress](double f) { progress.Show(f); };
-    std::ostream none(nullptr);
-    const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none);
-    progress.Finish();
-    if (a.trace)
-        std::cout.flush();
-    if (outcome == RunOutcome::Cancelled)
-        ThrowCancelled();
+    RunInterruptible("fieldmap", !a.trace, [&](RunControl& control) {
+        std::ostream none(nullptr);
+        const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none);
+        if (a.trace)
+            std::cout.flush();
+        return outcome;
+    });
     state.FieldDone = true;
 
     if (!a.page.pageOps.empty()) {
@@ -228,15 +198,11 @@ auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& 
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
-    InterruptCancels interrupt;
-    TerminalProgress progress("lines", true);
-    RunControl control;
-    control.Cancel = &InterruptFlag();
-    control.Progress = [&progress](double f) { progress.Show(f); };
-    const auto result = run(control);
-    progress.Finish();
-    if (result.Outcome == RunOutcome::Cancelled)
-        ThrowCancelled();
+    decltype(run(std::declval<RunControl&>())) result{};
+    RunInterruptible("lines", true, [&](RunControl& control) {
+        result = run(control);
+        return result.Outcome;
+    });
     state.LinesDone = true;
 
     if (!a.page.pageOps.empty()) {

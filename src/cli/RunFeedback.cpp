@@ -59,3 +59,16 @@ void TerminalProgress::Finish()
 }
 
 void ThrowCancelled() { throw RunCancelled("cancelled; the earlier output files are as they were"); }
+
+void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work)
+{
+    InterruptCancels interrupt;
+    TerminalProgress progress(label, showProgress);
+    RunControl control;
+    control.Cancel = &InterruptFlag();
+    control.Progress = [&progress](double f) { progress.Show(f); };
+    const RunOutcome outcome = work(control);
+    progress.Finish();
+    if (outcome == RunOutcome::Cancelled)
+        ThrowCancelled();
+}

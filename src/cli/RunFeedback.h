@@ -3,7 +3,10 @@
 // files go and the earlier outputs stay; a second Ctrl-C ends the program at once), and the
 // progress shows on standard error when that is a terminal.
 
+#include "infra/RunControl.h"
+
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include <signal.h>
@@ -42,3 +45,8 @@ private:
 
 // Throws RunCancelled with the message every cancelled command gives.
 [[noreturn]] void ThrowCancelled();
+
+// Runs `work` as every long command runs: Ctrl-C cancels it (RunControl::Cancel), the progress
+// shows on standard error under `label` when `showProgress` and standard error is a terminal.
+// Throws RunCancelled when the work reports Cancelled.
+void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work);

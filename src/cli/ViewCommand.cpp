@@ -34,20 +34,6 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-bool ParseSize(const std::string& text, int& w, int& h)
-{
-    const auto x = text.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 == text.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (i != x && (text[i] < '0' || text[i] > '9'))
-            return false;
-    if (x > 5 || text.size() - x - 1 > 5)
-        return false;
-    w = std::stoi(text.substr(0, x));
-    h = std::stoi(text.substr(x + 1));
-    return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
-}
 
 struct ViewArgs {
     std::string mag;
@@ -87,14 +73,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
         ->type_name("slices|exact");
     AddFieldUnitOption(*cmd, a->unit);
     cmd->add_option("--size", a->size, "Picture size in pixels (default 800x600)")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                int w = 0, h = 0;
-                return ParseSize(text, w, h) ? std::string()
-                                             : "expected WIDTHxHEIGHT in whole pixels from 1 to " +
-                                                   std::to_string(kMaxSide) + ", found \"" + text + "\"";
-            },
-            ""))
+        ->check(PixelSize(kMaxSide))
         ->type_name("WxH");
     cmd->add_option("--image", a->image, "The picture: a name ending in .png, .svg or .pdf")
         ->required()
@@ -113,7 +92,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
     cmd->callback([a, &work] {
         work = [a] {
             int width = 0, height = 0;
-            ParseSize(a->size, width, height);
+            ParsePixelSize(a->size, kMaxSide, width, height);
             CheckPlotFile(a->image, width, height);
             const MagnetFile file = ReadMagnetFile(a->mag);
 
@@ -147,17 +126,18 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             request.Cols = px.width();
             request.Rows = px.height();
             // Ctrl-C stops the map or the lines between rows; the picture is then not written.
-            InterruptCancels interrupt;
-            RunControl control;
-            control.Cancel = &InterruptFlag();
             FieldGrid grid;
-            if (SampleFieldGrid(field, MapGridBox(request, false), control, grid) != RunOutcome::Done)
-                ThrowCancelled();
+            std::vector<std::vector<std::pair<double, double>>> lines;
+            RunInterruptible("view", false, [&](RunControl& control) {
+                if (SampleFieldGrid(field, MapGridBox(request, false), control, grid) != RunOutcome::Done)
+                    return RunOutcome::Cancelled;
+                if (a->fluxLines > 0 && (!FluxLinesOfView(field, shown, a->fluxLines, control, lines) ||
+                                         control.Cancelled()))
+                    return RunOutcome::Cancelled;
+                return RunOutcome::Done;
+            });
             plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
             if (a->fluxLines > 0) {
-                std::vector<std::vector<std::pair<double, double>>> lines;
-                if (!FluxLinesOfView(field, shown, a->fluxLines, control, lines) || control.Cancelled())
-                    ThrowCancelled();
                 std::vector<std::vector<QPointF>> points;
                 for (const auto& line : lines) {
                     points.emplace_back();
