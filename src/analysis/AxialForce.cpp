@@ -167,3 +167,11 @@ RunOutcome ComputeAxialForce(const FieldEvaluator& fixed, const std::vector<Coil
         [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
+
+std::vector<double> EvenOffsets(double from, double to, int steps)
+{
+    std::vector<double> offsets(static_cast<std::size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i)
+        offsets[static_cast<std::size_t>(i)] = std::lerp(from, to, static_cast<double>(i) / steps);
+    return offsets;
+}

@@ -34,6 +34,9 @@ struct AxialForceInput {
 
 // Refuses, with InputError, a moving list that is empty, names a coil that does not exist or
 // names every coil. Messages number coils from 1.
+// N + 1 evenly spaced offsets from `from` to `to`, both ends exact (steps >= 1).
+std::vector<double> EvenOffsets(double from, double to, int steps);
+
 void CheckMovingCoils(const Magnet& magnet, const std::vector<int>& moving);
 // Refuses, with InputError, an offset that is not finite or carries a moving coil's ends beyond
 // the finite numbers, and an offset at which a moving coil's cross-section (Rmin..Rmax by

@@ -184,7 +184,7 @@ void RunLine(const LineArgs& a)
                      [&](RunControl& control) { return FieldAlongSegment(field, segment, control, samples); });
     // The field in the unit asked for; the header keeps its words.
     for (LineSample& p : samples)
-        p.B = {FromGauss(p.B.Br, a.unit), FromGauss(p.B.Bz, a.unit), FromGauss(p.B.Bmag, a.unit)};
+        p.B = FromGauss(p.B, a.unit);
     Deliver(LineCsv(samples), out, a.out, "line", std::to_string(samples.size()) + " points");
 }
 
@@ -209,10 +209,7 @@ void RunForce(const ForceArgs& a)
         if (range.steps > kMaxOffsetSteps)
             throw InputError("--dz: N must be at most " + std::to_string(kMaxOffsetSteps) + ", found " +
                              std::to_string(range.steps));
-        offsets.resize(static_cast<std::size_t>(range.steps) + 1);
-        for (int i = 0; i <= range.steps; ++i)
-            offsets[static_cast<std::size_t>(i)] =
-                std::lerp(range.from, range.to, static_cast<double>(i) / range.steps);  // both ends exact
+        offsets = EvenOffsets(range.from, range.to, range.steps);
     }
 
     const Magnet magnet = ReadMagnetFile(a.mag).magnet;

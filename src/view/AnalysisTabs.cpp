@@ -228,7 +228,7 @@ void CAnalysisTabs::ShowLineSamples()
     std::vector<LineSample> shown = m_lineSamples;
     QVector<double> s, br, bz, b;
     for (LineSample& p : shown) {
-        p.B = {FromGauss(p.B.Br, m_units.Field), FromGauss(p.B.Bz, m_units.Field), FromGauss(p.B.Bmag, m_units.Field)};
+        p.B = FromGauss(p.B, m_units.Field);
         s.push_back(p.S);
         br.push_back(p.B.Br);
         bz.push_back(p.B.Bz);
@@ -267,9 +267,7 @@ void CAnalysisTabs::ComputeForce()
             moving.push_back(i);
     // Both ends exact, as the force command spaces its offsets.
     const int steps = m_dzSteps->value();
-    m_offsets.assign(static_cast<std::size_t>(steps) + 1, 0.0);
-    for (int i = 0; i <= steps; ++i)
-        m_offsets[static_cast<std::size_t>(i)] = std::lerp(from, to, static_cast<double>(i) / steps);
+    m_offsets = EvenOffsets(from, to, steps);
     const double metres = MetresPer(ForceUnitAt(m_unit->currentIndex()));
     try {
         CheckMovingCoils(m_magnet, moving);

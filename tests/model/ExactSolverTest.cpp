@@ -105,6 +105,28 @@ TEST(ExactSolver, OnTheAxisIsTheClosedFormOfEachSheet)
     }
 }
 
+// Next to the axis Br = -(r / 2) dBz/dz(0, z) to first order, with dBz/dz of a sheet on the axis
+// (mu0 K / 2) a^2 (1 / st^3 - 1 / sb^3): from r = 1e-9 down to 1e-300, where the closed form alone
+// lost even the sign, Br / r is that slope and Bz the axis value.
+TEST(ExactSolver, NextToTheAxisBrFallsInProportionToR)
+{
+    const double zmin = -5, zmax = 5, rmin = 5, rmax = 10, NI = 9550;  // the example's ring
+    auto sheetSlope = [&](double z, double a, double K) {
+        const double st = std::hypot(z - zmin, a), sb = std::hypot(z - zmax, a);
+        return kMu0 * K / 2 * a * a * (1 / (st * st * st) - 1 / (sb * sb * sb));
+    };
+    for (double z : {-12.0, -6.0, -5.0, -4.0, -1.0, 0.5, 3.0, 5.0, 9.0}) {
+        const double slope = -0.5 * (sheetSlope(z, rmax, NI) + sheetSlope(z, rmin, -NI));
+        const double axisBz = ExactCoilField(0, z, zmin, zmax, rmin, rmax, NI).Bz;
+        for (double r : {1e-9, 1e-12, 1e-100, 1e-300}) {
+            const BrBz f = ExactCoilField(r, z, zmin, zmax, rmin, rmax, NI);
+            EXPECT_NEAR(f.Br / r, slope, 1e-13 * kMu0 * NI) << "z " << z << ", r " << r;
+            EXPECT_EQ(std::signbit(f.Br), std::signbit(slope)) << "z " << z << ", r " << r;
+            EXPECT_NEAR(f.Bz, axisBz, 1e-14 * kMu0 * NI) << "z " << z << ", r " << r;
+        }
+    }
+}
+
 TEST(ExactSolver, LongMagnet)
 {
     // Between the sheets nearly mu0 NI; inside the inner sheet the two sheets nearly cancel

@@ -86,3 +86,8 @@ double MetresPer(LengthUnit unit)
     }
     return 1e-2;
 }
+
+FieldSample FromGauss(const FieldSample& gauss, FieldUnit unit)
+{
+    return {FromGauss(gauss.Br, unit), FromGauss(gauss.Bz, unit), FromGauss(gauss.Bmag, unit)};
+}

@@ -4,6 +4,8 @@
 // on the shape. So the length unit is a label on lengths, and sets a scale only where the size
 // itself enters, as in a force. The field unit converts the gauss the model computes.
 
+#include "model/data/FieldSample.h"
+
 #include <optional>
 #include <string_view>
 
@@ -34,6 +36,8 @@ std::optional<FieldUnit> ParseFieldUnit(std::string_view label);
 // A field in gauss expressed in `unit`, and back.
 double FromGauss(double gauss, FieldUnit unit);
 double ToGauss(double value, FieldUnit unit);
+// Every component of a field sample in gauss expressed in `unit`.
+FieldSample FromGauss(const FieldSample& gauss, FieldUnit unit);
 
 // The length of one `unit` in metres: the scale of a size where it matters (forces).
 double MetresPer(LengthUnit unit);

@@ -124,15 +124,23 @@ inline double Hypot(double x, double y)
 // How the term of one end is computed at (rho > 0, zeta = 0.25 z - 0.25 Zend):
 //   Series   at least twice the radius from the end's centre: the end's own series (EndSeries);
 //   Cel      nearer, the closed form (EndCel);
-//   Special  on the sheet's radius near the end (gamma = 0 needs the principal value of cel), or
-//            a length at an end of the double range: the solver's own scalar course.
+//   Special  on the sheet's radius near the end (gamma = 0 needs the principal value of cel), next
+//            to the axis (kAxisFraction), or a length at an end of the double range: the solver's
+//            own scalar course.
 enum class EndKind { Series, Cel, Special };
+
+// Nearer the axis than this fraction of the radius, the closed form's Br is the difference of
+// two nearly equal terms and can lose even its sign; the solver's scalar course then takes the
+// expansion about the axis, whose first neglected term is below (rho / a)^2 = 2^-56 of the kept one.
+inline constexpr double kAxisFraction = 0x1p-28;
 
 inline EndKind ClassifyEnd(const Sheet& s, double rho, double zeta)
 {
     const double rq = 0.25 * rho;
     if (PlainHypotSafe(rq, zeta) && PlainHypotSafe(s.qa, 0) && rq * rq + zeta * zeta >= 4 * s.qa * s.qa)
         return EndKind::Series;
+    if (rq < kAxisFraction * s.qa)
+        return EndKind::Special;
     const double sum = s.qa + rq;
     const double diff = s.qa - rq;
     const double gamma = diff / sum;

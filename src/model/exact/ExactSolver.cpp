@@ -33,8 +33,28 @@ using exactsheet::Hypot;
 // One sheet of radius a > 0 at rho > 0 by the old single course: both ends by the closed form,
 // with the cases the shared code leaves out: a point on the sheet's radius (gamma = 0: the
 // principal value), the edge circle, and lengths at the ends of the double range.
+double AxisSheetTerm(double t, double b, double qa, double height);
+
+// One sheet of radius a at rho < kAxisFraction a: the expansion about the axis to first order,
+//   Bz = Bz(0, z),  Br = -(rho / 2) dBz/dz(0, z) = -(rho / 2) (mu0 K / 2) a^2 (1 / st^3 - 1 / sb^3)
+// with st, sb the distances from the point on the axis to the two end circles.
+BrBz SheetFieldNearAxis(const exactsheet::Sheet& s, double rho, double z)
+{
+    const double t = 0.25 * z - s.qz[0];
+    const double b = 0.25 * z - s.qz[1];
+    const double st = Hypot(t, s.qa), sb = Hypot(b, s.qa);
+    // With lengths at a quarter, a^2 / s^3 is 1/4 of (qa / qs)^2 / qs; the quarter of rho cancels it.
+    const double slope = (s.qa / st) * (s.qa / st) / st - (s.qa / sb) * (s.qa / sb) / sb;
+    BrBz f;
+    f.Br = -0.5 * s.kEnd * (0.25 * rho) * slope;
+    f.Bz = s.kEnd * AxisSheetTerm(t, b, s.qa, s.qz[1] - s.qz[0]);
+    return f;
+}
+
 BrBz SheetFieldSpecial(const exactsheet::Sheet& s, double rho, double z)
 {
+    if (0.25 * rho < exactsheet::kAxisFraction * s.qa)
+        return SheetFieldNearAxis(s, rho, z);
     const double sum = s.qa + 0.25 * rho;
     const double diff = s.qa - 0.25 * rho;
     const double gamma = diff / sum;
@@ -90,6 +110,16 @@ BrBz SheetField(double rho, double z, double Zmin, double Zmax, double a, double
 // cancel far away; there it takes the form
 //   a^2 (t - b) (t + b) / (sqrt(t^2 + a^2) sqrt(b^2 + a^2) (t sqrt(b^2 + a^2) + b sqrt(t^2 + a^2)))
 // with t - b the sheet's height, which has no cancellation. Lengths at a quarter, as off the axis.
+double AxisSheetTerm(double t, double b, double qa, double height)
+{
+    const double st = Hypot(t, qa);
+    const double sb = Hypot(b, qa);
+    if (((t > 0 && b > 0) || (t < 0 && b < 0)) && exactsheet::PlainHypotSafe(t, qa) &&
+        exactsheet::PlainHypotSafe(b, qa))
+        return (qa / st) * (qa / sb) * (height * ((t + b) / (t * sb + b * st)));
+    return t / st - b / sb;
+}
+
 double AxisSheetBz(double z, double Zmin, double Zmax, double a, double K)
 {
     const double qa = 0.25 * a;
@@ -97,17 +127,7 @@ double AxisSheetBz(double z, double Zmin, double Zmax, double a, double K)
         return 0;
     const double t = 0.25 * z - 0.25 * Zmin;
     const double b = 0.25 * z - 0.25 * Zmax;
-    const double st = Hypot(t, qa);
-    const double sb = Hypot(b, qa);
-    double v;
-    if (((t > 0 && b > 0) || (t < 0 && b < 0)) && exactsheet::PlainHypotSafe(t, qa) &&
-        exactsheet::PlainHypotSafe(b, qa)) {
-        const double height = 0.25 * Zmax - 0.25 * Zmin;
-        v = (qa / st) * (qa / sb) * (height * ((t + b) / (t * sb + b * st)));
-    } else {
-        v = t / st - b / sb;
-    }
-    return (0.2 * std::numbers::pi) * K * v;
+    return (0.2 * std::numbers::pi) * K * AxisSheetTerm(t, b, qa, 0.25 * Zmax - 0.25 * Zmin);
 }
 
 }  // namespace
