@@ -47,3 +47,34 @@ std::string ForceCsv(const std::vector<double>& offsets, const std::vector<doubl
     }
     return text;
 }
+
+std::string GridCsv(const FieldGrid& grid, FieldUnit unit)
+{
+    const GridBox& b = grid.Box;
+    std::string text = "r,z,Br,Bz,B\n";
+    text.reserve(text.size() + grid.Values.size() * 64);
+    for (int j = 0; j < b.Rows; ++j)
+        for (int i = 0; i < b.Cols; ++i) {
+            const FieldSample& f = grid.At(i, j);
+            Append(text, b.R(i), ',');
+            Append(text, b.Z(j), ',');
+            Append(text, FromGauss(f.Br, unit), ',');
+            Append(text, FromGauss(f.Bz, unit), ',');
+            Append(text, FromGauss(f.Bmag, unit), '\n');
+        }
+    return text;
+}
+
+std::string ProbeCsv(const std::vector<ProbePoint>& points, FieldUnit unit)
+{
+    std::string text = "r,z,Br,Bz,B,psi\n";
+    for (const ProbePoint& p : points) {
+        Append(text, p.R, ',');
+        Append(text, p.Z, ',');
+        Append(text, FromGauss(p.B.Br, unit), ',');
+        Append(text, FromGauss(p.B.Bz, unit), ',');
+        Append(text, FromGauss(p.B.Bmag, unit), ',');
+        Append(text, FromGauss(p.Psi, unit), '\n');
+    }
+    return text;
+}

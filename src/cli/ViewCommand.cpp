@@ -1,6 +1,7 @@
 // morvantm-cli view: the field view's picture (colour map, colour scale, magnets, axes) as a PNG,
 // SVG or PDF file, made without a display.
 
+#include "analysis/CsvOutput.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
@@ -11,7 +12,7 @@
 #include "model/InputError.h"
 #include "model/MagnetReader.h"
 #include "model/Units.h"
-#include "pages/UnitLabel.h"
+#include "gui/UnitLabel.h"
 #include "runs/OutputFile.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
@@ -59,6 +60,7 @@ struct ViewArgs {
     FieldUnit unit = FieldUnit::Gauss;
     std::string size = "800x600";
     std::string image;
+    std::string data;
 };
 
 }  // namespace
@@ -96,8 +98,9 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             },
             ""))
         ->type_name("WxH");
+    cmd->add_option("--data", a->data, "The map's values as CSV: r, z, Br, Bz, |B| at every pixel of the map")
+        ->type_name("FILE.csv");
     cmd->add_option("--image", a->image, "The picture: a name ending in .png, .svg or .pdf")
-        ->required()
         ->check(CLI::Validator(
             [](std::string& name) -> std::string {
                 try {
@@ -112,9 +115,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
 
     cmd->callback([a, &work] {
         work = [a] {
+            if (a->image.empty() && a->data.empty())
+                throw InputError("view: nothing to write: give --image, --data or both");
             int width = 0, height = 0;
             ParseSize(a->size, width, height);
-            CheckPlotFile(a->image, width, height);
+            if (!a->image.empty())
+                CheckPlotFile(a->image, width, height);
             const MagnetFile file = ReadMagnetFile(a->mag);
 
             const Region fit = FitRegion(file.magnet, a->rr1 && *a->rr1 < 0);
@@ -126,8 +132,11 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
                 throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
 
-            OutputFile out;
-            out.Open(a->image, "picture");
+            OutputFile out, data;
+            if (!a->image.empty())
+                out.Open(a->image, "picture");
+            if (!a->data.empty())
+                data.Open(a->data, "CSV file");
             const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
             const MapQuantity quantity = a->quantity == "Br"   ? MapQuantity::Br
                                          : a->quantity == "Bz" ? MapQuantity::Bz
@@ -153,6 +162,13 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             FieldGrid grid;
             if (SampleFieldGrid(field, MapGridBox(request, false), control, grid) != RunOutcome::Done)
                 ThrowCancelled();
+            if (!a->data.empty())
+                data.Write(GridCsv(grid, a->unit));
+            if (a->image.empty()) {
+                data.Commit();
+                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+                return;
+            }
             plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
             if (a->fluxLines > 0) {
                 std::vector<std::vector<std::pair<double, double>>> lines;
@@ -167,7 +183,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 plot.SetFluxLines(points);
             }
             out.Write(plot.FileBytes(a->image, width, height));
-            out.Commit();
+            if (a->data.empty()) {
+                out.Commit();
+            } else {
+                CommitTogether({&out, &data});
+                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+            }
             std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);
         };
     });

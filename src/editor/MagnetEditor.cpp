@@ -1,6 +1,6 @@
 #include "editor/MagnetEditor.h"
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 #include "editor/CellDelegate.h"
 #include "editor/PreviewCanvas.h"
 #include "model/InputError.h"

@@ -3,7 +3,7 @@
 #include "model/MagnetChecks.h"
 #include "model/MagnetDocument.h"
 #include "model/TokenReader.h"
-#include "pages/UnitLabel.h"
+#include "gui/UnitLabel.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "pages/PropertyPage.h"
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 #include "model/TokenReader.h"
 #include "render/PaintDisplayList.h"
 #include "render/SaveDisplayList.h"
