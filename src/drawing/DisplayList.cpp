@@ -53,6 +53,16 @@ std::vector<DrawOp> DisplayList::Ops() const
     return m_ops;
 }
 
+std::vector<DrawOp> DisplayList::OpsFrom(std::size_t first, std::uint64_t* version) const
+{
+    std::lock_guard lock(m_mutex);
+    if (version)
+        *version = m_version;
+    if (first >= m_ops.size())
+        return {};
+    return std::vector<DrawOp>(m_ops.begin() + static_cast<std::ptrdiff_t>(first), m_ops.end());
+}
+
 std::size_t DisplayList::Count() const
 {
     std::lock_guard lock(m_mutex);

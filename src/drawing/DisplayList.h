@@ -41,6 +41,9 @@ public:
     void Clear();
 
     std::vector<DrawOp> Ops() const;
+    // The operations from the `first`-th on (none when there are no more), with the version they
+    // make up in `version`: a painter keeping up with a growing list takes only the new ones.
+    std::vector<DrawOp> OpsFrom(std::size_t first, std::uint64_t* version = nullptr) const;
     std::size_t Count() const;
     // Rises with every change, so a painter can tell whether it has something new.
     std::uint64_t Version() const;
