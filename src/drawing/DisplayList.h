@@ -9,6 +9,7 @@
 #include "drawing/Surface.h"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,7 +56,9 @@ private:
 
     mutable std::mutex m_mutex;
     ClientSize m_size;
-    std::vector<DrawOp> m_ops;
+    // In blocks, not one array: a list growing to millions of operations never moves the ones it
+    // holds, so a painter reading it while a run records waits for one append at most.
+    std::deque<DrawOp> m_ops;
     std::uint64_t m_version = 0;
 };
 

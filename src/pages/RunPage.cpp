@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 // What a Run changes in the shared run state before it is known to succeed.
@@ -369,8 +370,9 @@ void CRunPage::Progressed(double fraction)
 {
     m_Progress->setValue(static_cast<int>(fraction * 1000.0));
     // The picture grows while the run goes on: show it as it is, but leave the window thread
-    // most of its time when a big picture takes long to replay.
-    if (m_drawing && m_drawing->Version() != m_seenVersion && m_sinceRepaint.elapsed() >= 4 * ReplayMilliseconds()) {
+    // most of its time (no more than 25 paints a second, each showing the whole page).
+    if (m_drawing && m_drawing->Version() != m_seenVersion &&
+        m_sinceRepaint.elapsed() >= std::max<qint64>(40, 4 * ReplayMilliseconds())) {
         m_seenVersion = m_drawing->Version();
         m_sinceRepaint.restart();
         update();
