@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,7 +129,10 @@ void CAnalysisTabs::MakeLineTab()
         emit segmentTyped(v[0], v[1], v[2], v[3]);
     };
     connect(m_linePlotButton, &QPushButton::clicked, this, typed);
-    connect(m_lineEnds[3], &QLineEdit::returnPressed, this, typed);
+    // Return in an end's box plots; it must not reach the window's default button.
+    m_plotTyped = typed;
+    for (QLineEdit* e : m_lineEnds)
+        e->installEventFilter(this);
     // The CSV and the plot always belong to the points asked for: another count computes anew.
     connect(m_linePoints, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
         if (m_segment)
@@ -142,6 +146,19 @@ void CAnalysisTabs::MakeLineTab()
                                                                       UnitLabel(m_units.Length)));
         m_linePlot->replot();
     });
+}
+
+bool CAnalysisTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && std::find(std::begin(m_lineEnds), std::end(m_lineEnds), watched) !=
+                                                 std::end(m_lineEnds)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_plotTyped();
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
 }
 
 void CAnalysisTabs::MakeForceTab()

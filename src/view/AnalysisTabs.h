@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // "Plot" with typed ends: the page draws the segment and shows its line.
     void segmentTyped(double r1, double z1, double r2, double z2);
@@ -85,6 +89,7 @@ private:
     QComboBox* m_lineAxis = nullptr;  // s, r or z across
     std::optional<std::array<double, 4>> m_segment;
     CProbeTab* m_probes = nullptr;
+    std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
 
     QListWidget* m_moving = nullptr;

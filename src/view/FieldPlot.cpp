@@ -246,12 +246,21 @@ void FieldPlot::SetLevelLines(const std::vector<LevelLine>& lines)
         QVector<double> r, z;
         r.reserve(static_cast<qsizetype>(line.Pieces.size() * 3));
         z.reserve(r.capacity());
+        // The label goes where the line lies farthest out in r within the middle of the view's
+        // height and short of its right edge, so it is seen and not clipped.
+        const QCPRange rr = xAxis->range(), zr = yAxis->range();
+        const double rMax = rr.upper - 0.12 * rr.size();
+        const double zLo = zr.lower + 0.1 * zr.size(), zHi = zr.upper - 0.1 * zr.size();
         const QLineF* far = &line.Pieces.front();
+        bool inside = false;
         for (const QLineF& p : line.Pieces) {
             r << p.x1() << p.x2() << std::nan("");
             z << p.y1() << p.y2() << std::nan("");
-            if (p.x1() + p.y1() > far->x1() + far->y1())
+            const bool in = p.x1() >= rr.lower && p.x1() <= rMax && p.y1() >= zLo && p.y1() <= zHi;
+            if (in && (!inside || p.x1() > far->x1())) {
                 far = &p;
+                inside = true;
+            }
         }
         for (int pass = 0; pass < 2; ++pass) {
             auto* c = new QCPCurve(xAxis, yAxis);

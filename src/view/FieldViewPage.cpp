@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -265,6 +266,9 @@ void CFieldViewPage::ConnectControls()
     connect(m_rangeLo, &QLineEdit::editingFinished, this, &CFieldViewPage::ApplyRangeBoxes);
     connect(m_rangeHi, &QLineEdit::editingFinished, this, &CFieldViewPage::ApplyRangeBoxes);
     connect(m_levelsBox, &QLineEdit::editingFinished, this, &CFieldViewPage::ApplyLevelBox);
+    // Return in these boxes applies them; it must not reach the window's default button.
+    for (QLineEdit* e : {m_rangeLo, m_rangeHi, m_levelsBox})
+        e->installEventFilter(this);
     connect(m_quantityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CFieldViewPage::SettingsChanged);
     connect(m_logBox, &QCheckBox::toggled, this, &CFieldViewPage::SettingsChanged);
     connect(m_mirrorBox, &QCheckBox::toggled, this, [this] {
@@ -722,6 +726,16 @@ void CFieldViewPage::OnExport()
 
 bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == m_rangeLo || watched == m_rangeHi || watched == m_levelsBox)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_levelsBox)
+                ApplyLevelBox();
+            else
+                ApplyRangeBoxes();
+            return true;
+        }
+    }
     if (watched == m_plot && event->type() == QEvent::Leave)
         m_mousePixel.reset();
     if (watched == m_plot && event->type() == QEvent::Resize) {

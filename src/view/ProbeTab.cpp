@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,7 +107,10 @@ CProbeTab::CProbeTab(Platform& platform, QWidget* parent) : QWidget(parent), m_p
     };
     connect(m_show, &QPushButton::clicked, this, [typed] { typed(false); });
     connect(m_pin, &QPushButton::clicked, this, [typed] { typed(true); });
-    connect(m_z, &QLineEdit::returnPressed, this, [typed] { typed(false); });
+    // Return in a box shows the point; it must not reach the window's default button.
+    m_typed = [typed] { typed(false); };
+    m_r->installEventFilter(this);
+    m_z->installEventFilter(this);
     connect(m_remove, &QPushButton::clicked, this, [this] {
         const int at = m_table->currentRow();
         if (at < 0 || at >= static_cast<int>(m_points.size()))
@@ -120,6 +124,18 @@ CProbeTab::CProbeTab(Platform& platform, QWidget* parent) : QWidget(parent), m_p
     });
     connect(m_export, &QPushButton::clicked, this, &CProbeTab::OnExport);
     ShowTable();
+}
+
+bool CProbeTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_r || watched == m_z)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_typed();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CProbeTab::SetField(std::shared_ptr<const FieldEvaluator> field)

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ signals:
     void showAt(double r, double z);
     void pinsChanged(const std::vector<QPointF>& points);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Recompute();
     void ShowTable();
@@ -60,6 +64,7 @@ private:
     QPushButton* m_clear = nullptr;
     QPushButton* m_export = nullptr;
     QTableWidget* m_table = nullptr;
+    std::function<void()> m_typed;  // "Show" with the typed point
 };
 
 // The field and psi at (r, z), r of either sign (left of the axis Br turns round), as the probe
