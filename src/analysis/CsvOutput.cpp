@@ -17,3 +17,27 @@ std::string ForceCsv(const std::vector<double>& offsets, const std::vector<doubl
         AppendCsvRow(text, {offsets[i], fz[i]});
     return text;
 }
+
+std::string GridCsv(const FieldGrid& grid, FieldUnit unit)
+{
+    const GridBox& b = grid.Box;
+    std::string text = "r,z,Br,Bz,B\n";
+    text.reserve(text.size() + grid.Values.size() * 64);
+    for (int j = 0; j < b.Rows; ++j)
+        for (int i = 0; i < b.Cols; ++i) {
+            const FieldSample& f = grid.At(i, j);
+            const FieldSample g = FromGauss(f, unit);
+            AppendCsvRow(text, {b.R(i), b.Z(j), g.Br, g.Bz, g.Bmag});
+        }
+    return text;
+}
+
+std::string ProbeCsv(const std::vector<ProbePoint>& points, FieldUnit unit)
+{
+    std::string text = "r,z,Br,Bz,B,psi\n";
+    for (const ProbePoint& p : points) {
+        const FieldSample g = FromGauss(p.B, unit);
+        AppendCsvRow(text, {p.R, p.Z, g.Br, g.Bz, g.Bmag, FromGauss(p.Psi, unit)});
+    }
+    return text;
+}

@@ -1,7 +1,7 @@
 #include "app/PSheet.h"
 
-#include "pages/Platform.h"
-#include "pages/UnitLabel.h"
+#include "gui/Platform.h"
+#include "gui/UnitLabel.h"
 #include "app/QtPlatform.h"
 #include "app/UnitSettings.h"
 

@@ -2,7 +2,7 @@
 // The desktop as Qt Widgets gives it: QFileDialog, QMessageBox, QDesktopServices and a help
 // window that shows the manual shipped with the program.
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 
 #include <QPointer>
 

@@ -87,6 +87,8 @@ struct FieldMapArgs {
     PageArgs page;
     PictureArgs pictures;
     bool trace = false;
+    bool slicesNamed = false;  // --solver slices given: the map is compared with the exact solver's
+    std::string note;          // what the comparison found, for standard error
 };
 
 void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
@@ -108,7 +110,7 @@ void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
 
 // The run of the "B Field" page. Leaves the run state (FieldStepZ, FieldMaxB, the coil table)
 // and the page's drawing to the caller.
-void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
+void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std::string& note)
 {
     CopyRange(a.range, state);
     state.N_Zr = a.nzr;
@@ -128,14 +130,17 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page)
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
+    FieldMapDeviation deviation;
     RunInterruptible("fieldmap", !a.trace, [&](RunControl& control) {
         std::ostream none(nullptr);
-        const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none);
+        const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none,
+                                                   a.slicesNamed ? &deviation : nullptr);
         if (a.trace)
             std::cout.flush();
         return outcome;
     });
     state.FieldDone = true;
+    note = DeviationNote(deviation);
 
     if (!a.page.pageOps.empty()) {
         ops.Write(page.ToText());
@@ -150,6 +155,8 @@ void FieldMapSummary(const FieldMapArgs& a, const std::string& pictures)
         files += ", " + a.page.pageOps;
     files += pictures;
     std::fprintf(stderr, "fieldmap: wrote %s\n", files.c_str());
+    if (!a.note.empty())
+        std::fprintf(stderr, "fieldmap: note: %s\n", a.note.c_str());
 }
 
 // ---- lines
@@ -260,12 +267,13 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<FieldMapArgs>();
     auto* cmd = app.add_subcommand("fieldmap", "Compute the field map: the Br, Bz and vector files");
     AddFieldMapOptions(*cmd, *a);
-    cmd->callback([a, &work] {
+    cmd->callback([a, cmd, &work] {
+        a->slicesNamed = cmd->get_option("--solver")->count() > 0 && a->range.solver == SolverKind::Slices;
         work = [a] {
             RunState state;
             DisplayList page;
             PictureOutputs pictures(a->pictures, SizeOf(a->page));
-            RunFieldMap(*a, state, page);
+            RunFieldMap(*a, state, page, a->note);
             // "B-Vector" right after this run: its range, coil table, vector file, FieldStepZ, FieldMaxB.
             pictures.Write(page, [&state](Surface& plot) { DrawVectorPlot(plot, state); });
             FieldMapSummary(*a, pictures.Names());

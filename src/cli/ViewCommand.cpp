@@ -1,6 +1,7 @@
 // morvantm-cli view: the field view's picture (colour map, colour scale, magnets, axes) as a PNG,
 // SVG or PDF file, made without a display.
 
+#include "analysis/CsvOutput.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
@@ -11,7 +12,7 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
-#include "pages/UnitLabel.h"
+#include "gui/UnitLabel.h"
 #include "infra/OutputFile.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
@@ -45,6 +46,7 @@ struct ViewArgs {
     FieldUnit unit = FieldUnit::Gauss;
     std::string size = "800x600";
     std::string image;
+    std::string data;
 };
 
 }  // namespace
@@ -75,8 +77,9 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
     cmd->add_option("--size", a->size, "Picture size in pixels (default 800x600)")
         ->check(PixelSize(kMaxSide))
         ->type_name("WxH");
+    cmd->add_option("--data", a->data, "The map's values as CSV: r, z, Br, Bz, |B| at every pixel of the map")
+        ->type_name("FILE.csv");
     cmd->add_option("--image", a->image, "The picture: a name ending in .png, .svg or .pdf")
-        ->required()
         ->check(CLI::Validator(
             [](std::string& name) -> std::string {
                 try {
@@ -91,9 +94,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
 
     cmd->callback([a, &work] {
         work = [a] {
+            if (a->image.empty() && a->data.empty())
+                throw InputError("view: nothing to write: give --image, --data or both");
             int width = 0, height = 0;
             ParsePixelSize(a->size, kMaxSide, width, height);
-            CheckPlotFile(a->image, width, height);
+            if (!a->image.empty())
+                CheckPlotFile(a->image, width, height);
             const MagnetFile file = ReadMagnetFile(a->mag);
 
             const Region fit = FitRegion(file.magnet, a->rr1 && *a->rr1 < 0);
@@ -105,8 +111,11 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
                 throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
 
-            OutputFile out;
-            out.Open(a->image, "picture");
+            OutputFile out, data;
+            if (!a->image.empty())
+                out.Open(a->image, "picture");
+            if (!a->data.empty())
+                data.Open(a->data, "CSV file");
             const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
             const MapQuantity quantity = a->quantity == "Br"   ? MapQuantity::Br
                                          : a->quantity == "Bz" ? MapQuantity::Bz
@@ -128,16 +137,24 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             // Ctrl-C stops the map or the lines between rows; the picture is then not written.
             FieldGrid grid;
             std::vector<std::vector<std::pair<double, double>>> lines;
+            const bool withLines = !a->image.empty() && a->fluxLines > 0;
             RunInterruptible("view", false, [&](RunControl& control) {
                 if (SampleFieldGrid(field, MapGridBox(request, false), control, grid) != RunOutcome::Done)
                     return RunOutcome::Cancelled;
-                if (a->fluxLines > 0 && (!FluxLinesOfView(field, shown, a->fluxLines, control, lines) ||
-                                         control.Cancelled()))
+                if (withLines &&
+                    (!FluxLinesOfView(field, shown, a->fluxLines, control, lines) || control.Cancelled()))
                     return RunOutcome::Cancelled;
                 return RunOutcome::Done;
             });
+            if (!a->data.empty())
+                data.Write(GridCsv(grid, a->unit));
+            if (a->image.empty()) {
+                data.Commit();
+                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+                return;
+            }
             plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
-            if (a->fluxLines > 0) {
+            if (withLines) {
                 std::vector<std::vector<QPointF>> points;
                 for (const auto& line : lines) {
                     points.emplace_back();
@@ -147,7 +164,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 plot.SetFluxLines(points);
             }
             out.Write(plot.FileBytes(a->image, width, height));
-            out.Commit();
+            if (a->data.empty()) {
+                out.Commit();
+            } else {
+                CommitTogether({&out, &data});
+                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+            }
             std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);
         };
     });

@@ -50,7 +50,17 @@ void DisplayList::Clear()
 std::vector<DrawOp> DisplayList::Ops() const
 {
     std::lock_guard lock(m_mutex);
-    return m_ops;
+    return std::vector<DrawOp>(m_ops.begin(), m_ops.end());
+}
+
+std::vector<DrawOp> DisplayList::OpsFrom(std::size_t first, std::uint64_t* version) const
+{
+    std::lock_guard lock(m_mutex);
+    if (version)
+        *version = m_version;
+    if (first >= m_ops.size())
+        return {};
+    return std::vector<DrawOp>(m_ops.begin() + static_cast<std::ptrdiff_t>(first), m_ops.end());
 }
 
 std::size_t DisplayList::Count() const
@@ -100,6 +110,6 @@ std::string DisplayList::ToText() const
 
 void DisplayList::Expect(std::size_t operations)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_ops.reserve(m_ops.size() + operations);
+    // Nothing to do: the operations are kept in blocks that never move once written.
+    (void)operations;
 }

@@ -9,6 +9,7 @@
 #include "drawing/Surface.h"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     void Clear();
 
     std::vector<DrawOp> Ops() const;
+    // The operations from the `first`-th on (none when there are no more), with the version they
+    // make up in `version`: a painter keeping up with a growing list takes only the new ones.
+    std::vector<DrawOp> OpsFrom(std::size_t first, std::uint64_t* version = nullptr) const;
     std::size_t Count() const;
     // Rises with every change, so a painter can tell whether it has something new.
     std::uint64_t Version() const;
@@ -52,7 +56,9 @@ private:
 
     mutable std::mutex m_mutex;
     ClientSize m_size;
-    std::vector<DrawOp> m_ops;
+    // In blocks, not one array: a list growing to millions of operations never moves the ones it
+    // holds, so a painter reading it while a run records waits for one append at most.
+    std::deque<DrawOp> m_ops;
     std::uint64_t m_version = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "editor/MagnetEditor.h"
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 #include "editor/CellDelegate.h"
 #include "editor/PreviewCanvas.h"
 #include "model/data/InputError.h"
@@ -71,7 +71,16 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_magnets(m_undo), m_points(m_undo)
 {
     setObjectName(QStringLiteral("MagnetEditor"));
+    QLayout* top = MakeFileRow();
+    QWidget* tables = MakeTables();
+    LayOut(top, tables);
+    ConnectKeys();
+    ConnectModels();
+    Refresh();
+}
 
+QLayout* MagnetEditor::MakeFileRow()
+{
     m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName(QStringLiteral("FileName"));
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -88,6 +97,16 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     top->addWidget(m_undoButton);
     top->addWidget(m_redoButton);
 
+    connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
+    connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
+    connect(saveAs, &QPushButton::clicked, this, [this] { SaveAs(); });
+    connect(m_undoButton, &QPushButton::clicked, &m_undo, &QUndoStack::undo);
+    connect(m_redoButton, &QPushButton::clicked, &m_undo, &QUndoStack::redo);
+    return top;
+}
+
+QWidget* MagnetEditor::MakeTables()
+{
     // The magnets, with the row buttons under them.
     m_magnetView = MakeTable(&m_magnets, "MagnetTable", this);
     m_magnetView->horizontalHeader()->setStretchLastSection(false);
@@ -157,10 +176,24 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     leftLayout->addWidget(m_overlaps);
     leftLayout->addWidget(m_lineGroup, 2);
 
+    connect(add, &QPushButton::clicked, this, &MagnetEditor::OnAdd);
+    connect(m_duplicate, &QPushButton::clicked, this, &MagnetEditor::OnDuplicate);
+    connect(m_delete, &QPushButton::clicked, this, &MagnetEditor::OnDelete);
+    connect(m_up, &QPushButton::clicked, this, &MagnetEditor::OnMoveUp);
+    connect(m_down, &QPushButton::clicked, this, &MagnetEditor::OnMoveDown);
+    connect(addPoint, &QPushButton::clicked, this, &MagnetEditor::OnAddPoint);
+    connect(m_deletePoint, &QPushButton::clicked, this, &MagnetEditor::OnDeletePoint);
+    connect(m_lineGroup, &QGroupBox::toggled, this, &MagnetEditor::SetLineDataOn);
+    ConnectCellChecks(delegate);
+    return left;
+}
+
+void MagnetEditor::LayOut(QLayout* top, QWidget* tables)
+{
     m_preview = new PreviewCanvas(this);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("EditorSplitter"));
-    m_splitter->addWidget(left);
+    m_splitter->addWidget(tables);
     m_splitter->addWidget(m_preview);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -170,21 +203,10 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     page->setContentsMargins(10, 10, 10, 10);
     page->addLayout(top);
     page->addWidget(m_splitter, 1);
+}
 
-    connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
-    connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
-    connect(saveAs, &QPushButton::clicked, this, [this] { SaveAs(); });
-    connect(m_undoButton, &QPushButton::clicked, &m_undo, &QUndoStack::undo);
-    connect(m_redoButton, &QPushButton::clicked, &m_undo, &QUndoStack::redo);
-    connect(add, &QPushButton::clicked, this, &MagnetEditor::OnAdd);
-    connect(m_duplicate, &QPushButton::clicked, this, &MagnetEditor::OnDuplicate);
-    connect(m_delete, &QPushButton::clicked, this, &MagnetEditor::OnDelete);
-    connect(m_up, &QPushButton::clicked, this, &MagnetEditor::OnMoveUp);
-    connect(m_down, &QPushButton::clicked, this, &MagnetEditor::OnMoveDown);
-    connect(addPoint, &QPushButton::clicked, this, &MagnetEditor::OnAddPoint);
-    connect(m_deletePoint, &QPushButton::clicked, this, &MagnetEditor::OnDeletePoint);
-    connect(m_lineGroup, &QGroupBox::toggled, this, &MagnetEditor::SetLineDataOn);
-
+void MagnetEditor::ConnectKeys()
+{
     // The keys of an editor; the line being typed in keeps its own undo while it has the focus.
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
         {QKeySequence::Undo, [this] { m_undo.undo(); }},
@@ -197,7 +219,10 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     }
+}
 
+void MagnetEditor::ConnectCellChecks(CellDelegate* delegate)
+{
     connect(delegate, &CellDelegate::typing, this, [this](const QString& reason) {
         const QModelIndex at = m_magnetView->currentIndex();
         m_typing = reason.isEmpty() ? QString()
@@ -222,7 +247,10 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
                           reason, at.data(Qt::EditRole).toString()));
         });
     }
+}
 
+void MagnetEditor::ConnectModels()
+{
     for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{&m_magnets, &m_points}) {
         connect(model, &QAbstractItemModel::dataChanged, this, &MagnetEditor::Refresh);
         connect(model, &QAbstractItemModel::rowsInserted, this, &MagnetEditor::Refresh);
@@ -237,8 +265,6 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
         emit modifiedChanged(!clean);
     });
     connect(&m_undo, &QUndoStack::indexChanged, this, &MagnetEditor::Refresh);
-
-    Refresh();
 }
 
 MagnetEditor::~MagnetEditor()

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class CellDelegate;
+class QLayout;
 class Platform;
 class PreviewCanvas;
 class QGroupBox;
@@ -78,6 +79,16 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    // The parts of the editor, made in this order: the file row with undo and redo, the magnet
+    // table and the line data with their buttons and checks, the splitter with the preview, the
+    // keys, and the models' changes that refresh the page.
+    QLayout* MakeFileRow();
+    QWidget* MakeTables();
+    void LayOut(QLayout* top, QWidget* tables);
+    void ConnectKeys();
+    void ConnectCellChecks(CellDelegate* delegate);
+    void ConnectModels();
+
     int CurrentRow() const;
     void SelectRow(int row);
     void ApplyLineData(bool on);

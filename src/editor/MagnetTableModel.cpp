@@ -3,7 +3,7 @@
 #include "model/data/MagnetChecks.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/TokenReader.h"
-#include "pages/UnitLabel.h"
+#include "gui/UnitLabel.h"
 
 #include <QBrush>
 #include <QColor>

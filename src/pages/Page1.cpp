@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <iostream>
+#include <memory>
 
 CPage1::CPage1(RunState& state, Platform& platform, QWidget* parent)
     : CRunPage(QStringLiteral("B Field"), state, platform, parent)
@@ -120,17 +121,24 @@ void CPage1::OnRun()
     page.PlotComponent = m_PlotComponent;
     page.PlotScale = m_PlotScale;
     RunState* state = &s;
+    // The sliced map is checked against the exact solver's at the same points: wrong values next
+    // to the sheets are said, not left for the user to find.
+    auto deviation = std::make_shared<FieldMapDeviation>();
     StartRun(
-        [state, page](Surface& surface, const RunControl& control) {
-            const RunOutcome outcome = ComputeFieldMap(*state, page, surface, control, std::cout);
+        [state, page, deviation](Surface& surface, const RunControl& control) {
+            const RunOutcome outcome = ComputeFieldMap(*state, page, surface, control, std::cout, deviation.get());
             std::cout << std::flush;  // the trace of a run has no line break of its own
             return outcome;
         },
-        [this] {
+        [this, deviation] {
             State().FieldDone = true;
-            return QStringLiteral("Done: %1, %2 and %3 written.")
-                .arg(QString::fromStdString(m_BrFile), QString::fromStdString(m_BzFile),
-                     QString::fromStdString(m_BvectFile));
+            QString text = QStringLiteral("Done: %1, %2 and %3 written.")
+                               .arg(QString::fromStdString(m_BrFile), QString::fromStdString(m_BzFile),
+                                    QString::fromStdString(m_BvectFile));
+            const std::string note = DeviationNote(*deviation);
+            if (!note.empty())
+                text += QStringLiteral("\nNote: ") + QString::fromStdString(note) + QLatin1Char('.');
+            return text;
         });
 }
 

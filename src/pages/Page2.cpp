@@ -157,6 +157,7 @@ void CPage2::OnRun()
             const TraceResult result = TraceFieldLines(field, in, surface, control);
             state->CoilReport.clear();
             m_stoppedLines = result.StoppedLines;
+            m_emptyNote = EmptyLinesNote(result);
             m_tracedLines = options.UseLineData == 1 ? result.NLines : -1;
             return result.Outcome;
         },
@@ -173,6 +174,8 @@ void CPage2::OnRun()
                 text += QStringLiteral(" %1 line(s) still inside the range after %2 steps were ended there.")
                             .arg(m_stoppedLines)
                             .arg(kMaxStepsPerLine);
+            if (!m_emptyNote.empty())
+                text += QLatin1Char(' ') + QString::fromStdString(m_emptyNote);
             return text;
         });
 }

@@ -32,6 +32,7 @@ private:
     int m_stoppedLines = 0;
     int m_tracedLines = -1;  // the line-data count of the last run (-1: none), read after it has ended
     int m_fluxLines = 0;
+    std::string m_emptyNote;  // which start points gave no line
 
     QLineEdit* m_BLinesFileEdit = nullptr;
     QLineEdit* m_NLinesEdit = nullptr;

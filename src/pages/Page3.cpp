@@ -1,7 +1,7 @@
 #include "pages/Page3.h"
 
 #include "drawing/PageLayout.h"
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 #include "runs/RunState.h"
 #include "runs/PlotFromRun.h"
 

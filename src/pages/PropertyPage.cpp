@@ -1,6 +1,6 @@
 #include "pages/PropertyPage.h"
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 #include "model/data/TokenReader.h"
 #include "render/PaintDisplayList.h"
 #include "render/SaveDisplayList.h"
@@ -179,19 +179,31 @@ void CPropertyPage::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const std::uint64_t version = m_showing->Version();
-    if (m_cacheSerial != m_showingSerial || m_cacheVersion != version || m_cache.size() != pixels ||
-        m_cache.devicePixelRatio() != dpr) {
+    const bool sameCanvas =
+        m_cacheSerial == m_showingSerial && m_cache.size() == pixels && m_cache.devicePixelRatio() == dpr;
+    if (!sameCanvas || m_cacheVersion != version) {
         QElapsedTimer clock;
         clock.start();
-        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_cache.setDevicePixelRatio(dpr);
-        m_cache.fill(Qt::transparent);
+        // A picture that has only grown since it was painted (a run drawing) gets its new
+        // operations painted on: the window thread's time then follows what is new, not the
+        // whole picture, however large it has grown.
+        const bool grown = sameCanvas && m_showing->Count() >= m_cacheCount;
+        if (!grown) {
+            m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_cache.setDevicePixelRatio(dpr);
+            m_cache.fill(Qt::transparent);
+            m_cacheCount = 0;
+            m_cacheState = {};
+        }
+        std::uint64_t opsVersion = 0;
+        const std::vector<DrawOp> ops = m_showing->OpsFrom(m_cacheCount, &opsVersion);
         QPainter cachePainter(&m_cache);
         cachePainter.setFont(font());
-        PaintDisplayList(cachePainter, m_showing->Ops());
+        PaintDisplayListFrom(cachePainter, ops, m_cacheState);
         cachePainter.end();
+        m_cacheCount += ops.size();
         m_cacheSerial = m_showingSerial;
-        m_cacheVersion = version;
+        m_cacheVersion = opsVersion;
         m_replayMs = clock.elapsed();
     }
     QPainter painter(this);

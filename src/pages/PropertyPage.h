@@ -5,6 +5,7 @@
 // as PNG or SVG from the context menu of the drawing area.
 
 #include "drawing/DisplayList.h"
+#include "render/PaintDisplayList.h"
 
 #include <QImage>
 #include <QWidget>
@@ -104,6 +105,8 @@ private:
     std::uint64_t m_showingSerial = 0;  // changes whenever another picture is shown
     std::uint64_t m_cacheSerial = ~std::uint64_t(0);
     std::uint64_t m_cacheVersion = 0;
+    std::size_t m_cacheCount = 0;  // the operations painted into the cache
+    ReplayState m_cacheState;      // where their replay stands
     qint64 m_replayMs = 0;
 };
 

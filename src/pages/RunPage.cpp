@@ -1,6 +1,6 @@
 #include "pages/RunPage.h"
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 #include "runs/MagnetData.h"
 #include "runs/RunState.h"
 
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 // What a Run changes in the shared run state before it is known to succeed.
@@ -147,8 +148,8 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     connect(m_EditButton, &QPushButton::clicked, this, &CRunPage::OnEdit);
     connect(m_RunButton, &QPushButton::clicked, this, [this] { OnRun(); });
     connect(m_CancelButton, &QPushButton::clicked, this, &CRunPage::OnCancelRun);
-    m_poll.setInterval(40);
-    connect(&m_poll, &QTimer::timeout, this, &CRunPage::Poll);
+    connect(&m_job, &BackgroundJob::progressed, this, &CRunPage::Progressed);
+    connect(&m_job, &BackgroundJob::finished, this, &CRunPage::Finish);
 }
 
 CRunPage::~CRunPage()
@@ -212,7 +213,7 @@ void CRunPage::OnEdit()
 void CRunPage::OnCancelRun()
 {
     if (m_job.Active()) {
-        m_job.RequestCancel();
+        m_job.Cancel();
         m_CancelButton->setEnabled(false);
         m_Status->setText(QStringLiteral("Cancelling..."));
     }
@@ -359,30 +360,27 @@ void CRunPage::StartRun(Work work, std::function<QString()> succeeded)
     emit runningChanged(true);
 
     DisplayList* drawing = m_drawing.get();
-    m_job.Start([work = std::move(work), drawing](const RunControl& control) { return work(*drawing, control); });
+    m_job.Start([work = std::move(work), drawing](const BackgroundJob::Context& context) {
+        return work(*drawing, context.Control());
+    });
     m_sinceRepaint.start();
-    m_poll.start();
 }
 
-void CRunPage::Poll()
+void CRunPage::Progressed(double fraction)
 {
-    m_Progress->setValue(static_cast<int>(m_job.Progress() * 1000.0));
+    m_Progress->setValue(static_cast<int>(fraction * 1000.0));
     // The picture grows while the run goes on: show it as it is, but leave the window thread
-    // most of its time when a big picture takes long to replay.
-    if (m_drawing && m_drawing->Version() != m_seenVersion && m_sinceRepaint.elapsed() >= 4 * ReplayMilliseconds()) {
+    // most of its time (no more than 25 paints a second, each showing the whole page).
+    if (m_drawing && m_drawing->Version() != m_seenVersion &&
+        m_sinceRepaint.elapsed() >= std::max<qint64>(40, 4 * ReplayMilliseconds())) {
         m_seenVersion = m_drawing->Version();
         m_sinceRepaint.restart();
         update();
-    }
-    if (m_job.Finished()) {
-        m_job.Wait();
-        Finish();
     }
 }
 
 void CRunPage::Finish()
 {
-    m_poll.stop();
     const bool cancelHadFocus = m_CancelButton->hasFocus();
     m_Progress->hide();
     m_CancelButton->hide();

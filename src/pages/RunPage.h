@@ -7,7 +7,7 @@
 // output files and the page's picture as they were.
 
 #include "pages/PropertyPage.h"
-#include "pages/RunJob.h"
+#include "gui/BackgroundJob.h"
 #include "infra/RunDefaults.h"
 
 #include <QElapsedTimer>
@@ -108,14 +108,13 @@ protected:
 private:
     struct Snapshot;
     void RestoreSnapshot();
-    void Poll();
+    void Progressed(double fraction);
     void Finish();
 
-    RunJob m_job;
+    BackgroundJob m_job;
     std::unique_ptr<DisplayList> m_drawing;  // the picture of the run in progress
     std::function<QString()> m_succeeded;
     std::unique_ptr<Snapshot> m_snapshot;
-    QTimer m_poll;
     QElapsedTimer m_sinceRepaint;
     std::uint64_t m_seenVersion = 0;
 };

@@ -53,7 +53,8 @@ QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 class Replay {
 public:
-    explicit Replay(QPainter& painter) : m_painter(painter)
+    Replay(QPainter& painter, const ReplayState& state)
+        : m_painter(painter), m_colour(state.Colour), m_saved(state.Saved), m_pos(state.Pos)
     {
         // An SVG reader centres a 1-unit stroke on its coordinate; half a unit across puts it on
         // the pixel the coordinate names, as on a raster device.
@@ -98,6 +99,8 @@ public:
             break;
         }
     }
+
+    ReplayState State() const { return {m_colour, m_saved, m_pos}; }
 
 private:
     void UsePen(const QColor& colour)
@@ -160,7 +163,7 @@ private:
     }
 
     QPainter& m_painter;
-    QColor m_colour = Qt::black;
+    QColor m_colour;
     std::vector<QColor> m_saved;
     QPoint m_pos;
     double m_strokeShift = 0;
@@ -170,9 +173,16 @@ private:
 
 void PaintDisplayList(QPainter& painter, const std::vector<DrawOp>& ops)
 {
+    ReplayState state;
+    PaintDisplayListFrom(painter, ops, state);
+}
+
+void PaintDisplayListFrom(QPainter& painter, const std::vector<DrawOp>& ops, ReplayState& state)
+{
     painter.save();
-    Replay replay(painter);
+    Replay replay(painter, state);
     for (const DrawOp& op : ops)
         replay.Do(op);
+    state = replay.State();
     painter.restore();
 }

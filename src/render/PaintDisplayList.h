@@ -20,8 +20,23 @@
 
 #include "drawing/DisplayList.h"
 
+#include <QColor>
+#include <QPoint>
+
 #include <vector>
 
 class QPainter;
 
 void PaintDisplayList(QPainter& painter, const std::vector<DrawOp>& ops);
+
+// Where a replay stands after some operations (the current point and the pens), so that a
+// picture that grows can be painted on by its new operations only.
+struct ReplayState {
+    QColor Colour = Qt::black;
+    std::vector<QColor> Saved;
+    QPoint Pos;
+};
+
+// Paints `ops` as the continuation of the operations that left `state`, and updates it. Painting
+// a list in pieces this way gives the same pixels as painting it whole.
+void PaintDisplayListFrom(QPainter& painter, const std::vector<DrawOp>& ops, ReplayState& state);

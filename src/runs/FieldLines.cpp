@@ -91,6 +91,32 @@ std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOption
                               state.MagFileName);
 }
 
+std::string EmptyLinesNote(const TraceResult& result)
+{
+    if (result.Empty.empty())
+        return {};
+    std::string leave, zero;
+    int leaving = 0, zeros = 0;
+    for (const EmptyLine& e : result.Empty) {
+        std::string& list = e.ZeroField ? zero : leave;
+        (e.ZeroField ? zeros : leaving)++;
+        if (!list.empty())
+            list += ", ";
+        list += std::to_string(e.Index + 1) + " (r " + FormatGeneral(e.Start.r, 6) + ", z " +
+                FormatGeneral(e.Start.z, 6) + ")";
+    }
+    std::string text = std::to_string(result.Empty.size()) + " of " + std::to_string(result.NLines) +
+                       " start points gave no line:";
+    if (leaving > 0)
+        text += std::string(leaving == 1 ? " start point " : " start points ") + leave +
+                (leaving == 1 ? ", where" : ", where each") +
+                " B points out of the range, so the first step leaves it";
+    if (zeros > 0)
+        text += std::string(leaving > 0 ? ";" : "") + (zeros == 1 ? " start point " : " start points ") + zero +
+                ", where there is no field to follow";
+    return text + ".";
+}
+
 TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surface& surface, const RunControl& control)
 {
     TraceInput in;
@@ -153,6 +179,8 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
             }
             if (line.Ending == TracedLine::End::StepLimit)
                 ++result.StoppedLines;
+            if (line.Written == 0)
+                result.Empty.push_back({j, s.start, line.Ending == TracedLine::End::ZeroField});
             for (std::size_t k = 0; k < line.Points.size(); ++k) {
                 const LinePoint& p = line.Points[k];
                 if (k == 0)

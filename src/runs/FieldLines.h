@@ -21,15 +21,26 @@ struct LinesOptions {
 // A line still inside the range after this many steps (one that closes on itself) ends there.
 inline constexpr int kMaxStepsPerLine = 100000;
 
+struct LinePoint {
+    double r = 0, z = 0;
+};
+
+// A start point that gave no line: the file has only its separator record.
+struct EmptyLine {
+    int Index = 0;  // from 0, in start-point order
+    LinePoint Start;
+    bool ZeroField = false;  // no field at the start point; otherwise the first step left the range
+};
+
 struct TraceResult {
     RunOutcome Outcome = RunOutcome::Done;
     int StoppedLines = 0;  // lines ended by kMaxStepsPerLine
     int NLines = 0;        // lines traced (the count from the page or from the line data)
+    std::vector<EmptyLine> Empty;
 };
 
-struct LinePoint {
-    double r = 0, z = 0;
-};
+// Which start points gave no line and why, in one sentence; empty when every one gave a line.
+std::string EmptyLinesNote(const TraceResult& result);
 
 // What a trace needs besides the evaluator: the range, the start points and the file.
 struct TraceInput {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -96,6 +97,8 @@ struct MapRow {
     double z = 0;
     bool cancelled = false;
     std::vector<FieldSample> samples;
+    std::vector<FieldSample> reference;
+    FieldMapDeviation deviation;
     std::string br, bz, vect;
     double maxB = 0;  // the largest |B| of its vector-file lines
 };
@@ -114,21 +117,39 @@ FieldMapInput FieldMapInputFrom(const RunState& state, const FieldMapInput& plot
 }
 
 RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& surface, const RunControl& control,
-                           std::ostream& trace)
+                           std::ostream& trace, FieldMapDeviation* deviation)
 {
     const FieldMapInput in = FieldMapInputFrom(state, plot);
     CheckFieldMapRange(in);
-    const FieldEvaluator field(ToMagnet(state.Coils), state.Solver);
-    const FieldMapResult result = ComputeFieldMap(field, in, surface, control, trace);
+    const Magnet magnet = ToMagnet(state.Coils);
+    const FieldEvaluator field(magnet, state.Solver);
+    std::optional<FieldEvaluator> exact;
+    if (deviation && state.Solver == SolverKind::Slices)
+        exact.emplace(magnet, SolverKind::Exact, EvalPath::Fast);
+    const FieldMapResult result =
+        ComputeFieldMap(field, in, surface, control, trace, exact ? &*exact : nullptr);
     if (result.Outcome == RunOutcome::Done) {
         state.FieldStepZ = result.FieldStepZ;
         state.FieldMaxB = result.FieldMaxB;
+        if (deviation)
+            *deviation = result.Deviation;
     }
     return result.Outcome;
 }
 
+std::string DeviationNote(const FieldMapDeviation& d, double limit)
+{
+    if (!d.Compared || !(d.Worst > limit))
+        return {};
+    const double percent = 100 * d.Worst;
+    return "the sliced model differs from the exact solver by up to " + FormatGeneral(percent, 3) +
+           " % of |B|, at r = " + Num(d.R) + ", z = " + Num(d.Z) + " (Br " + Num(d.Got.Br) + ", Bz " + Num(d.Got.Bz) +
+           " G against Br " + Num(d.Want.Br) + ", Bz " + Num(d.Want.Bz) +
+           " G); the files hold the sliced values: use the exact solver near the magnets";
+}
+
 FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput& in, Surface& surface,
-                               const RunControl& control, std::ostream& trace)
+                               const RunControl& control, std::ostream& trace, const FieldEvaluator* reference)
 {
     CheckFieldMapRange(in);
     const double Zr1 = in.Range.Zr1, Zr2 = in.Range.Zr2, Rr1 = in.Range.Rr1, Rr2 = in.Range.Rr2;
@@ -173,6 +194,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     std::vector<MapRow> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
     double nextZ = -Zr2;
     double maxB = 0;
+    FieldMapDeviation deviation;
     bool cancelled = false;
     const bool complete = ParallelInOrder::Run(
         threads,
@@ -190,6 +212,22 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             row.cancelled = !FieldRow(field, z, columns, control, row.samples);
             if (row.cancelled)
                 return;
+            row.deviation = {};
+            if (reference) {
+                row.cancelled = !FieldRow(*reference, z, columns, control, row.reference);
+                if (row.cancelled)
+                    return;
+                row.deviation.Compared = true;
+                for (std::size_t k = 0; k < columns.size(); ++k) {
+                    const FieldSample& got = row.samples[k];
+                    const FieldSample& want = row.reference[k];
+                    if (!(want.Bmag > 0) || !std::isfinite(want.Bmag))
+                        continue;
+                    const double off = std::hypot(got.Br - want.Br, got.Bz - want.Bz) / want.Bmag;
+                    if (off > row.deviation.Worst)
+                        row.deviation = {true, off, columns[k], z, got, want};
+                }
+            }
             row.br.clear();
             row.bz.clear();
             row.vect.clear();
@@ -240,6 +278,8 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             bzFile.Write(row.bz);
             if (row.maxB > maxB)
                 maxB = row.maxB;
+            if (row.deviation.Compared && (!deviation.Compared || row.deviation.Worst > deviation.Worst))
+                deviation = row.deviation;
             if (rows > 0)
                 control.Report(std::min(1.0, static_cast<double>(i + 1) / rows));
         },
@@ -253,6 +293,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     CommitTogether({&brFile, &bzFile, &vectFile});
     result.FieldStepZ = dz;
     result.FieldMaxB = maxB;
+    result.Deviation = deviation;
     control.Report(1.0);
     return result;
 }

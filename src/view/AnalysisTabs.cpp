@@ -3,8 +3,10 @@
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
 #include "model/data/InputError.h"
-#include "pages/Platform.h"
-#include "pages/UnitLabel.h"
+#include "gui/Platform.h"
+#include "gui/ShowError.h"
+#include "view/ProbeTab.h"
+#include "gui/UnitLabel.h"
 #include "infra/OutputFile.h"
 
 #include <qcustomplot.h>
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +40,14 @@ QCustomPlot* MakePlot(QWidget* parent, const char* name)
     auto* plot = Named(new QCustomPlot(parent), name);
     plot->setMinimumHeight(150);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // The legend in a row of its own above the axes, in one line: inside them it would cover the
+    // curves wherever they run.
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, plot->legend);
+    plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot->legend->setBorderPen(Qt::NoPen);
+    plot->legend->setMargins(QMargins(4, 2, 4, 2));
+    plot->plotLayout()->setRowStretchFactor(0, 0.001);
     return plot;
 }
 
@@ -50,8 +61,14 @@ LengthUnit ForceUnitAt(int index)
 CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(parent), m_platform(platform)
 {
     setObjectName(QStringLiteral("Analysis"));
+    MakeLineTab();
+    MakeForceTab();
+    m_probes = new CProbeTab(platform, this);
+    addTab(m_probes, QStringLiteral("Probes"));
+}
 
-    // Line
+void CAnalysisTabs::MakeLineTab()
+{
     auto* line = new QWidget(this);
     m_linePlot = MakePlot(line, "LinePlot");
     const QColor colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x20, 0x20, 0x20)};
@@ -69,9 +86,28 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     m_linePoints->setValue(101);  // the line command's default
     m_lineExport = Named(new QPushButton(QStringLiteral("Export CSV..."), line), "LineExport");
     m_lineExport->setEnabled(false);
+    const char* endNames[] = {"LineR1", "LineZ1", "LineR2", "LineZ2"};
+    for (int k = 0; k < 4; ++k) {
+        m_lineEnds[k] = Named(new QLineEdit(line), endNames[k]);
+        m_lineEnds[k]->setMaximumWidth(80);
+    }
+    m_linePlotButton = Named(new QPushButton(QStringLiteral("Plot"), line), "LinePlotButton");
+    m_linePlotButton->setToolTip(QStringLiteral("Plot the field along the typed segment"));
+    m_lineAxis = Named(new QComboBox(line), "LineAxis");
+    m_lineAxis->addItems({QStringLiteral("s"), QStringLiteral("r"), QStringLiteral("z")});
+    m_lineAxis->setToolTip(QStringLiteral("Across: the distance s along the segment, or r, or z"));
     auto* lineRow = new QHBoxLayout;
-    lineRow->addWidget(new QLabel(QStringLiteral("Drag a segment on the map with the Line tool.  Points"), line));
+    lineRow->addWidget(new QLabel(QStringLiteral("From r, z"), line));
+    lineRow->addWidget(m_lineEnds[0]);
+    lineRow->addWidget(m_lineEnds[1]);
+    lineRow->addWidget(new QLabel(QStringLiteral("to r, z"), line));
+    lineRow->addWidget(m_lineEnds[2]);
+    lineRow->addWidget(m_lineEnds[3]);
+    lineRow->addWidget(m_linePlotButton);
+    lineRow->addWidget(new QLabel(QStringLiteral("Points"), line));
     lineRow->addWidget(m_linePoints);
+    lineRow->addWidget(new QLabel(QStringLiteral("Across"), line));
+    lineRow->addWidget(m_lineAxis);
     lineRow->addStretch(1);
     lineRow->addWidget(m_lineExport);
     auto* lineLayout = new QVBoxLayout(line);
@@ -79,7 +115,54 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     lineLayout->addWidget(m_linePlot, 1);
     addTab(line, QStringLiteral("Line"));
     connect(m_lineExport, &QPushButton::clicked, this, [this] { ExportCsv(m_lineCsv, QStringLiteral("line.csv")); });
+    auto typed = [this] {
+        double v[4];
+        for (int k = 0; k < 4; ++k) {
+            bool ok = false;
+            v[k] = m_lineEnds[k]->text().trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v[k])) {
+                m_platform.Message(this, QStringLiteral("The segment's ends r and z must be numbers."),
+                                   QStringLiteral("Field View"), MessageKind::Warning);
+                return;
+            }
+        }
+        emit segmentTyped(v[0], v[1], v[2], v[3]);
+    };
+    connect(m_linePlotButton, &QPushButton::clicked, this, typed);
+    // Return in an end's box plots; it must not reach the window's default button.
+    m_plotTyped = typed;
+    for (QLineEdit* e : m_lineEnds)
+        e->installEventFilter(this);
+    // The CSV and the plot always belong to the points asked for: another count computes anew.
+    connect(m_linePoints, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
+        if (m_segment)
+            ShowLine((*m_segment)[0], (*m_segment)[1], (*m_segment)[2], (*m_segment)[3]);
+    });
+    connect(m_lineAxis, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (!m_lineSamples.empty())
+            ShowLineSamples();
+        else
+            m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(),
+                                                                      UnitLabel(m_units.Length)));
+        m_linePlot->replot();
+    });
+}
 
+bool CAnalysisTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && std::find(std::begin(m_lineEnds), std::end(m_lineEnds), watched) !=
+                                                 std::end(m_lineEnds)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_plotTyped();
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
+
+void CAnalysisTabs::MakeForceTab()
+{
     // Force
     auto* force = new QWidget(this);
     m_moving = Named(new QListWidget(force), "MovingCoils");
@@ -137,8 +220,12 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     UpdateForceAxis();
     connect(m_compute, &QPushButton::clicked, this, &CAnalysisTabs::ComputeForce);
     connect(m_forceExport, &QPushButton::clicked, this, [this] { ExportCsv(m_forceCsv, QStringLiteral("force.csv")); });
-    m_forcePoll.setInterval(30);
-    connect(&m_forcePoll, &QTimer::timeout, this, &CAnalysisTabs::PollForce);
+    connect(&m_forceJob, &BackgroundJob::finished, this, &CAnalysisTabs::ForceFinished);
+    // A curve is exported only with the inputs it was computed for.
+    connect(m_dzFrom, &QLineEdit::textEdited, this, &CAnalysisTabs::ClearForce);
+    connect(m_dzTo, &QLineEdit::textEdited, this, &CAnalysisTabs::ClearForce);
+    connect(m_dzSteps, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAnalysisTabs::ClearForce);
+    connect(m_moving, &QListWidget::itemChanged, this, &CAnalysisTabs::ClearForce);
 }
 
 CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
@@ -146,37 +233,43 @@ CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
 void CAnalysisTabs::SetUnits(const Units& units)
 {
     m_units = units;
-    m_linePlot->xAxis->setLabel(QStringLiteral("s (%1)").arg(UnitLabel(units.Length)));
+    m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(), UnitLabel(units.Length)));
     m_linePlot->yAxis->setLabel(QStringLiteral("B (%1)").arg(UnitLabel(units.Field)));
     const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length);
     m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
     if (!m_lineSamples.empty())
         ShowLineSamples();
     m_linePlot->replot();
+    m_probes->SetUnits(units);
 }
 
 void CAnalysisTabs::UpdateForceAxis()
 {
     // A force computed at another size is not the force of this one: it goes (and a computation
     // under way stops), and Compute gives the new one.
-    if (m_forceJob.Active() || !m_forceCsv.empty()) {
-        m_forceJob.CancelAndWait();
-        m_forcePoll.stop();
-        m_compute->setEnabled(true);
-        m_forcePlot->graph(0)->data()->clear();
-        m_forcePlot->graph(1)->data()->clear();
-        m_forceCsv.clear();
-        m_forceExport->setEnabled(false);
-        ShowForceMessage({});
-    }
+    if (m_forceJob.Active() || !m_forceCsv.empty())
+        ClearForce();
     m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(m_unit->currentText()));
+    m_forcePlot->replot();
+}
+
+void CAnalysisTabs::ClearForce()
+{
+    if (!m_forceJob.Active() && m_forceCsv.empty() && m_forcePlot->graph(0)->dataCount() == 0)
+        return;
+    m_forceJob.CancelAndWait();
+    m_compute->setEnabled(true);
+    m_forcePlot->graph(0)->data()->clear();
+    m_forcePlot->graph(1)->data()->clear();
+    m_forceCsv.clear();
+    m_forceExport->setEnabled(false);
+    ShowForceMessage({});
     m_forcePlot->replot();
 }
 
 void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
 {
     m_forceJob.CancelAndWait();
-    m_forcePoll.stop();
     m_compute->setEnabled(true);
     // The ticks stay where the coil count stays: a file read again after an edit keeps them.
     std::vector<bool> ticked;
@@ -199,6 +292,7 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     m_forcePlot->graph(0)->data()->clear();
     m_forcePlot->graph(1)->data()->clear();
     m_lineSamples.clear();
+    m_segment.reset();
     m_lineCsv.clear();
     m_forceCsv.clear();
     m_lineExport->setEnabled(false);
@@ -212,6 +306,10 @@ void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
 {
     if (!m_field)
         return;
+    m_segment = std::array<double, 4>{r1, z1, r2, z2};
+    const double ends[] = {r1, z1, r2, z2};
+    for (int k = 0; k < 4; ++k)
+        m_lineEnds[k]->setText(QString::number(ends[k], 'g', 10));
     SegmentInput input{r1, z1, r2, z2, m_linePoints->value()};
     std::vector<LineSample> samples;
     // A few hundred points of one segment take well under a frame: no worker needed.
@@ -229,14 +327,18 @@ void CAnalysisTabs::ShowLineSamples()
     QVector<double> s, br, bz, b;
     for (LineSample& p : shown) {
         p.B = FromGauss(p.B, m_units.Field);
-        s.push_back(p.S);
+        const int across = m_lineAxis->currentIndex();
+        s.push_back(across == 1 ? p.R : across == 2 ? p.Z : p.S);
         br.push_back(p.B.Br);
         bz.push_back(p.B.Bz);
         b.push_back(p.B.Bmag);
     }
-    m_linePlot->graph(0)->setData(s, br, true);
-    m_linePlot->graph(1)->setData(s, bz, true);
-    m_linePlot->graph(2)->setData(s, b, true);
+    // Along r or z the values come in the segment's order, which may run backwards.
+    const bool sorted = m_lineAxis->currentIndex() == 0;
+    m_linePlot->graph(0)->setData(s, br, sorted);
+    m_linePlot->graph(1)->setData(s, bz, sorted);
+    m_linePlot->graph(2)->setData(s, b, sorted);
+    m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(), UnitLabel(m_units.Length)));
     m_linePlot->rescaleAxes();
     m_linePlot->replot();
     m_lineCsv = LineCsv(shown);
@@ -257,6 +359,8 @@ void CAnalysisTabs::ComputeForce()
         return;
     bool okFrom = false, okTo = false;
     const double from = m_dzFrom->text().toDouble(&okFrom), to = m_dzTo->text().toDouble(&okTo);
+    // Whatever was shown before is not the curve of these inputs.
+    ClearForce();
     if (!okFrom || !okTo || !std::isfinite(from) || !std::isfinite(to)) {
         ShowForceMessage(QStringLiteral("dz from and to must be numbers."));
         return;
@@ -282,18 +386,13 @@ void CAnalysisTabs::ComputeForce()
     m_fz.clear();
     ShowForceMessage(QStringLiteral("Computing..."));
     m_compute->setEnabled(false);
-    m_forceJob.Start([this, metres](const RunControl& control) {
-        return ComputeAxialForce(*m_fixed, m_movingCoils, m_offsets, metres, control, m_fz);
+    m_forceJob.Start([this, metres](const BackgroundJob::Context& context) {
+        return ComputeAxialForce(*m_fixed, m_movingCoils, m_offsets, metres, context.Control(), m_fz);
     });
-    m_forcePoll.start();
 }
 
-void CAnalysisTabs::PollForce()
+void CAnalysisTabs::ForceFinished()
 {
-    if (!m_forceJob.Finished())
-        return;
-    m_forcePoll.stop();
-    m_forceJob.Wait();
     m_compute->setEnabled(true);
     if (!m_forceJob.Error().empty()) {
         ShowForceMessage(QString::fromStdString(m_forceJob.Error()));
@@ -341,6 +440,6 @@ void CAnalysisTabs::ExportCsv(const std::string& text, const QString& suggestion
     try {
         WriteCsv(QFile::encodeName(path).toStdString(), text);
     } catch (const std::exception& e) {
-        m_platform.Message(this, QString::fromLocal8Bit(e.what()), QStringLiteral("Field View"), MessageKind::Warning);
+        ShowError(m_platform, this, e, QStringLiteral("Field View"));
     }
 }

@@ -9,14 +9,17 @@
 #include "model/field/FieldEvaluator.h"
 #include "model/data/Magnet.h"
 #include "model/data/Units.h"
-#include "pages/RunJob.h"
+#include "gui/BackgroundJob.h"
 
 #include <QTabWidget>
-#include <QTimer>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CProbeTab;
 class Platform;
 class QComboBox;
 class QCustomPlot;
@@ -50,13 +53,25 @@ public:
     static void WriteCsv(const std::string& path, const std::string& text);
 
     QCustomPlot* LinePlot() const { return m_linePlot; }
+    CProbeTab& Probes() const { return *m_probes; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // "Plot" with typed ends: the page draws the segment and shows its line.
+    void segmentTyped(double r1, double z1, double r2, double z2);
+
 private:
+    void MakeLineTab();
+    void MakeForceTab();
     void ShowLineSamples();
     void UpdateForceAxis();
-    void PollForce();
+    void ForceFinished();
+    // Forgets the force curve: its inputs are no longer those shown.
+    void ClearForce();
     void ShowForceMessage(const QString& text);
     void ExportCsv(const std::string& text, const QString& suggestion);
 
@@ -69,6 +84,12 @@ private:
     QCustomPlot* m_linePlot = nullptr;
     QSpinBox* m_linePoints = nullptr;
     QPushButton* m_lineExport = nullptr;
+    QLineEdit* m_lineEnds[4] = {};  // r1, z1, r2, z2
+    QPushButton* m_linePlotButton = nullptr;
+    QComboBox* m_lineAxis = nullptr;  // s, r or z across
+    std::optional<std::array<double, 4>> m_segment;
+    CProbeTab* m_probes = nullptr;
+    std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
 
     QListWidget* m_moving = nullptr;
@@ -83,8 +104,7 @@ private:
     std::string m_forceCsv;
 
     // The running force job and what it works on; read by the window only once it has finished.
-    RunJob m_forceJob;
-    QTimer m_forcePoll;
+    BackgroundJob m_forceJob;
     std::unique_ptr<FieldEvaluator> m_fixed;
     std::vector<Coil> m_movingCoils;
     std::vector<double> m_offsets;

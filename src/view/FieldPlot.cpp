@@ -21,6 +21,8 @@ const QColor kHalo(0, 0, 0, 170);
 const QColor kMagnetColour(255, 255, 255);
 const QColor kFluxColour(255, 255, 255, 230);
 const QColor kSegmentColour(255, 64, 160);
+const QColor kLevelColour(255, 160, 0);
+const QColor kPinColour(255, 40, 40);
 
 const QString kTopLayer = QStringLiteral("top");
 
@@ -213,10 +215,91 @@ void FieldPlot::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, do
         m_scale->axis()->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
     else
         m_scale->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
-    m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
+    if (m_fixedRange)
+        m_map->setDataRange(QCPRange(m_fixedRange->first, m_fixedRange->second));
+    else
+        m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
     m_map->setVisible(true);
     m_quantity = QString::fromLatin1(QuantityLabel(quantity));
     UpdateScaleLabel();
+}
+
+void FieldPlot::SetFixedRange(std::optional<std::pair<double, double>> range)
+{
+    m_fixedRange = range;
+    if (range)
+        m_map->setDataRange(QCPRange(range->first, range->second));
+}
+
+void FieldPlot::SetLevelLines(const std::vector<LevelLine>& lines)
+{
+    for (QCPCurve* c : m_levelCurves)
+        removePlottable(c);
+    m_levelCurves.clear();
+    for (QCPItemText* t : m_levelLabels)
+        removeItem(t);
+    m_levelLabels.clear();
+    for (const LevelLine& line : lines) {
+        if (line.Pieces.empty())
+            continue;
+        // One curve per level, its pieces apart by a gap (a NaN point).
+        QVector<double> r, z;
+        r.reserve(static_cast<qsizetype>(line.Pieces.size() * 3));
+        z.reserve(r.capacity());
+        // The label goes where the line lies farthest out in r within the middle of the view's
+        // height and short of its right edge, so it is seen and not clipped.
+        const QCPRange rr = xAxis->range(), zr = yAxis->range();
+        const double rMax = rr.upper - 0.12 * rr.size();
+        const double zLo = zr.lower + 0.1 * zr.size(), zHi = zr.upper - 0.1 * zr.size();
+        const QLineF* far = &line.Pieces.front();
+        bool inside = false;
+        for (const QLineF& p : line.Pieces) {
+            r << p.x1() << p.x2() << std::nan("");
+            z << p.y1() << p.y2() << std::nan("");
+            const bool in = p.x1() >= rr.lower && p.x1() <= rMax && p.y1() >= zLo && p.y1() <= zHi;
+            if (in && (!inside || p.x1() > far->x1())) {
+                far = &p;
+                inside = true;
+            }
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            auto* c = new QCPCurve(xAxis, yAxis);
+            c->setData(r, z);
+            c->setPen(pass == 0 ? QPen(kHalo, 3) : QPen(kLevelColour, 1.5, Qt::DashLine));
+            c->setScatterStyle(QCPScatterStyle::ssNone);
+            c->setSelectable(QCP::stNone);
+            c->setLayer(kTopLayer);
+            m_levelCurves.push_back(c);
+        }
+        // The label where the line comes farthest up and out, usually in the open.
+        auto* label = new QCPItemText(this);
+        label->position->setCoords(far->x1(), far->y1());
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        label->setText(line.Label);
+        label->setColor(Qt::black);
+        label->setBrush(QBrush(QColor(255, 255, 255, 210)));
+        label->setPadding(QMargins(2, 0, 2, 0));
+        label->setClipToAxisRect(true);
+        label->setLayer(kTopLayer);
+        m_levelLabels.push_back(label);
+    }
+}
+
+void FieldPlot::SetPins(const std::vector<QPointF>& points)
+{
+    if (!m_pins) {
+        m_pins = new QCPGraph(xAxis, yAxis);
+        m_pins->setLineStyle(QCPGraph::lsNone);
+        m_pins->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kPinColour, 2), Qt::NoBrush, 9));
+        m_pins->setSelectable(QCP::stNone);
+        m_pins->setLayer(kTopLayer);
+    }
+    QVector<double> r, z;
+    for (const QPointF& p : points) {
+        r << p.x();
+        z << p.y();
+    }
+    m_pins->setData(r, z, false);
 }
 
 void FieldPlot::ClearMap()
@@ -253,6 +336,23 @@ void FieldPlot::SetSegment(const std::optional<QLineF>& segment)
         for (QCPCurve* c : m_segmentCurves)
             c->setLayer(kTopLayer);
     }
+}
+
+Region FieldPlot::RegionForSize(int width, int height, QSize* mapPixels)
+{
+    const QRect oldViewport = viewport();
+    const QCPRange oldR = xAxis->range(), oldZ = yAxis->range();
+    const QSignalBlocker blockR(xAxis), blockZ(yAxis);
+    setViewport(QRect(0, 0, width, height));
+    ShowRegion(ShownRegion());
+    const Region region = ShownRegion();
+    if (mapPixels)
+        *mapPixels = MapPixels();
+    setViewport(oldViewport);
+    xAxis->setRange(oldR);
+    yAxis->setRange(oldZ);
+    updateLayout();
+    return region;
 }
 
 std::string FieldPlot::FileBytes(const std::string& path, int width, int height)

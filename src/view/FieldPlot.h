@@ -32,10 +32,28 @@ public:
     // the shown field unit.
     void SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, double fieldScale = 1.0);
     void ClearMap();
+    // A colour scale from `lo` to `hi` in the shown field unit, kept for every map until cleared
+    // (none: each map's own range).
+    void SetFixedRange(std::optional<std::pair<double, double>> range);
+    // The span the colour scale shows now, in the shown field unit.
+    QCPRange ColourSpan() const { return m_map->dataRange(); }
+    // Level lines drawn over the map, each labelled with its text: pieces in the r-z plane.
+    struct LevelLine {
+        QString Label;
+        std::vector<QLineF> Pieces;
+    };
+    void SetLevelLines(const std::vector<LevelLine>& lines);
+    int LevelLineCount() const { return static_cast<int>(m_levelLabels.size()); }
+    // The pinned probes' points, drawn as small rings.
+    void SetPins(const std::vector<QPointF>& points);
     // Polylines in the r-z plane (the equal-flux lines), drawn over the map.
     void SetFluxLines(const std::vector<std::vector<QPointF>>& lines);
     // The line tool's segment, or none.
     void SetSegment(const std::optional<QLineF>& segment);
+
+    // The region and the map's pixels a picture of `width` x `height` shows (the shown region
+    // kept at equal scales for that size), as FileBytes lays it out; the widget is left as it is.
+    Region RegionForSize(int width, int height, QSize* mapPixels = nullptr);
 
     // The picture at `width` x `height` as PNG, SVG or PDF (by the name), with the shown region
     // kept at equal scales for that size; and the file written whole or not at all.
@@ -62,6 +80,10 @@ private:
     QVector<QCPItemLine*> m_arrows;
     QVector<QCPCurve*> m_fluxCurves;
     QVector<QCPCurve*> m_segmentCurves;
+    QVector<QCPCurve*> m_levelCurves;
+    QVector<QCPItemText*> m_levelLabels;
+    QCPGraph* m_pins = nullptr;
+    std::optional<std::pair<double, double>> m_fixedRange;
     QString m_lengthUnit = QStringLiteral("cm");
     QString m_fieldUnit = QStringLiteral("G");
     QString m_quantity = QStringLiteral("|B|");

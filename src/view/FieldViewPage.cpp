@@ -1,21 +1,31 @@
 #include "view/FieldViewPage.h"
 
+#include "analysis/EdgeCircle.h"
+#include "analysis/FieldGrid.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "runs/RunState.h"
-#include "pages/Platform.h"
-#include "pages/UnitLabel.h"
+#include "analysis/CsvOutput.h"
+#include "analysis/GridContours.h"
+#include "gui/Platform.h"
+#include "gui/ShowError.h"
+#include "gui/UnitLabel.h"
 #include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
+#include "view/PlotExport.h"
+#include "view/ProbeTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +39,20 @@
 #include <vector>
 
 namespace {
+
+std::vector<std::vector<QPointF>> ToPoints(const std::vector<std::vector<std::pair<double, double>>>& lines)
+{
+    std::vector<std::vector<QPointF>> out;
+    out.reserve(lines.size());
+    for (const auto& line : lines) {
+        std::vector<QPointF> points;
+        points.reserve(line.size());
+        for (const auto& [r, z] : line)
+            points.emplace_back(r, z);
+        out.push_back(std::move(points));
+    }
+    return out;
+}
 
 QString Number(double v)
 {
@@ -50,6 +74,17 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     : QWidget(parent), m_state(state), m_platform(platform), m_fileName(QStringLiteral("MagData1.txt"))
 {
     setObjectName(QStringLiteral("FieldView"));
+    MakePlot();
+    MakeControls();
+    LayOut();
+    StartJob();
+    ConnectView();
+    ConnectControls();
+    SetMagnetFile(m_fileName, true);
+}
+
+void CFieldViewPage::MakePlot()
+{
     m_plot = new FieldPlot(this);
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
@@ -57,8 +92,14 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     m_plot->setMinimumSize(320, 240);
     m_plot->installEventFilter(this);
     m_plot->setMouseTracking(true);
+}
 
+void CFieldViewPage::MakeControls()
+{
     m_fileLabel = Named(new QLabel(this), "MagFile");
+    // A long name is shown elided rather than widening the row past the window.
+    m_fileLabel->setMinimumWidth(40);
+    m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_quantityBox = Named(new QComboBox(this), "Quantity");
     m_quantityBox->addItems({QStringLiteral("|B|"), QStringLiteral("Br"), QStringLiteral("Bz")});
     m_logBox = Named(new QCheckBox(QStringLiteral("Log"), this), "Log");
@@ -74,7 +115,7 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     m_fluxLines->setRange(0, 200);
     m_fluxLines->setValue(12);
     m_fluxLines->setToolTip(QStringLiteral("Equal-flux lines over the map (0: none)"));
-    m_analysis = new CAnalysisTabs(platform, this);
+    m_analysis = new CAnalysisTabs(m_platform, this);
     m_exportButton = Named(new QPushButton(QStringLiteral("Export..."), this), "Export");
     m_exportWidth = Named(new QSpinBox(this), "ExportWidth");
     m_exportHeight = Named(new QSpinBox(this), "ExportHeight");
@@ -87,13 +128,30 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->hide();
+    m_fixedBox = Named(new QCheckBox(QStringLiteral("Fixed range"), this), "FixedRange");
+    m_fixedBox->setToolTip(QStringLiteral("Keep the colour scale from min to max while the view moves, so views compare"));
+    m_rangeLo = Named(new QLineEdit(this), "RangeMin");
+    m_rangeHi = Named(new QLineEdit(this), "RangeMax");
+    for (QLineEdit* e : {m_rangeLo, m_rangeHi}) {
+        e->setMaximumWidth(90);
+        e->setEnabled(false);
+    }
+    m_levelsBox = Named(new QLineEdit(this), "Levels");
+    m_levelsBox->setPlaceholderText(QStringLiteral("e.g. 5, 20"));
+    m_levelsBox->setToolTip(QStringLiteral("|B| values, in the field unit, whose lines are drawn and labelled"));
+    m_levelsBox->setMaximumWidth(160);
+    m_exportData = Named(new QPushButton(QStringLiteral("Export data..."), this), "ExportData");
+    m_exportData->setToolTip(QStringLiteral("The map's values as CSV: r, z, Br, Bz, |B|"));
     m_probeLabel = Named(new QLabel(this), "Probe");
     m_probeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_progress = Named(new QLabel(this), "Progress");
+}
 
+void CFieldViewPage::LayOut()
+{
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
-    controls->addWidget(m_fileLabel);
+    controls->addWidget(m_fileLabel, 1);
     controls->addSpacing(12);
     controls->addWidget(new QLabel(QStringLiteral("Show"), this));
     controls->addWidget(m_quantityBox);
@@ -105,11 +163,24 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     controls->addWidget(m_fluxLines);
     controls->addWidget(m_fitButton);
     controls->addWidget(m_lineTool);
-    controls->addStretch(1);
-    controls->addWidget(m_exportWidth);
-    controls->addWidget(new QLabel(QStringLiteral("x"), this));
-    controls->addWidget(m_exportHeight);
-    controls->addWidget(m_exportButton);
+
+    // The second row: the colour scale, the level lines and the exports.
+    auto* more = new QHBoxLayout;
+    more->addWidget(m_fixedBox);
+    more->addWidget(new QLabel(QStringLiteral("min"), this));
+    more->addWidget(m_rangeLo);
+    more->addWidget(new QLabel(QStringLiteral("max"), this));
+    more->addWidget(m_rangeHi);
+    more->addSpacing(12);
+    more->addWidget(new QLabel(QStringLiteral("|B| lines at"), this));
+    more->addWidget(m_levelsBox);
+    more->addStretch(1);
+    more->addWidget(m_exportData);
+    more->addSpacing(12);
+    more->addWidget(m_exportWidth);
+    more->addWidget(new QLabel(QStringLiteral("x"), this));
+    more->addWidget(m_exportHeight);
+    more->addWidget(m_exportButton);
 
     auto* status = new QHBoxLayout;
     status->addWidget(m_probeLabel, 1);
@@ -129,33 +200,49 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     split->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(more);
     layout->addWidget(m_message);
     layout->addWidget(split, 1);
+}
 
-    // Stages arrive on the worker thread; the page takes them on its own. A page already gone
-    // drops them.
-    QPointer<CFieldViewPage> self(this);
-    m_job = std::make_unique<MapJob>([self](std::shared_ptr<MapStage> stage) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, stage] {
-                if (self)
-                    self->OnStage(stage);
-            },
-            Qt::QueuedConnection);
-    });
+void CFieldViewPage::StartJob()
+{
+    m_job = std::make_unique<MapJob>([this](std::shared_ptr<MapStage> stage) { OnStage(std::move(stage)); });
+}
 
+void CFieldViewPage::ConnectView()
+{
     m_rangeTimer.setSingleShot(true);
     m_rangeTimer.setInterval(0);
     connect(&m_rangeTimer, &QTimer::timeout, this, &CFieldViewPage::Recompute);
-    connect(m_plot->xAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), this,
-            [this] { m_rangeTimer.start(); });
-    connect(m_plot->yAxis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), this,
-            [this] { m_rangeTimer.start(); });
+    for (QCPAxis* axis : {m_plot->xAxis, m_plot->yAxis})
+        connect(axis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), this, &CFieldViewPage::ViewMoved);
     connect(m_plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseMove); });
     connect(m_plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonPress); });
     connect(m_plot, &QCustomPlot::mouseRelease, this,
             [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonRelease); });
+    // A double click pins the point under the cursor.
+    connect(m_plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
+        const QPointF p = m_plot->ToPlot(e->position());
+        m_analysis->Probes().Pin(p.x(), p.y());
+        m_analysis->setCurrentWidget(&m_analysis->Probes());
+    });
+    connect(&m_analysis->Probes(), &CProbeTab::showAt, this, [this](double r, double z) {
+        m_mousePixel.reset();
+        ProbeAt(r, z);
+    });
+    connect(&m_analysis->Probes(), &CProbeTab::pinsChanged, this, [this](const std::vector<QPointF>& points) {
+        m_plot->SetPins(points);
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    });
+    connect(m_analysis, &CAnalysisTabs::segmentTyped, this, &CFieldViewPage::SetSegment);
+    // Editors often write a file anew and rename it over the old one: the watch then ends, so the
+    // name is watched again after each change.
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { Reload(); });
+}
+
+void CFieldViewPage::ConnectControls()
+{
     connect(m_lineTool, &QPushButton::toggled, this, [this](bool on) {
         // While the tool is on, a drag draws a segment instead of moving the view.
         m_plot->setInteraction(QCP::iRangeDrag, !on);
@@ -164,18 +251,31 @@ CFieldViewPage::CFieldViewPage(RunState& state, Platform& platform, QWidget* par
     connect(m_fluxLines, QOverload<int>::of(&QSpinBox::valueChanged), this, &CFieldViewPage::Recompute);
     connect(m_fitButton, &QPushButton::clicked, this, &CFieldViewPage::Fit);
     connect(m_exportButton, &QPushButton::clicked, this, &CFieldViewPage::OnExport);
+    connect(m_exportData, &QPushButton::clicked, this, &CFieldViewPage::OnExportData);
+    connect(m_fixedBox, &QCheckBox::toggled, this, [this](bool on) {
+        m_rangeLo->setEnabled(on);
+        m_rangeHi->setEnabled(on);
+        if (on && (m_rangeLo->text().isEmpty() || m_rangeHi->text().isEmpty())) {
+            // Start from the scale on show.
+            const QCPRange span = m_plot->ColourSpan();
+            m_rangeLo->setText(Number(span.lower));
+            m_rangeHi->setText(Number(span.upper));
+        }
+        ApplyRangeBoxes();
+    });
+    connect(m_rangeLo, &QLineEdit::editingFinished, this, &CFieldViewPage::ApplyRangeBoxes);
+    connect(m_rangeHi, &QLineEdit::editingFinished, this, &CFieldViewPage::ApplyRangeBoxes);
+    connect(m_levelsBox, &QLineEdit::editingFinished, this, &CFieldViewPage::ApplyLevelBox);
+    // Return in these boxes applies them; it must not reach the window's default button.
+    for (QLineEdit* e : {m_rangeLo, m_rangeHi, m_levelsBox})
+        e->installEventFilter(this);
     connect(m_quantityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CFieldViewPage::SettingsChanged);
     connect(m_logBox, &QCheckBox::toggled, this, &CFieldViewPage::SettingsChanged);
     connect(m_mirrorBox, &QCheckBox::toggled, this, [this] {
-        m_plot->SetMagnet(m_magnet, m_mirrorBox->isChecked());
+        UpdateOutlines(true);
         Fit();
     });
     connect(m_solverBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { Reload(); });
-    // Editors often write a file anew and rename it over the old one: the watch then ends, so the
-    // name is watched again after each change.
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { Reload(); });
-
-    SetMagnetFile(m_fileName, true);
 }
 
 CFieldViewPage::~CFieldViewPage()
@@ -213,7 +313,7 @@ void CFieldViewPage::Reload()
         const ::MagnetFile file = ReadMagnetFile(QFile::encodeName(m_fileName).toStdString());
         m_magnet = file.magnet;
         m_field = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Fast);
-        m_probeField = std::make_unique<FieldEvaluator>(m_magnet, solver, EvalPath::Plain);
+        m_probeField = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Plain);
     } catch (const std::exception& e) {
         // Nothing of an older file stays on show: the picture would not be of the named file.
         m_field.reset();
@@ -225,27 +325,68 @@ void CFieldViewPage::Reload()
         m_plot->SetSegment(std::nullopt);
         m_linesShown = false;
         m_analysis->SetMagnet(m_magnet, nullptr);
-        m_plot->SetMagnet(m_magnet, false);
+        m_analysis->Probes().SetField(nullptr);
+        m_plot->SetLevelLines({});
+        UpdateOutlines(true);
         m_plot->replot();
         ShowMessage(QString::fromLocal8Bit(e.what()));
+        ProbeAt(std::nan(""), std::nan(""));
         return;
     }
     ShowMessage({});
-    m_plot->SetMagnet(m_magnet, m_mirrorBox->isChecked());
+    UpdateOutlines(true);
     m_plot->SetFluxLines({});
+    m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
     m_analysis->SetMagnet(m_magnet, m_field);
+    m_analysis->Probes().SetField(m_probeField);
     if (m_fitPending)
         Fit();
     else
         Recompute();
+    // The probe's values are of the new file or solver: at the point under the mouse, or at the
+    // point last probed.
+    RefreshProbe();
+}
+
+void CFieldViewPage::ViewMoved()
+{
+    if (m_exporting)
+        return;  // the export's own layout, undone before it returns
+    m_rangeTimer.start();
+    UpdateOutlines(false);
+    // The point under a still mouse is another one once the view has moved.
+    if (m_mousePixel)
+        ProbeAt(m_plot->ToPlot(*m_mousePixel).x(), m_plot->ToPlot(*m_mousePixel).y());
+}
+
+void CFieldViewPage::UpdateOutlines(bool force)
+{
+    // The field left of the axis is drawn whenever the view reaches there: the magnets' images
+    // are drawn there too.
+    const bool left = m_mirrorBox->isChecked() || m_plot->ShownRegion().R0 < 0;
+    if (!force && left == m_outlinesLeft)
+        return;
+    m_outlinesLeft = left;
+    m_plot->SetMagnet(m_magnet, left);
+}
+
+void CFieldViewPage::RefreshProbe()
+{
+    if (m_mousePixel) {
+        const QPointF p = m_plot->ToPlot(*m_mousePixel);
+        ProbeAt(p.x(), p.y());
+    } else if (m_probeAt) {
+        ProbeAt(m_probeAt->x(), m_probeAt->y());
+    }
 }
 
 void CFieldViewPage::Fit()
 {
     m_fitPending = false;
     m_plot->ShowRegion(FitRegion(m_magnet, m_mirrorBox->isChecked()));
+    UpdateOutlines(false);
     Recompute();
 }
 
@@ -277,8 +418,10 @@ void CFieldViewPage::Recompute()
     request.FluxLines = m_fluxLines->value();
     m_lastId = m_job->Submit(request);
     m_linesShown = false;
-    if (request.FluxLines == 0)
+    if (request.FluxLines == 0) {
+        m_fluxPolylines.clear();
         m_plot->SetFluxLines({});
+    }
     m_progress->setText(QStringLiteral("Computing..."));
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -300,16 +443,8 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
         if (m_fullShown && m_fluxLines->value() == 0)
             m_progress->clear();
     } else if (stage->Stage == MapStage::Lines) {
-        std::vector<std::vector<QPointF>> lines;
-        lines.reserve(stage->FluxLines.size());
-        for (const auto& line : stage->FluxLines) {
-            std::vector<QPointF> points;
-            points.reserve(line.size());
-            for (const auto& [r, z] : line)
-                points.emplace_back(r, z);
-            lines.push_back(std::move(points));
-        }
-        m_plot->SetFluxLines(lines);
+        m_fluxPolylines = ToPoints(stage->FluxLines);
+        m_plot->SetFluxLines(m_fluxPolylines);
         m_linesShown = true;
         m_progress->clear();
     }
@@ -318,15 +453,115 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
 
 void CFieldViewPage::ShowMapStage()
 {
-    if (!m_mapStage)
-        return;
+    if (m_mapStage)
+        ShowGrid(m_mapStage->Grid);
+}
+
+void CFieldViewPage::ShowGrid(const FieldGrid& grid)
+{
     const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
-    m_plot->SetMap(m_mapStage->Grid, quantity, m_logBox->isChecked(), FromGauss(1.0, m_units.Field));
+    if (m_fixedGauss)
+        m_plot->SetFixedRange(
+            std::pair{FromGauss(m_fixedGauss->first, m_units.Field), FromGauss(m_fixedGauss->second, m_units.Field)});
+    else
+        m_plot->SetFixedRange(std::nullopt);
+    m_plot->SetMap(grid, quantity, m_logBox->isChecked(), FromGauss(1.0, m_units.Field));
+    ShowLevelLines(grid);
+}
+
+void CFieldViewPage::ShowLevelLines(const FieldGrid& grid)
+{
+    std::vector<FieldPlot::LevelLine> lines;
+    for (double level : m_levelsGauss) {
+        FieldPlot::LevelLine line;
+        line.Label = QStringLiteral("%1 %2").arg(Number(FromGauss(level, m_units.Field)), UnitLabel(m_units.Field));
+        for (const ContourSegment& c : GridContour(grid, MapQuantity::B, level))
+            line.Pieces.emplace_back(c.R0, c.Z0, c.R1, c.Z1);
+        lines.push_back(std::move(line));
+    }
+    m_plot->SetLevelLines(lines);
+}
+
+void CFieldViewPage::SetColourRange(std::optional<std::pair<double, double>> range)
+{
+    if (range) {
+        const auto [lo, hi] = *range;
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi))
+            throw InputError("the colour range needs numbers with min < max");
+        if (m_logBox->isChecked() && m_quantityBox->currentIndex() == 0 && !(lo > 0))
+            throw InputError("a logarithmic colour range needs min > 0");
+        // Kept in gauss: another field unit shows the same colours.
+        m_fixedGauss = std::pair{lo / FromGauss(1.0, m_units.Field), hi / FromGauss(1.0, m_units.Field)};
+    } else {
+        m_fixedGauss.reset();
+    }
+    ShowMapStage();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CFieldViewPage::ApplyRangeBoxes()
+{
+    if (!m_fixedBox->isChecked()) {
+        SetColourRange(std::nullopt);
+        return;
+    }
+    bool okLo = false, okHi = false;
+    const double lo = m_rangeLo->text().trimmed().toDouble(&okLo), hi = m_rangeHi->text().trimmed().toDouble(&okHi);
+    try {
+        if (!okLo || !okHi)
+            throw InputError("the colour range's min and max must be numbers");
+        SetColourRange(std::pair{lo, hi});
+    } catch (const InputError& e) {
+        ShowError(m_platform, this, e, Title());
+    }
+}
+
+void CFieldViewPage::SetLevelLines(const std::vector<double>& levels)
+{
+    m_levelsGauss.clear();
+    for (double v : levels) {
+        if (!std::isfinite(v) || !(v > 0))
+            throw InputError("a |B| line needs a positive value, found " + Number(v).toStdString());
+        m_levelsGauss.push_back(v / FromGauss(1.0, m_units.Field));
+    }
+    if (m_mapStage)
+        ShowLevelLines(m_mapStage->Grid);
+    else
+        m_plot->SetLevelLines({});
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CFieldViewPage::ApplyLevelBox()
+{
+    std::vector<double> levels;
+    try {
+        for (const QString& part : m_levelsBox->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")),
+                                                            Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double v = part.toDouble(&ok);
+            if (!ok)
+                throw InputError("\"" + part.toStdString() + "\" in the |B| lines box is not a number");
+            levels.push_back(v);
+        }
+        SetLevelLines(levels);
+    } catch (const InputError& e) {
+        ShowError(m_platform, this, e, Title());
+    }
 }
 
 void CFieldViewPage::SetUnits(const Units& units)
 {
     m_units = units;
+    if (m_fixedGauss) {
+        m_rangeLo->setText(Number(FromGauss(m_fixedGauss->first, units.Field)));
+        m_rangeHi->setText(Number(FromGauss(m_fixedGauss->second, units.Field)));
+    }
+    if (!m_levelsGauss.empty()) {
+        QStringList texts;
+        for (double v : m_levelsGauss)
+            texts << Number(FromGauss(v, units.Field));
+        m_levelsBox->setText(texts.join(QStringLiteral(", ")));
+    }
     m_plot->SetUnitLabels(UnitLabel(units.Length), UnitLabel(units.Field));
     m_analysis->SetUnits(units);
     ShowMapStage();
@@ -371,10 +606,15 @@ QString CFieldViewPage::ProbeText() const
     // the field unit times the length unit squared.
     const QString len = UnitLabel(m_units.Length), b = UnitLabel(m_units.Field);
     const FieldUnit f = m_units.Field;
-    return QStringLiteral("r = %1 %7   z = %2 %7   Br = %3 %8   Bz = %4 %8   |B| = %5 %8   \u03c8 = %6 %8 %7\u00b2")
-        .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
-             Number(FromGauss(m_probe->Bz, f)), Number(FromGauss(m_probe->Bmag, f)), Number(FromGauss(*m_probeFlux, f)),
-             len, b);
+    QString text =
+        QStringLiteral("r = %1 %7   z = %2 %7   Br = %3 %8   Bz = %4 %8   |B| = %5 %8   \u03c8 = %6 %8 %7\u00b2")
+            .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
+                 Number(FromGauss(m_probe->Bz, f)), Number(FromGauss(m_probe->Bmag, f)),
+                 Number(FromGauss(*m_probeFlux, f)), len, b);
+    // The value written there is the other sheets' Br only; beside the circle it is unbounded.
+    if (OnEdgeCircle(m_magnet, m_probeAt->x(), m_probeAt->y()))
+        text += QStringLiteral("   edge circle: Br is infinite here");
+    return text;
 }
 
 void CFieldViewPage::SetSegment(double r1, double z1, double r2, double z2)
@@ -391,8 +631,10 @@ void CFieldViewPage::SetSegment(double r1, double z1, double r2, double z2)
 void CFieldViewPage::PlotMouse(QMouseEvent* event, QEvent::Type type)
 {
     const QPointF p = m_plot->ToPlot(event->position());
-    if (type == QEvent::MouseMove)
+    if (type == QEvent::MouseMove) {
+        m_mousePixel = event->position();
         ProbeAt(p.x(), p.y());
+    }
     if (!m_lineTool->isChecked())
         return;
     if (type == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
@@ -410,7 +652,62 @@ void CFieldViewPage::PlotMouse(QMouseEvent* event, QEvent::Type type)
 
 void CFieldViewPage::ExportView(const QString& path, int width, int height)
 {
-    m_plot->SaveFile(QFile::encodeName(path).toStdString(), width, height);
+    const std::string file = QFile::encodeName(path).toStdString();
+    CheckPlotFile(file, width, height);
+    if (!m_field || !m_mapStage) {
+        m_plot->SaveFile(file, width, height);
+        return;
+    }
+    // A picture of another shape than the screen's shows another region: its map and lines are
+    // computed for exactly that region, at one value per pixel of the picture.
+    MapRequest request;
+    QSize px;
+    request.Shown = m_plot->RegionForSize(width, height, &px);
+    request.Cols = std::max(2, px.width());
+    request.Rows = std::max(2, px.height());
+    const RunControl control;
+    FieldGrid grid;
+    SampleFieldGrid(*m_field, MapGridBox(request, false), control, grid);
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    if (m_fluxLines->value() > 0)
+        FluxLinesOfView(*m_field, request.Shown, m_fluxLines->value(), control, lines);
+
+    m_exporting = true;
+    auto restore = [this] {
+        ShowMapStage();
+        m_plot->SetFluxLines(m_fluxPolylines);
+        m_exporting = false;
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    };
+    ShowGrid(grid);
+    m_plot->SetFluxLines(ToPoints(lines));
+    try {
+        m_plot->SaveFile(file, width, height);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void CFieldViewPage::ExportData(const QString& path)
+{
+    if (!m_mapStage || !m_fullShown)
+        throw InputError(QFile::encodeName(path).toStdString() + ": no map is shown yet to export");
+    CAnalysisTabs::WriteCsv(QFile::encodeName(path).toStdString(), GridCsv(m_mapStage->Grid, m_units.Field));
+}
+
+void CFieldViewPage::OnExportData()
+{
+    const QString path = m_platform.GetSaveFileName(this, QStringLiteral("Export Field View Data"),
+                                                    QStringLiteral("FieldView.csv"), QStringLiteral("CSV file (*.csv)"));
+    if (path.isEmpty())
+        return;
+    try {
+        ExportData(path);
+    } catch (const std::exception& e) {
+        ShowError(m_platform, this, e, Title());
+    }
 }
 
 void CFieldViewPage::OnExport()
@@ -423,12 +720,24 @@ void CFieldViewPage::OnExport()
     try {
         ExportView(path, m_exportWidth->value(), m_exportHeight->value());
     } catch (const std::exception& e) {
-        m_platform.Message(this, QString::fromLocal8Bit(e.what()), Title(), MessageKind::Warning);
+        ShowError(m_platform, this, e, Title());
     }
 }
 
 bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == m_rangeLo || watched == m_rangeHi || watched == m_levelsBox)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_levelsBox)
+                ApplyLevelBox();
+            else
+                ApplyRangeBoxes();
+            return true;
+        }
+    }
+    if (watched == m_plot && event->type() == QEvent::Leave)
+        m_mousePixel.reset();
     if (watched == m_plot && event->type() == QEvent::Resize) {
         // The plot lays itself out for the new size after this filter: equal scales for the new
         // shape are restored when the map is asked for.

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CAnalysisTabs;
 class FieldPlot;
@@ -28,9 +29,11 @@ class Platform;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMouseEvent;
 class QPushButton;
 class QSpinBox;
+struct FieldGrid;
 struct MapStage;
 struct RunState;
 
@@ -73,6 +76,15 @@ public:
 
     // Saves the view at `width` x `height` as PNG, SVG or PDF (by the name). Throws InputError.
     void ExportView(const QString& path, int width, int height);
+    // Writes the shown map's grid as CSV (r, z, Br, Bz, |B| in the field unit), as
+    // `view --data` does. Throws InputError, also when no full map is shown yet.
+    void ExportData(const QString& path);
+
+    // A colour scale from `lo` to `hi` in the shown field unit, kept while the view moves; none
+    // for each map's own range. Throws InputError for an empty or (on a log scale) non-positive span.
+    void SetColourRange(std::optional<std::pair<double, double>> range);
+    // |B| level lines at `levels`, in the shown field unit, labelled; empty for none.
+    void SetLevelLines(const std::vector<double>& levels);
 
     FieldPlot* Plot() const { return m_plot; }
     MapJob& Job() const { return *m_job; }
@@ -88,11 +100,33 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the page, made in this order.
+    void MakePlot();
+    void MakeControls();
+    void LayOut();
+    void StartJob();
+    void ConnectView();
+    void ConnectControls();
+
+    // The axes moved (drag, zoom, resize, Fit): a new map, the outlines left of the axis, the
+    // probe under the mouse.
+    void ViewMoved();
+    // Draws the magnets' images at -r when the view reaches there (or Mirror asks); `force`
+    // draws them again whatever was drawn before.
+    void UpdateOutlines(bool force);
+    // The probe again for the current file, solver and view.
+    void RefreshProbe();
+    void ShowGrid(const FieldGrid& grid);
     void OnStage(std::shared_ptr<MapStage> stage);
     void ShowMapStage();
     void ShowProbe();
     void ShowMessage(const QString& text);
     void OnExport();
+    void OnExportData();
+    void ApplyRangeBoxes();
+    void ApplyLevelBox();
+    // The level lines of `grid` for the levels asked for, drawn over it.
+    void ShowLevelLines(const FieldGrid& grid);
     void SettingsChanged();
     void WatchFile();
     void PlotMouse(QMouseEvent* event, QEvent::Type type);
@@ -101,7 +135,7 @@ private:
     Platform& m_platform;
     QString m_fileName;
     std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
-    std::unique_ptr<FieldEvaluator> m_probeField;   // the probe's (plain path, as `field` computes)
+    std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
     Magnet m_magnet;
     bool m_fitPending = true;
     bool m_reequalise = false;
@@ -123,12 +157,24 @@ private:
     QSpinBox* m_exportWidth = nullptr;
     QSpinBox* m_exportHeight = nullptr;
     QLabel* m_message = nullptr;
+    QCheckBox* m_fixedBox = nullptr;
+    QLineEdit* m_rangeLo = nullptr;
+    QLineEdit* m_rangeHi = nullptr;
+    QLineEdit* m_levelsBox = nullptr;
+    QPushButton* m_exportData = nullptr;
+    std::optional<std::pair<double, double>> m_fixedGauss;  // the fixed colour range, in gauss
+    std::vector<double> m_levelsGauss;                       // the |B| level lines, in gauss
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
     std::optional<FieldSample> m_probe;
     std::optional<QPointF> m_probeAt;
     Units m_units;
     std::shared_ptr<MapStage> m_mapStage;  // the map on show, in gauss
+
+    std::optional<QPointF> m_mousePixel;  // the mouse over the plot, in the plot's pixels
+    bool m_outlinesLeft = false;          // the magnets' images at -r are drawn
+    bool m_exporting = false;
+    std::vector<std::vector<QPointF>> m_fluxPolylines;  // the equal-flux lines on show
 
     std::unique_ptr<MapJob> m_job;
     std::uint64_t m_lastId = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 GridBox MapGridBox(const MapRequest& request, bool coarse)
 {
@@ -62,91 +63,79 @@ bool FluxLinesOfView(const FieldEvaluator& field, const Region& shown, int count
     return true;
 }
 
-MapJob::MapJob(Deliver deliver) : m_deliver(std::move(deliver)), m_thread([this] { Loop(); }) {}
+namespace {
 
-MapJob::~MapJob()
+// The stages of one request, each delivered as it is done; Cancelled when a newer one came.
+RunOutcome MapWork(const MapRequest& request, std::uint64_t id, const BackgroundJob::Context& context)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_quit = true;
-        m_cancel.store(true);
-    }
-    m_wake.notify_all();
-    m_thread.join();
-}
-
-std::uint64_t MapJob::Submit(MapRequest request)
-{
-    std::uint64_t id;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_pending)
-            ++m_cancelled;  // never started
-        if (m_running)
-            m_cancel.store(true);
-        m_pending = std::move(request);
-        id = m_pendingId = ++m_lastId;
-    }
-    m_wake.notify_all();
-    return id;
-}
-
-bool MapJob::Busy() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_running || m_pending.has_value();
-}
-
-void MapJob::Loop()
-{
-    for (;;) {
-        MapRequest request;
-        std::uint64_t id;
-        {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_running = false;
-            m_wake.wait(lock, [this] { return m_quit || m_pending.has_value(); });
-            if (m_quit)
-                return;
-            request = std::move(*m_pending);
-            m_pending.reset();
-            id = m_pendingId;
-            m_cancel.store(false);
-            m_running = true;
-        }
-        if (Work(request, id))
-            ++m_completed;
-        else
-            ++m_cancelled;
-    }
-}
-
-bool MapJob::Work(const MapRequest& request, std::uint64_t id)
-{
-    RunControl control;
-    control.Cancel = &m_cancel;
+    const RunControl& control = context.Control();
+    auto deliver = [&](std::shared_ptr<MapStage> stage) { context.Deliver(QVariant::fromValue(std::move(stage))); };
     try {
         for (bool coarse : {true, false}) {
             auto stage = std::make_shared<MapStage>();
             stage->Stage = coarse ? MapStage::Coarse : MapStage::Full;
             stage->Id = id;
             if (SampleFieldGrid(*request.Field, MapGridBox(request, coarse), control, stage->Grid) != RunOutcome::Done)
-                return false;
-            m_deliver(std::move(stage));
+                return RunOutcome::Cancelled;
+            deliver(std::move(stage));
         }
         if (request.FluxLines > 0) {
             auto stage = std::make_shared<MapStage>();
             stage->Stage = MapStage::Lines;
             stage->Id = id;
             if (!FluxLinesOfView(*request.Field, request.Shown, request.FluxLines, control, stage->FluxLines))
-                return false;
-            m_deliver(std::move(stage));
+                return RunOutcome::Cancelled;
+            deliver(std::move(stage));
         }
     } catch (const std::exception& e) {
         auto stage = std::make_shared<MapStage>();
         stage->Id = id;
         stage->Error = e.what();
-        m_deliver(std::move(stage));
+        deliver(std::move(stage));
     }
-    return !control.Cancelled();
+    return control.Cancelled() ? RunOutcome::Cancelled : RunOutcome::Done;
+}
+
+}  // namespace
+
+MapJob::MapJob(Deliver deliver, QObject* parent) : QObject(parent), m_deliver(std::move(deliver))
+{
+    connect(&m_job, &BackgroundJob::delivered, this,
+            [this](const QVariant& part) { m_deliver(part.value<std::shared_ptr<MapStage>>()); });
+    connect(&m_job, &BackgroundJob::finished, this, &MapJob::Ended);
+}
+
+MapJob::~MapJob() { m_job.CancelAndWait(); }
+
+std::uint64_t MapJob::Submit(MapRequest request)
+{
+    if (m_pending)
+        ++m_cancelled;  // never started
+    m_pending = std::move(request);
+    m_pendingId = ++m_lastId;
+    if (m_job.Active())
+        m_job.Cancel();  // the next one starts when it has ended
+    else
+        StartNext();
+    return m_pendingId;
+}
+
+void MapJob::StartNext()
+{
+    if (!m_pending)
+        return;
+    const std::uint64_t id = m_pendingId;
+    m_job.Start([request = std::move(*m_pending), id](const BackgroundJob::Context& context) {
+        return MapWork(request, id, context);
+    });
+    m_pending.reset();
+}
+
+void MapJob::Ended()
+{
+    if (m_job.Outcome() == RunOutcome::Done && m_job.Error().empty())
+        ++m_completed;
+    else
+        ++m_cancelled;
+    StartNext();
 }

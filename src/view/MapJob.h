@@ -1,5 +1,5 @@
 #pragma once
-// The field view's background work: one worker thread computing the picture of the newest view
+// The field view's background work: a background job computing the picture of the newest view
 // asked for, in stages (a coarse map, the full map, then the equal-flux lines), each handed over
 // as soon as it is done. A new request cancels the work on an older one, so the window always
 // gets the view it shows last, and never waits.
@@ -7,17 +7,16 @@
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
 #include "model/field/FieldEvaluator.h"
+#include "gui/BackgroundJob.h"
 #include "infra/RunControl.h"
 
-#include <atomic>
-#include <condition_variable>
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct MapRequest {
@@ -46,12 +45,15 @@ struct MapStage {
     std::string Error;                                              // the request failed with this message
 };
 
-class MapJob {
+Q_DECLARE_METATYPE(std::shared_ptr<MapStage>)
+
+class MapJob : public QObject {
+    Q_OBJECT
 public:
-    // `deliver` is called on the worker thread with each finished stage.
+    // `deliver` is called on the window thread with each finished stage of the newest request.
     using Deliver = std::function<void(std::shared_ptr<MapStage>)>;
-    explicit MapJob(Deliver deliver);
-    ~MapJob();  // cancels and waits
+    explicit MapJob(Deliver deliver, QObject* parent = nullptr);
+    ~MapJob() override;  // cancels and waits
     MapJob(const MapJob&) = delete;
     MapJob& operator=(const MapJob&) = delete;
 
@@ -60,26 +62,20 @@ public:
 
     // Requests given up because a newer one came (while running or before they started), and
     // requests carried through every stage.
-    int Cancelled() const { return m_cancelled.load(); }
-    int Completed() const { return m_completed.load(); }
+    int Cancelled() const { return m_cancelled; }
+    int Completed() const { return m_completed; }
     // Whether a request is queued or being worked on.
-    bool Busy() const;
+    bool Busy() const { return m_job.Active() || m_pending.has_value(); }
 
 private:
-    void Loop();
-    // The stages of one request; false when it was cancelled.
-    bool Work(const MapRequest& request, std::uint64_t id);
+    void StartNext();
+    void Ended();
 
     Deliver m_deliver;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
+    BackgroundJob m_job;
     std::optional<MapRequest> m_pending;
     std::uint64_t m_pendingId = 0;
-    bool m_running = false;
-    bool m_quit = false;
     std::uint64_t m_lastId = 0;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<int> m_cancelled{0};
-    std::atomic<int> m_completed{0};
-    std::thread m_thread;
+    int m_cancelled = 0;
+    int m_completed = 0;
 };

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <clocale>
@@ -290,6 +291,47 @@ private slots:
         QVERIFY(page.Picture().Count() > 0);
         QCOMPARE(page.Picture().Size().width, page.width());
         QCOMPARE(page.Picture().Size().height, page.height());
+    }
+
+    void slicesFarFromTheExactFieldAreSaid_data()
+    {
+        QTest::addColumn<int>("solver");
+        QTest::addColumn<bool>("note");
+        QTest::newRow("slices") << 0 << true;
+        QTest::newRow("exact") << 1 << false;
+    }
+
+    void slicesFarFromTheExactFieldAreSaid()
+    {
+        QFETCH(int, solver);
+        QFETCH(bool, note);
+        CPage1& page = m_sheet->Page1();
+        m_sheet->SetActivePage(0);
+        Find<QComboBox>(&page, "Solver")->setCurrentIndex(solver);
+        QVERIFY(RunPage(page));
+        const QString status = Find<QLabel>(&page, "Status")->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Done: Br.txt, Bz.txt and Bvect.txt written.")), qPrintable(status));
+        // The default grid has columns on the sheets (r = 3, 5, 10): the slices are far off there.
+        QCOMPARE(status.contains(QStringLiteral("Note: the sliced model differs from the exact solver by up to")),
+                 note);
+        if (note)
+            QVERIFY2(status.contains(QStringLiteral("% of |B|, at r = ")), qPrintable(status));
+    }
+
+    void emptyTracedLinesAreSaid()
+    {
+        // With the defaults the start points lie on z = Zr1 = 0, the mid-plane, where B points down
+        // (out of the range) in and beside the ring: those lines are empty, and the status line
+        // says which and why.
+        CPage2& page = m_sheet->Page2();
+        m_sheet->SetActivePage(1);
+        QVERIFY(RunPage(page));
+        const QString status = Find<QLabel>(&page, "Status")->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Done: BLines.txt written.")), qPrintable(status));
+        QVERIFY2(status.contains(QRegularExpression(QStringLiteral(
+                     " [1-9] of 8 start points gave no line: start points? [0-9]+ \\(r [0-9.]+, z 0\\).*, where .*B "
+                     "points out of the range, so the first step leaves it\\.$"))),
+                 qPrintable(status));
     }
 
     void linesRunWritesTheFileAndTakesTheCountFromTheData()

@@ -2,7 +2,7 @@
 // Stands in for the user: answers the file dialogs from prepared answers and records every
 // message, unsaved-edits question, editor launch and help request.
 
-#include "pages/Platform.h"
+#include "gui/Platform.h"
 
 #include <QList>
 #include <QString>

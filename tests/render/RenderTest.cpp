@@ -179,6 +179,44 @@ TEST_F(Render, PenStackZeroLengthAndFarCoordinates)
     EXPECT_EQ(image.pixel(70, 2), kWhite);
 }
 
+// A growing picture painted on piece by piece (as the page does while a run draws) ends with the
+// pixels of the whole painted at once, whatever the cut: across a pen stack and a line's points.
+TEST_F(Render, PaintedInPiecesEqualsPaintedWhole)
+{
+    DisplayList list({60, 40});
+    list.Rectangle(2, 2, 58, 38);
+    list.SelectPen({225, 0, 0});
+    list.MoveTo(5, 5);
+    list.LineTo(30, 5);
+    list.SelectPen({0, 0, 255});
+    list.LineTo(30, 30);
+    list.RestorePen();
+    list.LineTo(50, 30);
+    list.RestorePen();
+    list.LineTo(50, 10);
+    list.Text(8, 12, "B");
+    const std::vector<DrawOp> ops = list.Ops();
+    QImage whole(60, 40, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        PaintDisplayList(painter, ops);
+    }
+    for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            ReplayState state;
+            const std::vector<DrawOp> head(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(cut));
+            PaintDisplayListFrom(painter, head, state);
+            PaintDisplayListFrom(painter, list.OpsFrom(cut), state);
+        }
+        EXPECT_EQ(image, whole) << "cut after " << cut << " operations";
+    }
+    EXPECT_TRUE(list.OpsFrom(ops.size() + 3).empty());
+}
+
 TEST_F(Render, RefusalsLeaveTheOldFile)
 {
     const std::string old = Path("keep.bmp");

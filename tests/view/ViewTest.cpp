@@ -10,6 +10,7 @@
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
 #include "view/MapJob.h"
+#include "view/ProbeTab.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -333,6 +334,244 @@ private slots:
         // The first zoom's work was given up for the second; only the newest came through.
         QCOMPARE(m_page->Job().Cancelled(), cancelled + 1);
         QCOMPARE(m_page->Job().Completed(), completed + 1);
+    }
+
+    void exportOfAnotherShapeHasNoBlankBands()
+    {
+        QVERIFY(WaitForFullMap());
+        // The page is wider than tall; a tall export shows more in z, and its map covers it all.
+        m_page->ExportView(Path("tall.png"), 400, 900);
+        QImage image;
+        QVERIFY(image.load(Path("tall.png")));
+        FieldPlot* plot = m_page->Plot();
+        // The map's area (inside the axes' margins) is coloured all over: a blank band would be
+        // many rows or columns in a row that are nearly all white (an outline or a flux line is
+        // a few pixels wide).
+        const QSize px = plot->MapPixels();
+        QVERIFY(px.width() > 0);
+        const QRect area(70, 20, 210, 820);
+        auto whiteMostly = [&](bool row, int at) {
+            int white = 0, n = 0;
+            for (int k = 0; k < (row ? area.width() : area.height()); ++k, ++n)
+                white += image.pixel(row ? area.left() + k : at, row ? at : area.top() + k) == qRgb(255, 255, 255);
+            return white > 0.9 * n;
+        };
+        for (bool row : {true, false}) {
+            int run = 0, longest = 0;
+            for (int at = row ? area.top() : area.left(); at < (row ? area.bottom() : area.right()); ++at) {
+                run = whiteMostly(row, at) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            QVERIFY2(longest < 6, qPrintable(QStringLiteral("%1 white %2").arg(longest).arg(row ? "rows" : "columns")));
+        }
+        // The page's own map is the screen's again.
+        QCOMPARE(plot->Map()->data()->keySize(), px.width());
+        QCOMPARE(plot->Map()->data()->valueSize(), px.height());
+    }
+
+    void probeFollowsTheViewFileAndSolver()
+    {
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        const QPoint at = plot->axisRect()->rect().center();
+        QTest::mouseMove(plot, at);
+        QTRY_VERIFY(m_page->ProbeSample().has_value());
+        const QByteArray exactText = m_page->ProbeText().toUtf8();
+        // The view moves under a still mouse: the probe is of the point now under it.
+        plot->xAxis->moveRange(1.5);
+        const QPointF p = plot->ToPlot(at);
+        const FieldEvaluator exact(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact, EvalPath::Plain);
+        QCOMPARE(m_page->ProbeSample()->Bz, exact.At(p.x(), p.y()).Bz);
+        // Another solver: the values are the new solver's at the same point.
+        m_page->findChild<QComboBox*>("Solver")->setCurrentIndex(0);
+        const FieldEvaluator slices(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Slices, EvalPath::Plain);
+        QCOMPARE(m_page->ProbeSample()->Bz, slices.At(p.x(), p.y()).Bz);
+        // Another file: its values, or none.
+        WriteFile(QStringLiteral("Other.txt"), "1\n-2 2 0 4 40 1 9550\n");
+        m_page->SetMagnetFile(QStringLiteral("Other.txt"));
+        const QPointF q = m_page->Plot()->ToPlot(at);
+        const FieldEvaluator other(ReadMagnetFile("Other.txt").magnet, SolverKind::Slices, EvalPath::Plain);
+        QCOMPARE(m_page->ProbeSample()->Bz, other.At(q.x(), q.y()).Bz);
+        QVERIFY(m_page->ProbeText().toUtf8() != exactText);
+        m_page->SetMagnetFile(QStringLiteral("Absent.txt"));
+        QVERIFY(!m_page->ProbeSample().has_value());
+        QCOMPARE(m_page->ProbeText(), QString());
+    }
+
+    void outlinesAreDrawnLeftOfTheAxisWhenTheViewGoesThere()
+    {
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        QCOMPARE(plot->MagnetOutlineCount(), 2);
+        plot->xAxis->moveRange(-8);  // now r < 0 is in view, Mirror off
+        QCOMPARE(plot->MagnetOutlineCount(), 3);
+        plot->xAxis->moveRange(8);
+        QCOMPARE(plot->MagnetOutlineCount(), 2);
+    }
+
+    void edgeCircleIsNamedByTheProbe()
+    {
+        QVERIFY(WaitForFullMap());
+        m_page->ProbeAt(10, 5);  // the ring's outer sheet, top end
+        QVERIFY2(m_page->ProbeText().endsWith(QStringLiteral("edge circle: Br is infinite here")),
+                 qPrintable(m_page->ProbeText()));
+        m_page->ProbeAt(-5, -5);  // the ring's inner sheet seen left of the axis
+        QVERIFY(m_page->ProbeText().contains(QStringLiteral("edge circle")));
+        m_page->ProbeAt(3, 4.999);
+        QVERIFY(!m_page->ProbeText().contains(QStringLiteral("edge circle")));
+        m_page->ProbeAt(0, 5);  // the solid cylinder's axis: no inner sheet there
+        QVERIFY(!m_page->ProbeText().contains(QStringLiteral("edge circle")));
+    }
+
+    void typedAndPinnedProbesExportTheirCsv()
+    {
+        QVERIFY(WaitForFullMap());
+        CProbeTab& probes = m_page->Analysis().Probes();
+        probes.findChild<QLineEdit*>("ProbeR")->setText(QStringLiteral("7.5"));
+        probes.findChild<QLineEdit*>("ProbeZ")->setText(QStringLiteral("5.05"));
+        probes.findChild<QPushButton*>("ProbeShow")->click();
+        QVERIFY(m_page->findChild<QLabel*>("Probe")->text().contains(QStringLiteral("Br = 545.675 G")));
+        probes.findChild<QPushButton*>("ProbePin")->click();
+        // A double click on the map pins the point under it.
+        FieldPlot* plot = m_page->Plot();
+        const QPoint at = plot->axisRect()->rect().center();
+        QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(probes.Pins().size(), std::size_t(2));
+        const QPointF p = plot->ToPlot(at);
+        QCOMPARE(probes.Pins()[1].R, p.x());
+        // The first row is the field command's printout; psi the flux command's.
+        QFile golden(QStringLiteral(MORVANT_TEST_DATA "/cli/field-exact/expected/stdout"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        const QList<QByteArray> want = golden.readAll().trimmed().split(' ');
+        QCOMPARE(probes.Pins()[0].B.Br, want[0].toDouble());
+        QCOMPARE(probes.Pins()[0].Psi, Cli({"flux", "--mag", "MagData1.txt", "--r", "7.5", "--z", "5.05", "--solver",
+                                            "exact"}).trimmed().toDouble());
+        m_platform.saveAnswer = Path("probes.csv");
+        probes.findChild<QPushButton*>("ProbeExport")->click();
+        QFile f(Path("probes.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = f.readAll().split('\n');
+        QCOMPARE(rows[0], QByteArray("r,z,Br,Bz,B,psi"));
+        QVERIFY(rows[1].startsWith("7.5,5.05,545.675377"));
+        // In tesla the values follow; another solver recomputes them.
+        m_page->SetUnits({LengthUnit::Centimetre, FieldUnit::Tesla});
+        QVERIFY(QByteArray::fromStdString(probes.CsvText()).split('\n')[1].startsWith("7.5,5.05,0.0545675377"));
+        m_page->findChild<QComboBox*>("Solver")->setCurrentIndex(0);
+        const FieldEvaluator slices(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Slices, EvalPath::Plain);
+        QCOMPARE(probes.Pins()[0].B.Bz, slices.At(7.5, 5.05).Bz);
+    }
+
+    void lineEndsTypedAndTheAxisChosen()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        const char* names[] = {"LineR1", "LineZ1", "LineR2", "LineZ2"};
+        const char* values[] = {"0", "-8", "12", "8"};
+        for (int k = 0; k < 4; ++k)
+            tabs.findChild<QLineEdit*>(names[k])->setText(QString::fromLatin1(values[k]));
+        tabs.findChild<QPushButton*>("LinePlotButton")->click();
+        QVERIFY(m_page->Plot()->HasSegment());
+        const QByteArray cli =
+            Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "101", "--solver", "exact"});
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()), cli);
+        // Across z: the plot's keys are the points' z, the CSV stays the line command's.
+        tabs.findChild<QComboBox*>("LineAxis")->setCurrentIndex(2);
+        QCOMPARE(tabs.LinePlot()->xAxis->label(), QStringLiteral("z (cm)"));
+        QCOMPARE(tabs.LinePlot()->graph(0)->data()->at(0)->key, -8.0);
+        QCOMPARE(tabs.LinePlot()->graph(0)->data()->at(100)->key, 8.0);
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()), cli);
+        // Another point count computes the line anew, so the CSV matches what is shown.
+        tabs.findChild<QSpinBox*>("LinePoints")->setValue(11);
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()),
+                 Cli({"line", "--mag", "MagData1.txt", "--from", "0,-8", "--to", "12,8", "--n", "11", "--solver",
+                      "exact"}));
+        // The legend sits above the axes, over none of the curves.
+        QVERIFY(!tabs.LinePlot()->axisRect()->rect().intersects(tabs.LinePlot()->legend->outerRect()));
+    }
+
+    void refusedForceLeavesNothingToExport()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        moving->item(0)->setCheckState(Qt::Checked);
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(2);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        QVERIFY(tabs.findChild<QPushButton*>("ForceExport")->isEnabled());
+        // Every coil moving is refused: the old curve goes with it.
+        moving->item(1)->setCheckState(Qt::Checked);
+        tabs.ComputeForce();
+        QVERIFY(!tabs.ForceMessage().isEmpty());
+        QVERIFY(tabs.ForceCsvText().empty());
+        QVERIFY(!tabs.findChild<QPushButton*>("ForceExport")->isEnabled());
+        QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 0);
+    }
+
+    void fixedColourRangeIsKeptWhileZooming()
+    {
+        QVERIFY(WaitForFullMap());
+        m_page->SetColourRange(std::pair{100.0, 5000.0});
+        FieldPlot* plot = m_page->Plot();
+        QCOMPARE(plot->ColourSpan(), QCPRange(100, 5000));
+        plot->xAxis->scaleRange(0.5);
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(plot->ColourSpan(), QCPRange(100, 5000));
+        // The same colours in another unit: the range is kept as a field, not as numbers.
+        m_page->SetUnits({LengthUnit::Centimetre, FieldUnit::Millitesla});
+        QCOMPARE(plot->ColourSpan(), QCPRange(10, 500));
+        QVERIFY_THROWS_EXCEPTION(InputError, m_page->SetColourRange(std::pair{5.0, 5.0}));
+        m_page->SetColourRange(std::nullopt);
+        QVERIFY(plot->ColourSpan().upper != 500);
+    }
+
+    void levelLinesOfBAreLabelled()
+    {
+        QVERIFY(WaitForFullMap());
+        m_page->SetUnits({LengthUnit::Centimetre, FieldUnit::Millitesla});
+        m_page->SetLevelLines({50, 200});
+        FieldPlot* plot = m_page->Plot();
+        QCOMPARE(plot->LevelLineCount(), 2);
+        auto* label = qobject_cast<QCPItemText*>(plot->item(plot->itemCount() - 1));
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), QStringLiteral("200 mT"));
+        // The 50 mT (500 G) line passes where |B| is 500 G: a point of it, by the exact solver.
+        const double r = label->position->coords().x(), z = label->position->coords().y();
+        const FieldEvaluator exact(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact);
+        const double cell = (plot->ShownRegion().R1 - plot->ShownRegion().R0) / plot->MapPixels().width();
+        const double gradient = std::fabs(exact.At(r + cell, z).Bmag - exact.At(r - cell, z).Bmag) / 2 +
+                                std::fabs(exact.At(r, z + cell).Bmag - exact.At(r, z - cell).Bmag) / 2;
+        QVERIFY2(std::fabs(exact.At(r, z).Bmag - 2000) <= 2 * gradient + 1e-6,
+                 qPrintable(QString::number(exact.At(r, z).Bmag)));
+        QVERIFY_THROWS_EXCEPTION(InputError, m_page->SetLevelLines({-1}));
+        m_page->SetLevelLines({});
+        QCOMPARE(plot->LevelLineCount(), 0);
+    }
+
+    void exportDataIsTheViewCommandsCsv()
+    {
+        QVERIFY(WaitForFullMap());
+        m_page->ExportData(Path("map.csv"));
+        QFile f(Path("map.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QSize px = m_page->Plot()->MapPixels();
+        QCOMPARE(bytes.count('\n'), px.width() * px.height() + 1);
+        QVERIFY(bytes.startsWith("r,z,Br,Bz,B\n"));
+        // Each row the field at its point, as the map shows it.
+        const QList<QByteArray> row = bytes.split('\n')[1 + px.width() * 3 + 5].split(',');
+        const FieldEvaluator exact(ReadMagnetFile("MagData1.txt").magnet, SolverKind::Exact);
+        QCOMPARE(row[4].toDouble(), exact.At(row[0].toDouble(), row[1].toDouble()).Bmag);
+        // The view command writes the same numbers for the same region and size.
+        const Region shown = m_page->Plot()->ShownRegion();
+        const QSize size = m_page->Plot()->size();
+        Cli({"view", "--mag", "MagData1.txt", "--rr1", QString::number(shown.R0, 'g', 17), "--rr2",
+             QString::number(shown.R1, 'g', 17), "--zr1", QString::number(shown.Z0, 'g', 17), "--zr2",
+             QString::number(shown.Z1, 'g', 17), "--size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+             "--data", "cli.csv"});
+        QFile c(Path("cli.csv"));
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), bytes);
     }
 
     void exportWritesTheAskedSize_data()
