@@ -1,0 +1,702 @@
+#include "model/data/DesignFile.h"
+
+#include "model/data/InputError.h"
+#include "model/data/MagnetChecks.h"
+#include "model/data/MagnetDocument.h"
+#include "model/data/MagnetReader.h"
+
+// toml++ as a header-only library in this one file, so the programs need no shared library of it;
+// floats through std::from_chars, which reads every shortest round-trip text back exactly.
+#define TOML_HEADER_ONLY 1
+#define TOML_FLOAT_CHARCONV 1
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr double kAbsoluteZero = -273.15;  // degrees C
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string Number(double value) { return RoundTripNumber(value); }
+
+// Where a part's table and its keys stand in the file, for messages.
+struct PartPlace {
+    long long Line = 1;
+    std::map<std::string, long long> Keys;
+};
+
+// One parse: the file name for messages and the places of the parts read so far.
+class Reader {
+public:
+    explicit Reader(std::string fileName) : m_file(std::move(fileName)) {}
+
+    [[noreturn]] void Fail(long long line, std::string_view key, const std::string& message) const
+    {
+        throw InputError(m_file + ":" + std::to_string(line) + ": " + std::string(key) + ": " + message);
+    }
+
+    static long long LineOf(const toml::node& node) { return std::max<long long>(1, node.source().begin.line); }
+    static long long LineOf(const toml::key& key) { return std::max<long long>(1, key.source().begin.line); }
+
+    static std::string TypeName(const toml::node& node)
+    {
+        switch (node.type()) {
+        case toml::node_type::string: return "a string";
+        case toml::node_type::integer: return "a whole number";
+        case toml::node_type::floating_point: return "a number";
+        case toml::node_type::boolean: return "true or false";
+        case toml::node_type::array: return "a list";
+        case toml::node_type::table: return "a table";
+        default: return "a date or time";
+        }
+    }
+
+    double ReadNumber(const toml::node& node, std::string_view key) const
+    {
+        double value = 0;
+        if (const auto* i = node.as_integer())
+            value = static_cast<double>(i->get());
+        else if (const auto* f = node.as_floating_point())
+            value = f->get();
+        else
+            Fail(LineOf(node), key, "expected a number, found " + TypeName(node));
+        if (!std::isfinite(value))
+            Fail(LineOf(node), key, "expected a finite number, found " + Number(value));
+        return value;
+    }
+
+    int ReadInt(const toml::node& node, std::string_view key) const
+    {
+        const auto* i = node.as_integer();
+        if (!i)
+            Fail(LineOf(node), key, "expected a whole number, found " + TypeName(node));
+        if (i->get() < INT_MIN || i->get() > INT_MAX)
+            Fail(LineOf(node), key, "the value " + std::to_string(i->get()) + " is out of range");
+        return static_cast<int>(i->get());
+    }
+
+    std::string ReadString(const toml::node& node, std::string_view key) const
+    {
+        const auto* s = node.as_string();
+        if (!s)
+            Fail(LineOf(node), key, "expected a string, found " + TypeName(node));
+        return s->get();
+    }
+
+    std::vector<double> ReadNumbers(const toml::node& node, std::string_view key) const
+    {
+        const auto* a = node.as_array();
+        if (!a)
+            Fail(LineOf(node), key, "expected a list of numbers, found " + TypeName(node));
+        std::vector<double> values;
+        values.reserve(a->size());
+        for (const toml::node& element : *a)
+            values.push_back(ReadNumber(element, key));
+        return values;
+    }
+
+    // [first, second]: r = [inner, outer] or z = [bottom, top].
+    std::array<double, 2> ReadPair(const toml::node& node, std::string_view key, const char* what) const
+    {
+        const std::vector<double> values = ReadNumbers(node, key);
+        if (values.size() != 2)
+            Fail(LineOf(node), key,
+                 std::string("expected two numbers [") + what + "], found " + std::to_string(values.size()));
+        return {values[0], values[1]};
+    }
+
+    const std::string& File() const { return m_file; }
+
+private:
+    std::string m_file;
+};
+
+Direction ReadDirection(const Reader& in, const toml::node& node)
+{
+    const std::string text = in.ReadString(node, "magnetisation");
+    if (text == "+z")
+        return Direction::PlusZ;
+    if (text == "-z")
+        return Direction::MinusZ;
+    if (text == "+r")
+        return Direction::PlusR;
+    if (text == "-r")
+        return Direction::MinusR;
+    in.Fail(Reader::LineOf(node), "magnetisation", "expected \"+z\", \"-z\", \"+r\" or \"-r\", found " + Quote(text));
+}
+
+std::string_view DirectionText(Direction d)
+{
+    switch (d) {
+    case Direction::PlusZ: return "+z";
+    case Direction::MinusZ: return "-z";
+    case Direction::PlusR: return "+r";
+    case Direction::MinusR: return "-r";
+    }
+    return "+z";
+}
+
+// The keys of one part's table, each read by its own function; a key outside the list is an error
+// naming the known ones, a required key missing is an error at the table's line.
+template <class PartT>
+struct KeyReader {
+    const char* Key;
+    bool Required;
+    void (*Read)(const Reader&, const toml::node&, PartT&);
+};
+
+template <class PartT, std::size_t N>
+PartT ReadTable(const Reader& in, const toml::table& table, const char* kind, const KeyReader<PartT> (&keys)[N],
+                PartPlace& place)
+{
+    PartT part;
+    place.Line = Reader::LineOf(table);
+    for (auto&& [key, node] : table) {
+        const KeyReader<PartT>* found = nullptr;
+        for (const KeyReader<PartT>& k : keys)
+            if (key.str() == k.Key)
+                found = &k;
+        if (!found) {
+            std::string known;
+            for (const KeyReader<PartT>& k : keys)
+                known += (known.empty() ? "" : ", ") + std::string(k.Key);
+            in.Fail(Reader::LineOf(key), key.str(),
+                    std::string("unknown key in [[") + kind + "]] (known: " + known + ")");
+        }
+        place.Keys[std::string(key.str())] = Reader::LineOf(key);
+        found->Read(in, node, part);
+    }
+    for (const KeyReader<PartT>& k : keys)
+        if (k.Required && !table.contains(k.Key))
+            in.Fail(place.Line, k.Key, std::string("missing in this [[") + kind + "]]");
+    return part;
+}
+
+const KeyReader<MagnetPart> kMagnetKeys[] = {
+    {"name", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Name = in.ReadString(n, "name"); }},
+    {"r", true,
+     [](const Reader& in, const toml::node& n, MagnetPart& p) {
+         const auto v = in.ReadPair(n, "r", "inner, outer");
+         p.RInner = v[0];
+         p.ROuter = v[1];
+     }},
+    {"z", true,
+     [](const Reader& in, const toml::node& n, MagnetPart& p) {
+         const auto v = in.ReadPair(n, "z", "bottom, top");
+         p.ZBottom = v[0];
+         p.ZTop = v[1];
+     }},
+    {"material", false,
+     [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Material = in.ReadString(n, "material"); }},
+    {"br", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Br = in.ReadNumber(n, "br"); }},
+    {"ni", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.NI = in.ReadNumber(n, "ni"); }},
+    {"magnetisation", true,
+     [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Magnetisation = ReadDirection(in, n); }},
+    {"slices", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Slices = in.ReadInt(n, "slices"); }},
+    {"nr", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Nr = in.ReadInt(n, "nr"); }},
+    {"temperature", false,
+     [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
+};
+
+const KeyReader<CoilPart> kCoilKeys[] = {
+    {"name", false, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Name = in.ReadString(n, "name"); }},
+    {"r", true,
+     [](const Reader& in, const toml::node& n, CoilPart& p) {
+         const auto v = in.ReadPair(n, "r", "inner, outer");
+         p.RInner = v[0];
+         p.ROuter = v[1];
+     }},
+    {"z", true,
+     [](const Reader& in, const toml::node& n, CoilPart& p) {
+         const auto v = in.ReadPair(n, "z", "bottom, top");
+         p.ZBottom = v[0];
+         p.ZTop = v[1];
+     }},
+    {"turns", true, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Turns = in.ReadNumber(n, "turns"); }},
+    {"current", true,
+     [](const Reader& in, const toml::node& n, CoilPart& p) { p.Current = in.ReadNumber(n, "current"); }},
+};
+
+// The kinds of part a design file holds: the table array's name and its reader. A new kind is
+// one more row.
+struct KindReader {
+    const char* Name;
+    Part (*Read)(const Reader&, const toml::table&, PartPlace&);
+};
+
+const KindReader kKinds[] = {
+    {"magnet", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
+         return ReadTable(in, t, "magnet", kMagnetKeys, place);
+     }},
+    {"coil", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
+         return ReadTable(in, t, "coil", kCoilKeys, place);
+     }},
+};
+
+std::string KnownKinds()
+{
+    std::string known;
+    for (const KindReader& k : kKinds)
+        known += (known.empty() ? "" : ", ") + std::string("[[") + k.Name + "]]";
+    return known;
+}
+
+std::vector<std::array<double, 2>> ReadLines(const Reader& in, const toml::node& node, std::size_t& count)
+{
+    const auto* table = node.as_table();
+    if (!table)
+        in.Fail(Reader::LineOf(node), "lines", "expected a table [lines] with r and z, found " + Reader::TypeName(node));
+    std::vector<double> r, z;
+    for (auto&& [key, value] : *table) {
+        if (key.str() == "r")
+            r = in.ReadNumbers(value, "r");
+        else if (key.str() == "z")
+            z = in.ReadNumbers(value, "z");
+        else
+            in.Fail(Reader::LineOf(key), key.str(), "unknown key in [lines] (known: r, z)");
+    }
+    if (!table->contains("r") || !table->contains("z"))
+        in.Fail(Reader::LineOf(*table), table->contains("r") ? "z" : "r", "missing in [lines]");
+    if (r.size() != z.size())
+        in.Fail(Reader::LineOf(*table->get("z")), "z",
+                std::to_string(z.size()) + " values for " + std::to_string(r.size()) + " r values");
+    std::vector<std::array<double, 2>> points;
+    for (std::size_t k = 0; k < r.size(); ++k)
+        points.push_back({r[k], z[k]});
+    count = points.size();
+    return points;
+}
+
+// The shortest text that reads back to `value` as a TOML number: integers stay integers where
+// the reader's 64-bit integers hold them, -0 keeps its sign as a float.
+std::string TomlNumber(double value)
+{
+    std::string text = Number(value);
+    const bool digitsOnly = text.find_first_not_of("-0123456789") == std::string::npos;
+    if (digitsOnly && (std::signbit(value) && value == 0))
+        return "-0.0";
+    if (digitsOnly && text.size() > 18)
+        text += ".0";
+    return text;
+}
+
+std::string TomlString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string TomlPair(double a, double b) { return "[" + TomlNumber(a) + ", " + TomlNumber(b) + "]"; }
+
+std::string TomlList(const std::vector<std::array<double, 2>>& points, std::size_t column)
+{
+    std::string text = "[";
+    for (std::size_t k = 0; k < points.size(); ++k)
+        text += (k == 0 ? "" : ", ") + TomlNumber(points[k][column]);
+    return text + "]";
+}
+
+void WritePart(std::string& out, const MagnetPart& m)
+{
+    out += "\n[[magnet]]\n";
+    if (!m.Name.empty())
+        out += "name = " + TomlString(m.Name) + "\n";
+    out += "r = " + TomlPair(m.RInner, m.ROuter) + "\n";
+    out += "z = " + TomlPair(m.ZBottom, m.ZTop) + "\n";
+    if (!m.Material.empty())
+        out += "material = " + TomlString(m.Material) + "\n";
+    if (m.Br)
+        out += "br = " + TomlNumber(*m.Br) + "\n";
+    if (m.NI)
+        out += "ni = " + TomlNumber(*m.NI) + "\n";
+    out += "magnetisation = \"" + std::string(DirectionText(m.Magnetisation)) + "\"\n";
+    out += "slices = " + std::to_string(m.Slices) + "\n";
+    if (m.Nr != 1)
+        out += "nr = " + std::to_string(m.Nr) + "\n";
+    if (m.Temperature)
+        out += "temperature = " + TomlNumber(*m.Temperature) + "\n";
+}
+
+void WritePart(std::string& out, const CoilPart& c)
+{
+    out += "\n[[coil]]\n";
+    if (!c.Name.empty())
+        out += "name = " + TomlString(c.Name) + "\n";
+    out += "r = " + TomlPair(c.RInner, c.ROuter) + "\n";
+    out += "z = " + TomlPair(c.ZBottom, c.ZTop) + "\n";
+    out += "turns = " + TomlNumber(c.Turns) + "\n";
+    out += "current = " + TomlNumber(c.Current) + "\n";
+}
+
+void WritePart(std::string&, const IronPart& iron)
+{
+    throw InputError("soft iron" + (iron.Name.empty() ? std::string() : " " + Quote(iron.Name)) +
+                     " cannot be written to a design file yet");
+}
+
+// The rectangle of a part's cross-section, when it has one.
+std::optional<Coil> CrossSection(const Part& part)
+{
+    if (const auto* m = std::get_if<MagnetPart>(&part))
+        return Coil{m->ZBottom, m->ZTop, m->RInner, m->ROuter, 1, 1, 0};
+    if (const auto* c = std::get_if<CoilPart>(&part))
+        return Coil{c->ZBottom, c->ZTop, c->RInner, c->ROuter, 1, 1, 0};
+    return std::nullopt;
+}
+
+std::optional<DesignProblem> CheckRectangle(std::size_t i, double rIn, double rOut, double zBottom, double zTop)
+{
+    if (rIn < 0)
+        return DesignProblem{i, "r", "the inner radius " + Number(rIn) + " is below 0"};
+    if (rOut < 0)
+        return DesignProblem{i, "r", "the outer radius " + Number(rOut) + " is below 0"};
+    if (rIn > rOut)
+        return DesignProblem{i, "r", "the inner radius " + Number(rIn) + " is above the outer " + Number(rOut)};
+    if (zBottom > zTop)
+        return DesignProblem{i, "z", "the bottom " + Number(zBottom) + " is above the top " + Number(zTop)};
+    return std::nullopt;
+}
+
+std::optional<DesignProblem> CheckTemperature(std::optional<std::size_t> i, double t)
+{
+    if (!std::isfinite(t) || t < kAbsoluteZero)
+        return DesignProblem{i, "temperature", Number(t) + " degrees C is below absolute zero"};
+    return std::nullopt;
+}
+
+std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
+{
+    if (auto p = CheckRectangle(i, m.RInner, m.ROuter, m.ZBottom, m.ZTop))
+        return p;
+    const int given = !m.Material.empty() + m.Br.has_value() + m.NI.has_value();
+    if (given == 0)
+        return DesignProblem{i, "material", "give a material or br (the remanence in T)"};
+    if (given > 1)
+        return DesignProblem{i, m.Br ? "br" : "ni", "give one of material, br and ni, not more"};
+    if (!m.Material.empty() && !FindMaterial(m.Material)) {
+        std::string near;
+        for (const std::string& name : NearestMaterials(m.Material))
+            near += (near.empty() ? "" : ", ") + Quote(name);
+        return DesignProblem{i, "material", "unknown material " + Quote(m.Material) + " (nearest: " + near + ")"};
+    }
+    if (m.Br && !(*m.Br >= 0 && std::isfinite(*m.Br)))
+        return DesignProblem{i, "br", "the remanence must not be negative (the magnetisation gives the direction)"};
+    if (m.NI && !(*m.NI >= 0 && std::isfinite(*m.NI)))
+        return DesignProblem{i, "ni", "ni must not be negative (the magnetisation gives the direction)"};
+    if (m.Slices < 1)
+        return DesignProblem{i, "slices", "the slice count must be at least 1, found " + std::to_string(m.Slices)};
+    if (m.Temperature)
+        return CheckTemperature(i, *m.Temperature);
+    return std::nullopt;
+}
+
+std::optional<DesignProblem> CheckPart(std::size_t i, const CoilPart& c)
+{
+    if (auto p = CheckRectangle(i, c.RInner, c.ROuter, c.ZBottom, c.ZTop))
+        return p;
+    if (!(c.Turns > 0 && std::isfinite(c.Turns)))
+        return DesignProblem{i, "turns", "the number of turns must be above 0, found " + Number(c.Turns)};
+    if (!std::isfinite(c.Current))
+        return DesignProblem{i, "current", "the current must be a finite number"};
+    return std::nullopt;
+}
+
+std::optional<DesignProblem> CheckPart(std::size_t, const IronPart&) { return std::nullopt; }
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Edits between two names, a swap of neighbours counting as one (the usual slip in "N24SH").
+std::size_t EditDistance(const std::string& a, const std::string& b)
+{
+    const std::size_t w = b.size() + 1;
+    std::vector<std::size_t> d((a.size() + 1) * w);
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i * w] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
+                                         d[(i - 1) * w + j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, d[(i - 2) * w + j - 2] + 1);
+            d[i * w + j] = best;
+        }
+    return d[a.size() * w + b.size()];
+}
+
+std::string ReadWholeFile(const std::string& path, const char* what)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw InputError(path + ": cannot open the " + what + ": " + std::strerror(errno));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::vector<std::string> NearestMaterials(std::string_view name, std::size_t count)
+{
+    // A bounded name: the distance costs its length times each grade's.
+    const std::string wanted = Lower(name.substr(0, 64));
+    std::vector<std::pair<std::size_t, std::string>> ranked;
+    for (const Material& m : Materials())
+        ranked.emplace_back(EditDistance(wanted, Lower(m.Name)), std::string(m.Name));
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < ranked.size() && k < count; ++k)
+        names.push_back(ranked[k].second);
+    return names;
+}
+
+std::string PartLabel(const Design& design, std::size_t index)
+{
+    std::string label = "part " + std::to_string(index + 1);
+    const std::string& name = std::visit([](const auto& p) -> const std::string& { return p.Name; }, design.Parts[index]);
+    return name.empty() ? label : label + " (" + Quote(name) + ")";
+}
+
+std::optional<DesignProblem> CheckDesign(const Design& design)
+{
+    if (auto p = CheckTemperature(std::nullopt, design.Temperature))
+        return p;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (auto p = std::visit([i](const auto& part) { return CheckPart(i, part); }, design.Parts[i]))
+            return p;
+    if (design.Lines)
+        for (const auto& point : *design.Lines)
+            if (!std::isfinite(point[0]) || !std::isfinite(point[1]))
+                return DesignProblem{std::nullopt, "lines", "a start point is not finite"};
+    // Overlaps among the parts with a rectangular cross-section.
+    Magnet rectangles;
+    std::vector<std::size_t> partOf;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (const auto rect = CrossSection(design.Parts[i])) {
+            rectangles.Coils.push_back(*rect);
+            partOf.push_back(i);
+        }
+    const std::vector<Overlap> overlaps = FindOverlaps(rectangles, 1);
+    if (!overlaps.empty()) {
+        const std::size_t first = partOf[overlaps[0].First], second = partOf[overlaps[0].Second];
+        return DesignProblem{second, "",
+                             PartLabel(design, second) + " overlaps " + PartLabel(design, first) +
+                                 ": their cross-sections share an area"};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> DesignWarnings(const Design& design)
+{
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        const auto* m = std::get_if<MagnetPart>(&design.Parts[i]);
+        const Material* grade = m ? FindMaterial(m->Material) : nullptr;
+        if (!grade)
+            continue;
+        const double t = m->Temperature.value_or(design.Temperature);
+        if (t > grade->MaxTemperature)
+            warnings.push_back(PartLabel(design, i) + ": " + Number(t) + " degrees C is above the maximum working "
+                               "temperature of " + std::string(grade->Name) + " (" +
+                               std::to_string(grade->MaxTemperature) + " degrees C)");
+    }
+    return warnings;
+}
+
+Design ParseDesign(std::string_view text, const std::string& fileName)
+{
+    const Reader in(fileName);
+    toml::table root;
+    try {
+        root = toml::parse(text, fileName);
+    } catch (const toml::parse_error& e) {
+        // The TOML itself: the place the parser stopped, and what it expected.
+        throw InputError(fileName + ":" + std::to_string(std::max<long long>(1, e.source().begin.line)) +
+                         ": " + std::string(e.description()));
+    }
+
+    Design design;
+    bool haveUnit = false;
+    struct Read {
+        long long Line;
+        Part Value;
+        PartPlace Place;
+    };
+    std::vector<Read> parts;
+    std::optional<long long> linesLine;
+    for (auto&& [key, node] : root) {
+        const std::string_view name = key.str();
+        const long long line = Reader::LineOf(key);
+        if (name == "format") {
+            const int format = in.ReadInt(node, "format");
+            if (format < 1 || format > kDesignFormat)
+                in.Fail(line, name,
+                        "format " + std::to_string(format) + " is not one this program reads (1 to " +
+                            std::to_string(kDesignFormat) + ")");
+        } else if (name == "unit") {
+            const std::string label = in.ReadString(node, "unit");
+            const auto unit = ParseLengthUnit(label);
+            if (!unit)
+                in.Fail(line, name, "expected \"mm\", \"cm\", \"m\" or \"in\", found " + Quote(label));
+            design.Unit = *unit;
+            haveUnit = true;
+        } else if (name == "temperature") {
+            design.Temperature = in.ReadNumber(node, "temperature");
+        } else if (name == "lines") {
+            std::size_t count = 0;
+            design.Lines = ReadLines(in, node, count);
+            linesLine = Reader::LineOf(node);
+        } else {
+            const KindReader* kind = nullptr;
+            for (const KindReader& k : kKinds)
+                if (name == k.Name)
+                    kind = &k;
+            if (!kind) {
+                const bool table = node.is_table() || node.is_array_of_tables();
+                in.Fail(line, name, table ? "unknown kind of part (known: " + KnownKinds() + ")"
+                                          : std::string("unknown key (known: format, unit, temperature, lines and "
+                                                        "the parts ") + KnownKinds() + ")");
+            }
+            if (!node.is_array_of_tables())
+                in.Fail(line, name,
+                        "expected [[" + std::string(name) + "]] tables, one per part, found " + Reader::TypeName(node));
+            for (const toml::node& element : *node.as_array()) {
+                PartPlace place;
+                Part part = kind->Read(in, *element.as_table(), place);
+                parts.push_back({place.Line, std::move(part), std::move(place)});
+            }
+        }
+    }
+    if (!haveUnit)
+        in.Fail(1, "unit", "missing: the length unit of the file (\"mm\", \"cm\", \"m\" or \"in\")");
+
+    // The parts in the order the file lists them, whatever their kinds.
+    std::stable_sort(parts.begin(), parts.end(), [](const Read& a, const Read& b) { return a.Line < b.Line; });
+    for (Read& p : parts)
+        design.Parts.push_back(std::move(p.Value));
+
+    if (const auto problem = CheckDesign(design)) {
+        long long line = 1;
+        if (problem->Part) {
+            const PartPlace& place = parts[*problem->Part].Place;
+            const auto key = place.Keys.find(problem->Key);
+            line = key != place.Keys.end() ? key->second : place.Line;
+        } else if (problem->Key == "lines" && linesLine) {
+            line = *linesLine;
+        } else if (const toml::node* n = root.get(problem->Key)) {
+            line = Reader::LineOf(*n);
+        }
+        std::string key = problem->Key;
+        if (key.empty() && problem->Part)
+            key = std::visit([](const auto& p) -> std::string {
+                using T = std::decay_t<decltype(p)>;
+                return std::is_same_v<T, MagnetPart> ? "magnet" : std::is_same_v<T, CoilPart> ? "coil" : "iron";
+            }, design.Parts[*problem->Part]);
+        in.Fail(line, key, problem->Message);
+    }
+    return design;
+}
+
+Design ReadDesignFile(const std::string& path) { return ParseDesign(ReadWholeFile(path, "design file"), path); }
+
+std::string FormatDesign(const Design& design)
+{
+    std::string out = "format = " + std::to_string(kDesignFormat) + "\n";
+    out += "unit = \"" + std::string(Label(design.Unit)) + "\"\n";
+    out += "temperature = " + TomlNumber(design.Temperature) + "\n";
+    for (const Part& part : design.Parts)
+        std::visit([&out](const auto& p) { WritePart(out, p); }, part);
+    if (design.Lines) {
+        out += "\n[lines]\n";
+        out += "r = " + TomlList(*design.Lines, 0) + "\n";
+        out += "z = " + TomlList(*design.Lines, 1) + "\n";
+    }
+    return out;
+}
+
+bool LooksLikeMagnetData(std::string_view text)
+{
+    // A design file opens with a comment, a table header or "key =" (a key may be dotted or
+    // quoted); a magnet data file with its coil count, never followed by "=".
+    std::size_t i = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == text.size())
+        return true;
+    if (text[i] == '#' || text[i] == '[' || text[i] == '"' || text[i] == '\'')
+        return false;
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '=')
+        ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return !(i < text.size() && text[i] == '=');
+}
+
+bool IsDesignFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    return !LooksLikeMagnetData(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+Design LoadDesignOrMagnetFile(const std::string& path, std::optional<LengthUnit> unit)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (stream) {
+        const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        if (!LooksLikeMagnetData(text)) {
+            if (unit)
+                throw InputError(path + ": a design file gives its own length unit; a unit is for magnet data files");
+            return ParseDesign(text, path);
+        }
+    }
+    // The magnet data file's own reader, with its messages (an unreadable file among them).
+    const MagnetFile file = ReadMagnetFile(path);
+    Design design = DesignOfMagnet(file.magnet, unit.value_or(LengthUnit::Centimetre));
+    // The line-data section is kept when it reads; a damaged one fails only the runs that use it.
+    try {
+        if (file.Tail.Text.find_first_not_of(" \t\n\r\f\v") != std::string::npos) {
+            const LineStarts starts = ReadLineStarts(file.Tail);
+            std::vector<std::array<double, 2>> points;
+            for (std::size_t k = 0; k < starts.R.size(); ++k)
+                points.push_back({starts.R[k], starts.Z[k]});
+            design.Lines = std::move(points);
+        }
+    } catch (const InputError&) {
+    }
+    return design;
+}
