@@ -165,6 +165,10 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + "[lines]\nr = [1]\nz = [0]\ns = 1\n", "d.toml:5: s: unknown key in [lines] (known: r, z)"},
         {head + "lines = [1]\n", "d.toml:2: lines: expected a table [lines] with r and z, found a list"},
         {head + "[[magnet]]\nr = [0, 1\n", "d.toml:3: Error while parsing array: encountered end-of-file"},
+        // A degree sign where the parser looks for white space (undefined behaviour in the library
+        // before DesignFile.cpp's guard).
+        {head + "temperature = 20 \xC2\xB0" "C\n",
+         "d.toml:2: Error while parsing key-value pair: expected a comment or whitespace, saw '\xC2\xB0'"},
         {"unit = \"cm\"\nunit = \"mm\"\n", "d.toml:2: Error while parsing key-value pair: cannot redefine existing string 'unit'"},
     };
     for (const auto& c : cases) {
