@@ -14,7 +14,7 @@ class App;
 class Option;
 }
 
-// --mag FILE; `required` for the commands without a default file.
+// --mag FILE (the caller marks it required or gives it a default).
 CLI::Option* AddMagOption(CLI::App& cmd, std::string& path);
 // --unit mm|cm|m|in, unset unless given.
 void AddLengthUnitOption(CLI::App& cmd, std::optional<LengthUnit>& unit);

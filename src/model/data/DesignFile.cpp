@@ -30,7 +30,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -125,8 +124,6 @@ public:
                  std::string("expected two numbers [") + what + "], found " + std::to_string(values.size()));
         return {values[0], values[1]};
     }
-
-    const std::string& File() const { return m_file; }
 
 private:
     std::string m_file;
@@ -262,7 +259,7 @@ std::string KnownKinds()
     return known;
 }
 
-std::vector<std::array<double, 2>> ReadLines(const Reader& in, const toml::node& node, std::size_t& count)
+std::vector<std::array<double, 2>> ReadLines(const Reader& in, const toml::node& node)
 {
     const auto* table = node.as_table();
     if (!table)
@@ -284,7 +281,6 @@ std::vector<std::array<double, 2>> ReadLines(const Reader& in, const toml::node&
     std::vector<std::array<double, 2>> points;
     for (std::size_t k = 0; k < r.size(); ++k)
         points.push_back({r[k], z[k]});
-    count = points.size();
     return points;
 }
 
@@ -583,8 +579,7 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
         } else if (name == "temperature") {
             design.Temperature = in.ReadNumber(node, "temperature");
         } else if (name == "lines") {
-            std::size_t count = 0;
-            design.Lines = ReadLines(in, node, count);
+            design.Lines = ReadLines(in, node);
             linesLine = Reader::LineOf(node);
         } else {
             const KindReader* kind = nullptr;
