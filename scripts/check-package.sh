@@ -51,6 +51,7 @@ expected=(
     ./usr/share/doc/morvantm/README.md
     ./usr/share/doc/morvantm/CHANGELOG.md
     ./usr/share/doc/morvantm/examples/MagData1.txt
+    ./usr/share/doc/morvantm/examples/MagData1.toml
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")

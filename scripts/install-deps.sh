@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libqcustomplot-dev
+  libqcustomplot-dev libtomlplusplus-dev
   xvfb xauth fonts-dejavu-core xdg-utils
   pandoc librsvg2-bin dpkg-dev file desktop-file-utils appstream
   xdotool imagemagick

@@ -4,7 +4,9 @@
 #include "analysis/CsvOutput.h"
 #include "analysis/FieldAlongLine.h"
 #include "cli/Commands.h"
+#include "cli/MagnetOptions.h"
 #include "cli/RunFeedback.h"
+#include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/TokenReader.h"
@@ -13,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -160,6 +163,7 @@ struct LineArgs {
     std::string n = "101";
     SolverKind solver = SolverKind::Exact;
     FieldUnit unit = FieldUnit::Gauss;
+    std::optional<LengthUnit> length;
 };
 
 void RunLine(const LineArgs& a)
@@ -174,7 +178,7 @@ void RunLine(const LineArgs& a)
         throw InputError("--n: at most " + std::to_string(kMaxLinePoints) + " points, found " + a.n);
     CheckSegment(segment);
 
-    const FieldEvaluator field(ReadMagnetFile(a.mag).magnet, a.solver);
+    const FieldEvaluator field(LoadMagnetOption(a.mag, a.length), a.solver);
     OutputFile out;
     if (!a.out.empty())
         out.Open(a.out, "output file");
@@ -192,9 +196,21 @@ void RunLine(const LineArgs& a)
 
 struct ForceArgs {
     std::string mag, moving, dz, out;
-    std::string unit = "cm";
+    std::optional<LengthUnit> unit;
     SolverKind solver = SolverKind::Exact;
 };
+
+// The force is computed between axially magnetised magnets: a design with other parts is refused,
+// naming the first.
+void CheckForceParts(const Design& design, const std::string& path)
+{
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        const auto* m = std::get_if<MagnetPart>(&design.Parts[i]);
+        if (!m || (m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ))
+            throw InputError(path + ": " + PartLabel(design, i) +
+                             ": the force is computed between axially magnetised magnets only");
+    }
+}
 
 void RunForce(const ForceArgs& a)
 {
@@ -212,9 +228,12 @@ void RunForce(const ForceArgs& a)
         offsets = EvenOffsets(range.from, range.to, range.steps);
     }
 
-    const Magnet magnet = ReadMagnetFile(a.mag).magnet;
+    const Design design = LoadMagnetOption(a.mag, a.unit);
+    CheckForceParts(design, a.mag);
+    // Every part is a coil of the table, in the same order: coil numbers are part numbers.
+    const Magnet magnet = AxialCoils(design);
     AxialForceInput input;
-    input.MetresPerUnit = MetresPer(ParseLengthUnit(a.unit).value_or(LengthUnit::Centimetre));
+    input.MetresPerUnit = MetresPer(design.Unit);
     input.Offsets = offsets;
     const int count = static_cast<int>(magnet.Coils.size());
     for (const auto& [lo, hi] : ranges) {
@@ -245,7 +264,12 @@ void RunForce(const ForceArgs& a)
         out.Open(a.out, "output file");
 
     const SplitCoils split = SplitMoving(magnet, input.Moving);
-    const FieldEvaluator fixed(split.Fixed, a.solver);
+    Design fixedParts = design;
+    fixedParts.Parts.clear();
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (std::find(input.Moving.begin(), input.Moving.end(), static_cast<int>(i)) == input.Moving.end())
+            fixedParts.Parts.push_back(design.Parts[i]);
+    const FieldEvaluator fixed(std::move(fixedParts), a.solver);
     std::vector<double> fz;
     RunInterruptible("force", true, [&](RunControl& control) {
         return ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
@@ -260,7 +284,8 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<LineArgs>();
     auto* cmd = app.add_subcommand("line", "The field at evenly spaced points of a segment, as CSV: s,r,z,Br,Bz,B");
-    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    AddMagOption(*cmd, a->mag)->required();
+    AddLengthUnitOption(*cmd, a->length);
     cmd->add_option("--from", a->from, "First point of the segment")->check(PointValue())->type_name("R,Z")->required();
     cmd->add_option("--to", a->to, "Last point of the segment")->check(PointValue())->type_name("R,Z")->required();
     cmd->add_option("--n", a->n, "Number of points, both ends included (at least 2)")
@@ -278,7 +303,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<ForceArgs>();
     auto* cmd = app.add_subcommand(
         "force", "The axial force on the moving coils from the others, in newtons along +z, as CSV: dz,Fz");
-    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    AddMagOption(*cmd, a->mag)->required();
     cmd->add_option("--moving", a->moving, "The coils that move, numbered from 1: such as 2 or 1,3-5")
         ->check(CoilListValue())
         ->type_name("LIST")
@@ -288,10 +313,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
                     "row at 0)")
         ->check(OffsetsValue())
         ->type_name("FROM:TO:N");
-    cmd->add_option("--unit", a->unit, "Length unit of the magnet data file")
-        ->check(CLI::IsMember({"mm", "cm", "m", "in"}).description(""))
-        ->type_name("mm|cm|m|in")
-        ->capture_default_str();
+    AddLengthUnitOption(*cmd, a->unit);
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });

@@ -17,6 +17,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddLinesCommand(*app, work);
     AddLineCommand(*app, work);
     AddForceCommand(*app, work);
+    AddConvertCommand(*app, work);
+    AddMaterialsCommand(*app, work);
 #ifdef MORVANT_VIEW
     AddViewCommand(*app, work);
 #endif

@@ -1,11 +1,13 @@
-// report, field and flux: the magnet data file, the field and the flux function at one point.
+// report, field and flux: the magnet data file or design file, the field and the flux function at one point.
 
 #include "analysis/EdgeCircle.h"
 #include "cli/Commands.h"
 #include "cli/InterruptibleWork.h"
+#include "cli/MagnetOptions.h"
 #include "cli/NumberOptions.h"
 #include "model/field/FieldEvaluator.h"
 #include "runs/MagnetData.h"
+#include "model/data/DesignFile.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
 
@@ -38,15 +40,19 @@ void AddFieldUnitOption(CLI::App& cmd, FieldUnit& unit)
 
 void AddReportCommand(CLI::App& app, CommandWork& work)
 {
-    auto* cmd = app.add_subcommand("report", "Print the coil report of a magnet data file");
-    auto mag = std::make_shared<std::string>();
-    cmd->add_option("--mag", *mag, "Magnet data file")->required();
-    cmd->callback([mag, &work] {
-        work = [mag] {
-            RunState state;
-            state.MagFileName = *mag;
-            ReadMagnetData(state);
-            std::fwrite(state.CoilReport.data(), 1, state.CoilReport.size(), stdout);
+    struct Args {
+        std::string mag;
+        std::optional<LengthUnit> unit;
+    };
+    auto a = std::make_shared<Args>();
+    auto* cmd = app.add_subcommand(
+        "report", "Print the coil report of a magnet data file (of a design file: of its axially magnetised magnets)");
+    AddMagOption(*cmd, a->mag)->required();
+    AddLengthUnitOption(*cmd, a->unit);
+    cmd->callback([a, &work] {
+        work = [a] {
+            const std::string report = FormatCoilReport(AxialCoils(LoadMagnetOption(a->mag, a->unit)));
+            std::fwrite(report.data(), 1, report.size(), stdout);
             std::fflush(stdout);
         };
     });
@@ -59,21 +65,23 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         double r = 0, z = 0;
         SolverKind solver = SolverKind::Slices;
         FieldUnit unit = FieldUnit::Gauss;
+        std::optional<LengthUnit> length;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
-    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    AddMagOption(*cmd, a->mag)->required();
+    AddLengthUnitOption(*cmd, a->length);
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     AddFieldUnitOption(*cmd, a->unit);
     cmd->callback([a, &work] {
         work = [a] {
-            const MagnetFile file = ReadMagnetFile(a->mag);
+            const Design design = LoadMagnetOption(a->mag, a->length);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
             auto f = std::make_shared<FieldSample>();
-            RunUntilInterrupted([f, magnet = file.magnet, solver = a->solver, r = a->r,
-                                 z = a->z] { *f = FieldEvaluator(magnet, solver, EvalPath::Plain).At(r, z); },
+            RunUntilInterrupted([f, design, solver = a->solver, r = a->r,
+                                 z = a->z] { *f = FieldEvaluator(design, solver, EvalPath::Plain).At(r, z); },
                                 "cancelled");
             std::printf("%.17g %.17g %.17g\n", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
@@ -91,21 +99,23 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
         std::string mag;
         double r = 0, z = 0;
         SolverKind solver = SolverKind::Slices;
+        std::optional<LengthUnit> length;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
         "flux", "Print the flux function psi(r, z), the flux of B through the disc of radius r at height z over 2 pi");
-    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    AddMagOption(*cmd, a->mag)->required();
+    AddLengthUnitOption(*cmd, a->length);
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     cmd->callback([a, &work] {
         work = [a] {
-            const MagnetFile file = ReadMagnetFile(a->mag);
+            const Design design = LoadMagnetOption(a->mag, a->length);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
-            RunUntilInterrupted([psi, magnet = file.magnet, solver = a->solver, r = a->r,
-                                 z = a->z] { *psi = FieldEvaluator(magnet, solver, EvalPath::Plain).Flux(r, z); },
+            RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
+                                 z = a->z] { *psi = FieldEvaluator(design, solver, EvalPath::Plain).Flux(r, z); },
                                 "cancelled");
             std::printf("%.17g\n", *psi);
         };

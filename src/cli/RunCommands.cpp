@@ -1,6 +1,9 @@
 // fieldmap and lines: the two runs of the desktop pages, with the pages' defaults, writing the
 // same files. Each command has its options in one function and its run in another.
 
+#include "cli/MagnetOptions.h"
+#include "model/data/DesignFile.h"
+#include "model/data/InputError.h"
 #include "runs/FluxLinesRun.h"
 #include "cli/Commands.h"
 #include "cli/NumberOptions.h"
@@ -31,6 +34,7 @@ CLI::Validator PageSize() { return PixelSize(kMaxPageSide); }
 // The calculation range, the magnet data file and the coil solver, as both pages have them.
 struct RangeArgs {
     std::string mag = kDefaultMagFile;
+    std::optional<LengthUnit> unit;
     double zr1 = kDefaultZr1, zr2 = kDefaultZr2, rr1 = kDefaultRr1, rr2 = kDefaultRr2;
     SolverKind solver = SolverKind::Slices;
 };
@@ -42,7 +46,8 @@ struct PageArgs {
 
 void AddRangeOptions(CLI::App& cmd, RangeArgs& a)
 {
-    cmd.add_option("--mag", a.mag, "Magnet data file")->capture_default_str();
+    AddMagOption(cmd, a.mag)->capture_default_str();
+    AddLengthUnitOption(cmd, a.unit);
     AddRealOption(cmd, "--zr1", a.zr1, "First bound of the z range")->capture_default_str();
     AddRealOption(cmd, "--zr2", a.zr2, "Second bound of the z range")->capture_default_str();
     AddRealOption(cmd, "--rr1", a.rr1, "First bound of the r range")->capture_default_str();
@@ -61,6 +66,10 @@ void AddPageOptions(CLI::App& cmd, PageArgs& a)
 
 void CopyRange(const RangeArgs& a, RunState& state)
 {
+    // The field of a magnet does not depend on the unit of its lengths: the unit is only checked.
+    CheckUnitOption(a.mag, a.unit);
+    if (IsDesignFile(a.mag))
+        LoadMagnetOption(a.mag, std::nullopt);  // its warnings; its errors before any output
     state.MagFileName = a.mag;
     state.Zr1 = a.zr1;
     state.Zr2 = a.zr2;
@@ -221,6 +230,8 @@ auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& 
 
 TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
 {
+    if (a.useLineData && IsDesignFile(a.range.mag) && !ReadDesignFile(a.range.mag).Lines)
+        throw InputError("--use-line-data: " + a.range.mag + " has no [lines] table of start points");
     LinesOptions fields;
     fields.UseLineData = a.useLineData ? 1 : 0;
     fields.NLines = a.nlines;

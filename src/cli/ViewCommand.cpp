@@ -2,6 +2,7 @@
 // SVG or PDF file, made without a display.
 
 #include "analysis/CsvOutput.h"
+#include "cli/MagnetOptions.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
@@ -38,6 +39,7 @@ constexpr int kMaxSide = 16384;
 
 struct ViewArgs {
     std::string mag;
+    std::optional<LengthUnit> length;
     std::optional<double> zr1, zr2, rr1, rr2;
     std::string quantity = "B";
     bool log = false;
@@ -55,7 +57,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<ViewArgs>();
     auto* cmd = app.add_subcommand("view", "Write the field view's picture: a colour map of the field over the magnet");
-    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    AddMagOption(*cmd, a->mag)->required();
+    AddLengthUnitOption(*cmd, a->length);
     AddOptionalRealOption(*cmd, "--zr1", a->zr1, "Lowest z shown (default: the magnet with a margin)");
     AddOptionalRealOption(*cmd, "--zr2", a->zr2, "Highest z shown");
     AddOptionalRealOption(*cmd, "--rr1", a->rr1, "Lowest r shown; below 0 shows the whole cross-section");
@@ -100,9 +103,10 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             ParsePixelSize(a->size, kMaxSide, width, height);
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
-            const MagnetFile file = ReadMagnetFile(a->mag);
+            const Design design = LoadMagnetOption(a->mag, a->length);
+            const Magnet coils = AxialCoils(design);
 
-            const Region fit = FitRegion(file.magnet, a->rr1 && *a->rr1 < 0);
+            const Region fit = FitRegion(coils, a->rr1 && *a->rr1 < 0);
             const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
                                a->zr2.value_or(fit.Z1)};
             for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
@@ -116,7 +120,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 out.Open(a->image, "picture");
             if (!a->data.empty())
                 data.Open(a->data, "CSV file");
-            const FieldEvaluator field(file.magnet, a->solver, EvalPath::Fast);
+            const FieldEvaluator field(design, a->solver, EvalPath::Fast);
             const MapQuantity quantity = a->quantity == "Br"   ? MapQuantity::Br
                                          : a->quantity == "Bz" ? MapQuantity::Bz
                                                                : MapQuantity::B;
@@ -124,8 +128,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             const OffscreenQt gui([](int& argc, char** argv) { return std::make_unique<QApplication>(argc, argv); });
             FieldPlot plot;
             plot.setViewport(QRect(0, 0, width, height));
-            plot.SetUnitLabels(UnitLabel(LengthUnit::Centimetre), UnitLabel(a->unit));
-            plot.SetMagnet(file.magnet, asked.R0 < 0);
+            plot.SetUnitLabels(UnitLabel(design.Unit), UnitLabel(a->unit));
+            plot.SetMagnet(coils, asked.R0 < 0);
             plot.ShowRegion(asked);
             const QSize px = plot.MapPixels();
             const Region shown = plot.ShownRegion();

@@ -2,15 +2,21 @@
 // The magnet data file as the run state holds it: the coil table, the coil report and the text
 // after the coil section (see MagnetReader.h for the reader itself).
 
+#include "model/data/Design.h"
 #include "runs/RunState.h"
 
 #include <string>
 #include <vector>
 
-// Reads state.MagFileName and, when the whole coil section was read, replaces state.Coils,
-// state.CoilReport and state.MagTail. On bad input it throws InputError (file, line, coil, field,
-// token) and leaves the state as it was.
+// Reads state.MagFileName, a magnet data file or a design file (model/data/DesignFile.h), and
+// when the whole file was read replaces state.Coils, state.CoilReport and state.MagTail. On bad
+// input it throws InputError (file, line, and the coil and field or the key) and leaves the state
+// as it was.
 void ReadMagnetData(RunState& state);
+
+// Puts a design in the state as ReadMagnetData does: its coil table, the report of that table,
+// and its [lines] as the line-data section.
+void UseDesign(RunState& state, const Design& design);
 
 // Parses the line-data section of state.MagTail into startR/startZ (start point k is
 // (startR[k], startZ[k])). Throws InputError when the count cannot be read or is negative, or

@@ -259,3 +259,36 @@ TEST(AxialForce, RefusesBadSubsetsAndOverlaps)
 }
 
 }  // namespace
+
+// The same pair of magnets in a design in centimetres and in millimetres: the file's unit sets the
+// size, so the force in newtons at the same physical offset is the same.
+TEST(AxialForce, ADesignInMillimetresPullsAsTheSameDesignInCentimetres)
+{
+    const auto force = [](const char* unit, double scale, double dz) {
+        Design fixed;
+        fixed.Unit = *ParseLengthUnit(unit);
+        MagnetPart ring;
+        ring.RInner = 0.5 * scale;
+        ring.ROuter = 2 * scale;
+        ring.ZBottom = -1 * scale;
+        ring.ZTop = 0;
+        ring.Material = "N42";
+        fixed.Parts = {ring};
+        MagnetPart disc = ring;
+        disc.RInner = 0;
+        disc.ROuter = 1.5 * scale;
+        disc.ZBottom = 0.25 * scale;
+        disc.ZTop = 1.25 * scale;
+        disc.Material = "";
+        disc.Br = 1.1;
+        Design moving = fixed;
+        moving.Parts = {disc};
+        return AxialForceAt(FieldEvaluator(fixed, SolverKind::Exact), AxialCoils(moving).Coils, dz * scale,
+                            MetresPer(fixed.Unit));
+    };
+    for (const double dz : {0.0, 0.5, -0.2}) {
+        const double cm = force("cm", 1, dz), mm = force("mm", 10, dz);
+        EXPECT_LT(cm, 0) << dz;  // alike magnetised and stacked: the upper one is pulled down
+        EXPECT_NEAR(mm, cm, 1e-9 * std::fabs(cm)) << dz;
+    }
+}

@@ -61,7 +61,7 @@ list(REMOVE_DUPLICATES wanted)
 list(SORT wanted)
 file(GLOB after RELATIVE ${WORK_DIR} ${WORK_DIR}/* ${WORK_DIR}/.*)
 list(SORT after)
-if(NOT after STREQUAL wanted)
+if(NOT "${after}" STREQUAL "${wanted}")
   string(APPEND failures "the working folder holds [${after}], expected [${wanted}]\n")
 endif()
 

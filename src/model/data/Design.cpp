@@ -2,14 +2,22 @@
 
 #include "model/data/InputError.h"
 
-double PartRemanence(const MagnetPart& part, double /*designTemperature*/)
+#include <cmath>
+
+double PartRemanence(const MagnetPart& part, double designTemperature)
 {
     if (part.Br)
         return *part.Br;
+    if (part.NI)
+        return RemanenceOfNI(*part.NI);
     const Material* m = FindMaterial(part.Material);
     if (!m)
         throw InputError("unknown material \"" + part.Material + "\"");
-    return m->Br;
+    const double t = part.Temperature.value_or(designTemperature);
+    // At 20 degrees C exactly the grade's Br, so that its NI is the one a magnet data file holds.
+    if (t == 20)
+        return m->Br;
+    return m->Br * (1 + m->AlphaBr * (t - 20) / 100);
 }
 
 Magnet AxialCoils(const Design& design)
@@ -19,7 +27,8 @@ Magnet AxialCoils(const Design& design)
         const MagnetPart* m = std::get_if<MagnetPart>(&p);
         if (!m || (m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ))
             continue;
-        const double ni = NIOfRemanence(PartRemanence(*m, design.Temperature), m->Magnetisation);
+        const double ni = m->NI ? (m->Magnetisation == Direction::MinusZ ? -*m->NI : *m->NI)
+                                : NIOfRemanence(PartRemanence(*m, design.Temperature), m->Magnetisation);
         magnet.Coils.push_back({m->ZBottom, m->ZTop, m->RInner, m->ROuter, m->Slices, m->Nr, ni});
     }
     return magnet;
@@ -35,8 +44,14 @@ Design DesignOfMagnet(const Magnet& magnet, LengthUnit unit)
         m.ROuter = c.Rmax;
         m.ZBottom = c.Zmin;
         m.ZTop = c.Zmax;
-        m.Br = RemanenceOfNI(c.NI);
         m.Magnetisation = DirectionOfNI(c.NI);
+        // A remanence when one gives the NI exactly (as for every file this program writes),
+        // the NI itself otherwise.
+        const double br = RemanenceOfNI(c.NI);
+        if (NIOfRemanence(br, m.Magnetisation) == c.NI)
+            m.Br = br;
+        else
+            m.NI = std::fabs(c.NI);
         m.Slices = c.Nz;
         m.Nr = c.Nr;
         design.Parts.push_back(std::move(m));

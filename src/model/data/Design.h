@@ -23,6 +23,9 @@ struct MagnetPart {
     double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;
     std::string Material;              // a grade of the built-in library; empty when Br is given
     std::optional<double> Br;          // remanence at 20 degrees C in T, when no grade is named
+    // The sheet current density (A/cm, toward the magnetisation) of a magnet data file's coil whose
+    // NI no decimal remanence gives exactly: kept so that the file's NI comes back bit for bit.
+    std::optional<double> NI;
     Direction Magnetisation = Direction::PlusZ;
     int Slices = 40;                   // the sliced model's Nz
     int Nr = 1;                        // carried from a magnet data file, unused
@@ -67,7 +70,7 @@ struct Design {
 };
 
 // The remanence of a magnet part at its temperature (T): Br20 (1 + alpha (T - 20) / 100) for a
-// grade with a temperature coefficient, the given Br otherwise. Throws InputError for an unknown
+// grade, the given Br (or the Br of the given NI) otherwise. Throws InputError for an unknown
 // grade.
 double PartRemanence(const MagnetPart& part, double designTemperature);
 

@@ -8,38 +8,45 @@ namespace {
 
 // Mid-range nominal remanences. The high-temperature variants of a sintered NdFeB grade share
 // the remanence range of the plain grade with the same number; they differ in coercivity.
+// Columns: name, family, Br (T), maximum working temperature (degrees C), HcJ (kA/m), alpha of
+// Br and beta of HcJ (%/K). HcJ is the minimum the grade class guarantees (for sintered NdFeB the
+// suffix: none 955, H 1353, SH 1592, UH 1990, EH 2388 kA/m; N50 and N52 876), after the classes
+// of IEC 60404-8-1 (magnetically hard materials) and the property tables of the Magnetic
+// Materials Producers Association's standard 0100; the temperature coefficients are the usual
+// reversible values of each family between 20 and 100 degrees C from the same tables (hard
+// ferrite's HcJ rises with temperature: beta > 0).
 constexpr Material kMaterials[] = {
-    {"N35", "Sintered NdFeB", 1.195, 80},
-    {"N38", "Sintered NdFeB", 1.24, 80},
-    {"N40", "Sintered NdFeB", 1.275, 80},
-    {"N42", "Sintered NdFeB", 1.305, 80},
-    {"N45", "Sintered NdFeB", 1.345, 80},
-    {"N48", "Sintered NdFeB", 1.395, 80},
-    {"N50", "Sintered NdFeB", 1.425, 80},
-    {"N52", "Sintered NdFeB", 1.455, 80},
-    {"N35H", "Sintered NdFeB, high temperature", 1.195, 120},
-    {"N38H", "Sintered NdFeB, high temperature", 1.24, 120},
-    {"N42H", "Sintered NdFeB, high temperature", 1.305, 120},
-    {"N48H", "Sintered NdFeB, high temperature", 1.395, 120},
-    {"N35SH", "Sintered NdFeB, high temperature", 1.195, 150},
-    {"N38SH", "Sintered NdFeB, high temperature", 1.24, 150},
-    {"N42SH", "Sintered NdFeB, high temperature", 1.305, 150},
-    {"N45SH", "Sintered NdFeB, high temperature", 1.345, 150},
-    {"N33UH", "Sintered NdFeB, high temperature", 1.155, 180},
-    {"N35UH", "Sintered NdFeB, high temperature", 1.195, 180},
-    {"N38UH", "Sintered NdFeB, high temperature", 1.24, 180},
-    {"N30EH", "Sintered NdFeB, high temperature", 1.105, 200},
-    {"N33EH", "Sintered NdFeB, high temperature", 1.155, 200},
-    {"N35EH", "Sintered NdFeB, high temperature", 1.195, 200},
-    {"SmCo 1:5 (18)", "Samarium cobalt 1:5", 0.875, 250},
-    {"SmCo 1:5 (22)", "Samarium cobalt 1:5", 0.94, 250},
-    {"SmCo 2:17 (26)", "Samarium cobalt 2:17", 1.035, 300},
-    {"SmCo 2:17 (30)", "Samarium cobalt 2:17", 1.09, 300},
-    {"SmCo 2:17 (32)", "Samarium cobalt 2:17", 1.115, 300},
-    {"Ferrite Y30", "Hard ferrite", 0.38, 250},
-    {"Ferrite Y35", "Hard ferrite", 0.405, 250},
-    {"Bonded NdFeB, injection", "Bonded NdFeB", 0.5, 120},
-    {"Bonded NdFeB, compression", "Bonded NdFeB", 0.65, 150},
+    {"N35", "Sintered NdFeB", 1.195, 80, 955, -0.12, -0.60},
+    {"N38", "Sintered NdFeB", 1.24, 80, 955, -0.12, -0.60},
+    {"N40", "Sintered NdFeB", 1.275, 80, 955, -0.12, -0.60},
+    {"N42", "Sintered NdFeB", 1.305, 80, 955, -0.12, -0.60},
+    {"N45", "Sintered NdFeB", 1.345, 80, 955, -0.12, -0.60},
+    {"N48", "Sintered NdFeB", 1.395, 80, 955, -0.12, -0.60},
+    {"N50", "Sintered NdFeB", 1.425, 80, 876, -0.12, -0.60},
+    {"N52", "Sintered NdFeB", 1.455, 80, 876, -0.12, -0.60},
+    {"N35H", "Sintered NdFeB, high temperature", 1.195, 120, 1353, -0.12, -0.58},
+    {"N38H", "Sintered NdFeB, high temperature", 1.24, 120, 1353, -0.12, -0.58},
+    {"N42H", "Sintered NdFeB, high temperature", 1.305, 120, 1353, -0.12, -0.58},
+    {"N48H", "Sintered NdFeB, high temperature", 1.395, 120, 1353, -0.12, -0.58},
+    {"N35SH", "Sintered NdFeB, high temperature", 1.195, 150, 1592, -0.11, -0.55},
+    {"N38SH", "Sintered NdFeB, high temperature", 1.24, 150, 1592, -0.11, -0.55},
+    {"N42SH", "Sintered NdFeB, high temperature", 1.305, 150, 1592, -0.11, -0.55},
+    {"N45SH", "Sintered NdFeB, high temperature", 1.345, 150, 1592, -0.11, -0.55},
+    {"N33UH", "Sintered NdFeB, high temperature", 1.155, 180, 1990, -0.11, -0.55},
+    {"N35UH", "Sintered NdFeB, high temperature", 1.195, 180, 1990, -0.11, -0.55},
+    {"N38UH", "Sintered NdFeB, high temperature", 1.24, 180, 1990, -0.11, -0.55},
+    {"N30EH", "Sintered NdFeB, high temperature", 1.105, 200, 2388, -0.10, -0.50},
+    {"N33EH", "Sintered NdFeB, high temperature", 1.155, 200, 2388, -0.10, -0.50},
+    {"N35EH", "Sintered NdFeB, high temperature", 1.195, 200, 2388, -0.10, -0.50},
+    {"SmCo 1:5 (18)", "Samarium cobalt 1:5", 0.875, 250, 1194, -0.05, -0.30},
+    {"SmCo 1:5 (22)", "Samarium cobalt 1:5", 0.94, 250, 1194, -0.05, -0.30},
+    {"SmCo 2:17 (26)", "Samarium cobalt 2:17", 1.035, 300, 1433, -0.03, -0.20},
+    {"SmCo 2:17 (30)", "Samarium cobalt 2:17", 1.09, 300, 1433, -0.03, -0.20},
+    {"SmCo 2:17 (32)", "Samarium cobalt 2:17", 1.115, 300, 1433, -0.03, -0.20},
+    {"Ferrite Y30", "Hard ferrite", 0.38, 250, 200, -0.20, 0.30},
+    {"Ferrite Y35", "Hard ferrite", 0.405, 250, 220, -0.20, 0.30},
+    {"Bonded NdFeB, injection", "Bonded NdFeB", 0.5, 120, 700, -0.11, -0.40},
+    {"Bonded NdFeB, compression", "Bonded NdFeB", 0.65, 150, 716, -0.13, -0.40},
 };
 
 // Gauss per tesla over mu0 in these units (0.4 pi): A/cm per tesla of remanence.

@@ -12,6 +12,9 @@ struct Material {
     std::string_view Family;  // e.g. "Sintered NdFeB"
     double Br = 0;            // nominal remanence, T
     int MaxTemperature = 0;   // the usual highest working temperature of the grade, degrees C
+    double HcJ = 0;           // intrinsic coercivity, kA/m (the grade's guaranteed minimum)
+    double AlphaBr = 0;       // reversible temperature coefficient of Br, %/K
+    double BetaHcJ = 0;       // reversible temperature coefficient of HcJ, %/K
 };
 
 // What a magnet whose Br was typed in, or matches no grade, shows as its material.

@@ -1,0 +1,26 @@
+#pragma once
+// --mag and --unit, as every command that reads a magnet has them: the file is a magnet data
+// file or a design file (told apart by content), and --unit gives the lengths of a magnet data
+// file their unit. A design file says its own unit, so --unit with one is bad usage.
+
+#include "model/data/Design.h"
+#include "model/data/Units.h"
+
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+class Option;
+}
+
+// --mag FILE (the caller marks it required or gives it a default).
+CLI::Option* AddMagOption(CLI::App& cmd, std::string& path);
+// --unit mm|cm|m|in, unset unless given.
+void AddLengthUnitOption(CLI::App& cmd, std::optional<LengthUnit>& unit);
+
+// Throws CLI::ValidationError (exit status 2) when a unit is given for a design file.
+void CheckUnitOption(const std::string& path, std::optional<LengthUnit> unit);
+// The design of the file (a magnet data file in `unit`, centimetres when none is given), after
+// CheckUnitOption; its warnings (a grade above its maximum temperature) go to standard error.
+Design LoadMagnetOption(const std::string& path, std::optional<LengthUnit> unit);

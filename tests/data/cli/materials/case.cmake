@@ -1,0 +1,2 @@
+# The material library as CSV.
+set(ARGS materials)
