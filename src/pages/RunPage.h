@@ -11,7 +11,6 @@
 #include "infra/RunDefaults.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
