@@ -85,7 +85,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                                 "cancelled");
             std::printf("%.17g %.17g %.17g\n", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
-            if (OnEdgeCircle(file.magnet, a->r, a->z))
+            if (OnEdgeCircle(AxialCoils(design), a->r, a->z))
                 std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a sheet's edge circle, where that sheet's Br "
                                      "is infinite; the Br written is the other sheets' only, and the field beside "
                                      "the circle differs from it without bound\n", a->r, a->z);
