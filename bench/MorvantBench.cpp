@@ -23,6 +23,7 @@
 // path, with the results compared bit for bit. The header names the processor, the instruction
 // set and the thread count, so that figures from different machines can be told apart.
 
+#include "bench/SourcesCase.h"
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/FieldAlongLine.h"
@@ -69,7 +70,7 @@ struct Options {
     int threads = 0;
     int repeat = 3;
     SimdLevel simd = SimdLevel::Best;
-    bool map = true, trace = true, flux = true, force = true, line = true, view = true, field = true;
+    bool map = true, trace = true, flux = true, force = true, line = true, view = true, field = true, sources = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -77,13 +78,13 @@ struct Options {
     if (problem)
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr, "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                         "                      [--only map|trace|flux|force|line|view|field]\n"
+                         "                      [--only map|trace|flux|force|line|view|field|sources]\n"
                          "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                          "  --threads N  threads of the fast path (default: one per core)\n"
                          "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
                          "  --simd ISA   instruction set of the fast kernels (default: the widest available)\n"
                          "  --only CASE  one case: map (both solvers, and the exact field), trace, flux, force, line,\n"
-                         "               view, or field (the exact field alone)\n");
+                         "               view, field (the exact field alone), or sources (a radial ring and a thick coil)\n");
     std::exit(problem ? 2 : 0);
 }
 
@@ -132,7 +133,8 @@ Options Parse(int argc, char** argv)
             o.line = v == "line";
             o.view = v == "view";
             o.field = v == "map" || v == "field";
-            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view && !o.field)
+            o.sources = v == "sources";
+            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view && !o.field && !o.sources)
                 Usage(("--only: unknown case: " + v).c_str());
         } else if (a == "--help" || a == "-h")
             Usage(nullptr);
@@ -357,6 +359,17 @@ public:
         PrintRow(exact, "fast, " + Threads(m_threads), exactFast, exactPlain.seconds / exactFast.seconds);
         PrintMapAgreement(exactFiles, ReadMap(), 0);
         std::printf("  %-22s (against the plain slices: %.1fx)\n", "", plain.seconds / exactFast.seconds);
+    }
+
+    // The radially magnetised ring and the thick coil over the map's points (SourcesCase.cpp).
+    void Sources()
+    {
+        const std::vector<double> columns = FieldMapColumns(m_map);
+        std::vector<double> zs;
+        const double dz = (m_map.Range.Zr2 - m_map.Range.Zr1) / m_map.N_Zr;
+        for (double z = -m_map.Range.Zr2; z <= m_map.Range.Zr2; z += dz)
+            zs.push_back(z);
+        BenchSourceMaps(columns, zs, m_threads, m_o.repeat);
     }
 
     // The exact field alone over the map's points, row by row: the evaluator's plain path on one
@@ -670,6 +683,8 @@ int main(int argc, char** argv)
             bench.Line();
         if (o.view)
             bench.View();
+        if (o.sources)
+            bench.Sources();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "morvantm-bench: %s\n", e.what());
         status = 1;

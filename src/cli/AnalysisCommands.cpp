@@ -9,6 +9,7 @@
 #include "model/data/MagnetReader.h"
 #include "model/data/TokenReader.h"
 #include "model/data/Units.h"
+#include "infra/CsvText.h"
 #include "infra/OutputFile.h"
 
 #include <CLI/CLI.hpp>
@@ -160,7 +161,22 @@ struct LineArgs {
     std::string n = "101";
     SolverKind solver = SolverKind::Exact;
     FieldUnit unit = FieldUnit::Gauss;
+    bool gradient = false;
 };
+
+// The line's CSV with the gradient's columns appended, in the field unit per length unit.
+std::string LineGradientCsv(const std::vector<LineSample>& samples, const std::vector<FieldGradient>& gradients,
+                            FieldUnit unit)
+{
+    std::string text = "s,r,z,Br,Bz,B,dBr_dr,dBr_dz,dBz_dr,dBz_dz\n";
+    for (std::size_t i = 0; i < samples.size() && i < gradients.size(); ++i) {
+        const LineSample& p = samples[i];
+        const FieldGradient& g = gradients[i];
+        AppendCsvRow(text, {p.S, p.R, p.Z, p.B.Br, p.B.Bz, p.B.Bmag, FromGauss(g.dBr_dr, unit),
+                            FromGauss(g.dBr_dz, unit), FromGauss(g.dBz_dr, unit), FromGauss(g.dBz_dz, unit)});
+    }
+    return text;
+}
 
 void RunLine(const LineArgs& a)
 {
@@ -175,6 +191,8 @@ void RunLine(const LineArgs& a)
     CheckSegment(segment);
 
     const FieldEvaluator field(ReadMagnetFile(a.mag).magnet, a.solver);
+    if (a.gradient)
+        field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
     if (!a.out.empty())
         out.Open(a.out, "output file");
@@ -190,9 +208,19 @@ void RunLine(const LineArgs& a)
     if (outcome == RunOutcome::Cancelled)
         ThrowCancelled();
     // The field in the unit asked for; the header keeps its words.
+    std::vector<FieldGradient> gradients;
+    if (a.gradient) {
+        gradients.reserve(samples.size());
+        for (const LineSample& p : samples) {
+            if (InterruptFlag().load())
+                ThrowCancelled();
+            gradients.push_back(field.Gradient(p.R, p.Z));
+        }
+    }
     for (LineSample& p : samples)
         p.B = {FromGauss(p.B.Br, a.unit), FromGauss(p.B.Bz, a.unit), FromGauss(p.B.Bmag, a.unit)};
-    Deliver(LineCsv(samples), out, a.out, "line", std::to_string(samples.size()) + " points");
+    Deliver(a.gradient ? LineGradientCsv(samples, gradients, a.unit) : LineCsv(samples), out, a.out, "line",
+            std::to_string(samples.size()) + " points");
 }
 
 // ---- force
@@ -285,6 +313,8 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);
     AddFieldUnitOption(*cmd, a->unit);
+    cmd->add_flag("--gradient", a->gradient,
+                  "Add the columns dBr_dr,dBr_dz,dBz_dr,dBz_dz (field unit per length unit; exact solver only)");
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }

@@ -4,6 +4,7 @@
 #include "cli/InterruptibleWork.h"
 #include "cli/NumberOptions.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/field/Magnetisation.h"
 #include "runs/MagnetData.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
@@ -58,6 +59,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         double r = 0, z = 0;
         SolverKind solver = SolverKind::Slices;
         FieldUnit unit = FieldUnit::Gauss;
+        bool gradient = false, h = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
@@ -66,16 +68,41 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     AddFieldUnitOption(*cmd, a->unit);
+    cmd->add_flag("--gradient", a->gradient,
+                  "Append dBr/dr dBr/dz dBz/dr dBz/dz (field unit per length unit; exact solver only)");
+    cmd->add_flag("--h", a->h, "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in)");
     cmd->callback([a, &work] {
         work = [a] {
             const MagnetFile file = ReadMagnetFile(a->mag);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
-            auto f = std::make_shared<FieldSample>();
-            RunUntilInterrupted([f, magnet = file.magnet, solver = a->solver, r = a->r,
-                                 z = a->z] { *f = FieldEvaluator(magnet, solver, EvalPath::Plain).At(r, z); },
-                                "cancelled");
-            std::printf("%.17g %.17g %.17g\n", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
+            struct Result {
+                FieldSample f;
+                FieldGradient g;
+                FieldStrength h;
+            };
+            auto res = std::make_shared<Result>();
+            RunUntilInterrupted(
+                [res, magnet = file.magnet, solver = a->solver, r = a->r, z = a->z, gradient = a->gradient,
+                 h = a->h] {
+                    const FieldEvaluator ev(magnet, solver, EvalPath::Plain);
+                    res->f = ev.At(r, z);
+                    if (gradient)
+                        res->g = ev.Gradient(r, z);
+                    if (h)
+                        res->h = FieldStrengthOf(res->f.Br, res->f.Bz, MagnetisationAt(ev.GetDesign(), r, z));
+                },
+                "cancelled");
+            const FieldSample* f = &res->f;
+            std::printf("%.17g %.17g %.17g", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
+            if (a->gradient) {
+                const FieldGradient& g = res->g;
+                std::printf(" %.17g %.17g %.17g %.17g", FromGauss(g.dBr_dr, a->unit), FromGauss(g.dBr_dz, a->unit),
+                            FromGauss(g.dBz_dr, a->unit), FromGauss(g.dBz_dz, a->unit));
+            }
+            if (a->h)
+                std::printf(" %.17g %.17g %.17g", res->h.Hr, res->h.Hz, res->h.H);
+            std::printf("\n");
         };
     });
 }
