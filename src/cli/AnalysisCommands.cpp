@@ -2,7 +2,9 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
+#include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"
+#include "analysis/PartForce.h"
 #include "cli/Commands.h"
 #include "cli/RunFeedback.h"
 #include "model/data/InputError.h"
@@ -229,6 +231,7 @@ struct ForceArgs {
     std::string mag, moving, dz, out;
     std::string unit = "cm";
     SolverKind solver = SolverKind::Exact;
+    bool stiffness = false;
 };
 
 void RunForce(const ForceArgs& a)
@@ -289,11 +292,27 @@ void RunForce(const ForceArgs& a)
     control.Progress = [&progress](double f) { progress.Show(f); };
     const SplitCoils split = SplitMoving(magnet, input.Moving);
     const FieldEvaluator fixed(split.Fixed, a.solver);
+    if (a.stiffness)
+        fixed.Gradient(0, 0);  // refused before any work when the solver has none
     std::vector<double> fz;
     const RunOutcome outcome = ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
     progress.Finish();
     if (outcome == RunOutcome::Cancelled)
         ThrowCancelled();
+    if (a.stiffness) {
+        // kz = -dFz/dz from the fixed field's gradient over the moving sheets; kr = -kz / 2.
+        const Design moving = DesignOfMagnet(Magnet{split.Moving}, ParseLengthUnit(a.unit).value_or(LengthUnit::Centimetre));
+        std::string text = "dz,Fz,kz,kr\n";
+        for (std::size_t i = 0; i < fz.size(); ++i) {
+            if (InterruptFlag().load())
+                ThrowCancelled();
+            const double kz = PartForceAt(fixed, moving, input.Offsets[i], true).Kz;
+            AppendCsvRow(text, {input.Offsets[i], fz[i], kz, -kz / 2});
+        }
+        Deliver(text, out, a.out, "force",
+                std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
+        return;
+    }
     Deliver(ForceCsv(input.Offsets, fz), out, a.out, "force",
             std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
 }
@@ -334,6 +353,9 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
                     "row at 0)")
         ->check(OffsetsValue())
         ->type_name("FROM:TO:N");
+    cmd->add_flag("--stiffness", a->stiffness,
+                  "Add the columns kz = -dFz/dz (N per length unit, from the field's gradient; exact solver only) "
+                  "and kr = -kz/2");
     cmd->add_option("--unit", a->unit, "Length unit of the magnet data file")
         ->check(CLI::IsMember({"mm", "cm", "m", "in"}).description(""))
         ->type_name("mm|cm|m|in")
@@ -341,4 +363,40 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });
+}
+
+void AddDemagCommand(CLI::App& app, CommandWork& work)
+{
+    struct Args {
+        std::string mag, out;
+        std::string n = "64";
+        SolverKind solver = SolverKind::Exact;
+    };
+    auto a = std::make_shared<Args>();
+    auto* cmd = app.add_subcommand(
+        "demag", "Each magnet's worst demagnetisation margin HcJ + H.M/|M| and the fraction of it below zero, as CSV");
+    cmd->add_option("--mag", a->mag, "Magnet data file")->required();
+    cmd->add_option("--n", a->n, "Cells along r and along z of each magnet's grid (1 to 4096)")
+        ->check(WholeNumberValue())
+        ->type_name("N")
+        ->capture_default_str();
+    AddSolverOption(*cmd, a->solver);
+    cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    cmd->callback([a, &work] {
+        work = [a] {
+            int n = 0;
+            ParseInt(a->n, n);
+            if (n < 1 || n > 4096)
+                throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
+            const FieldEvaluator field(ReadMagnetFile(a->mag).magnet, a->solver);
+            OutputFile out;
+            if (!a->out.empty())
+                out.Open(a->out, "output file");
+            InterruptCancels interrupt;
+            const std::vector<DemagRow> rows = Demagnetisation(field, n);
+            if (InterruptFlag().load())
+                ThrowCancelled();
+            Deliver(DemagCsv(rows), out, a->out, "demag", std::to_string(rows.size()) + " magnets");
+        };
+    });
 }

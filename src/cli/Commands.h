@@ -35,5 +35,6 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work);
 void AddLinesCommand(CLI::App& app, CommandWork& work);
 void AddLineCommand(CLI::App& app, CommandWork& work);
 void AddForceCommand(CLI::App& app, CommandWork& work);
+void AddDemagCommand(CLI::App& app, CommandWork& work);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).
 void AddViewCommand(CLI::App& app, CommandWork& work);

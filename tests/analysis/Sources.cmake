@@ -1,5 +1,6 @@
 add_executable(analysis_tests
   analysis/AxialForceTest.cpp
+  analysis/DemagnetisationTest.cpp
   analysis/PartForceTest.cpp
   analysis/FieldAlongLineTest.cpp
   analysis/FieldGridTest.cpp

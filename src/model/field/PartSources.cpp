@@ -22,15 +22,15 @@ void RefuseSlices(const SourceSettings& settings, const std::string& label)
 
 }  // namespace
 
-sources::SourceValue CurrentPartSource::Value(double r, double z) const
+sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) const
 {
     sources::SourceValue sum;
     for (const auto& d : m_discs) {
-        const auto v = sources::DiscField(d, r, z);
+        const auto v = sources::DiscField(d, r, z, withPsi);
         sum.Br += v.Br, sum.Bz += v.Bz, sum.Psi += v.Psi;
     }
     for (const auto& w : m_windings) {
-        const auto v = sources::WindingField(w, r, z);
+        const auto v = sources::WindingField(w, r, z, withPsi);
         sum.Br += v.Br, sum.Bz += v.Bz, sum.Psi += v.Psi;
     }
     return sum;
@@ -38,7 +38,7 @@ sources::SourceValue CurrentPartSource::Value(double r, double z) const
 
 FieldSample CurrentPartSource::At(double r, double z) const
 {
-    const auto v = Value(r, z);
+    const auto v = Value(r, z, false);
     return {v.Br, v.Bz, std::hypot(v.Br, v.Bz)};
 }
 
@@ -56,12 +56,12 @@ void CurrentPartSource::Row(double z, const double* r, std::size_t n, FieldSampl
         out[i] = CurrentPartSource::At(r[i], z);
 }
 
-double CurrentPartSource::Flux(double r, double z) const { return Value(r, z).Psi; }
+double CurrentPartSource::Flux(double r, double z) const { return Value(r, z, true).Psi; }
 
 void CurrentPartSource::FluxRow(double z, const double* r, std::size_t n, double* out) const
 {
     for (std::size_t i = 0; i < n; ++i)
-        out[i] = Value(r[i], z).Psi;
+        out[i] = Value(r[i], z, true).Psi;
 }
 
 FieldGradient CurrentPartSource::Gradient(double r, double z) const

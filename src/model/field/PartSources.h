@@ -23,7 +23,7 @@ public:
 
 protected:
     CurrentPartSource(std::string name) : m_name(std::move(name)) {}
-    sources::SourceValue Value(double r, double z) const;
+    sources::SourceValue Value(double r, double z, bool withPsi) const;
 
     std::vector<sources::DiscSheet> m_discs;
     std::vector<sources::Winding> m_windings;

@@ -16,7 +16,9 @@ using loopfield::kMu0;
 using loopfield::Loop;
 using loopfield::LoopPsiOverR2;
 
-const sourcequad::QuadratureTolerance kTolerance{1e-15, 0, 400000};
+// Settled at 1e-14 of the integral of |f| (tanh-sinh then has a few digits to spare); the budget
+// only ends an integrand that rounding keeps from settling.
+const sourcequad::QuadratureTolerance kTolerance{1e-14, 0, 20000};
 
 // The integral of f over [lo, hi], cut at `cut` where it lies inside.
 template <class F>
@@ -86,18 +88,18 @@ double SheetPsi(double a, double z1, double z2, double rho, double z)
     return Integral([&](double zp) { return Loop<double>(a, rho, z - zp, 1.0).Psi; }, z1, z2, z);
 }
 
-SourceValue SheetValue(double a, double z1, double z2, double K, double r, double z)
+SourceValue SheetValue(double a, double z1, double z2, double K, double r, double z, bool withPsi)
 {
     const double rho = std::abs(r);
     const BrBz b = ExactCoilField(rho, z, z1, z2, 0, a, K);
-    SourceValue v{b.Br, b.Bz, K * SheetPsi(a, z1, z2, rho, z)};
+    SourceValue v{b.Br, b.Bz, withPsi ? K * SheetPsi(a, z1, z2, rho, z) : 0.0};
     Mirror(r, v);
     return v;
 }
 
 }  // namespace
 
-SourceValue DiscField(const DiscSheet& d, double r, double z)
+SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
 {
     SourceValue v;
     if (!(d.A2 > d.A1) || d.K == 0)
@@ -108,15 +110,19 @@ SourceValue DiscField(const DiscSheet& d, double r, double z)
         v.Bz = d.K * Integral([&](double a) { return AxisLoopBz(a, zeta); }, d.A1, d.A2, 0);
         return v;
     }
-    v.Psi = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Psi; }, d.A1, d.A2, rho);
+    const bool near = NearDisc(d, rho, zeta);
+    if (withPsi || near)
+        v.Psi = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Psi; }, d.A1, d.A2, rho);
     v.Br = zeta == 0 ? 0.0 : d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Br; }, d.A1, d.A2, rho);
-    if (NearDisc(d, rho, zeta)) {
+    if (near) {
         // Euler: r^2 Bz = 2 psi + zeta r Br - K [a psi_loop(a)] from A1 to A2.
         const double edge = d.A2 * UnitLoop(d.A2, rho, zeta).Psi - d.A1 * UnitLoop(d.A1, rho, zeta).Psi;
         v.Bz = (2 * v.Psi + zeta * rho * v.Br - d.K * edge) / (rho * rho);
     } else {
         v.Bz = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Bz; }, d.A1, d.A2, rho);
     }
+    if (!withPsi)
+        v.Psi = 0;
     Mirror(r, v);
     return v;
 }
@@ -141,7 +147,7 @@ SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
         const auto hi = UnitLoop(d.A2, rho, zeta);
         const double sr = -d.K * (d.A2 * hi.Br - d.A1 * lo.Br);
         const double sz = -d.K * (d.A2 * hi.Bz - d.A1 * lo.Bz);
-        const double brr = zeta == 0 ? 0.0 : DiscField(d, rho, z).Br / rho;
+        const double brr = zeta == 0 ? 0.0 : DiscField(d, rho, z, false).Br / rho;
         const double n = rho * rho + zeta * zeta;
         const double x = (rho * sr - zeta * (sz + zeta * brr)) / n;
         const double y = (zeta * sr + rho * (sz + zeta * brr)) / n;
@@ -194,7 +200,7 @@ SourceGradient SheetGradient(double A, double Z1, double Z2, double K, double r,
     return g;
 }
 
-SourceValue WindingField(const Winding& w, double r, double z)
+SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
 {
     const bool thin = w.R1 == w.R2;
     const bool flat = w.Z1 == w.Z2;
@@ -209,16 +215,16 @@ SourceValue WindingField(const Winding& w, double r, double z)
         return v;
     }
     if (thin)
-        return SheetValue(w.R1, w.Z1, w.Z2, w.NI / (w.Z2 - w.Z1), r, z);
+        return SheetValue(w.R1, w.Z1, w.Z2, w.NI / (w.Z2 - w.Z1), r, z, withPsi);
     if (flat)
-        return DiscField({w.R1, w.R2, w.Z1, w.NI / (w.R2 - w.R1)}, r, z);
+        return DiscField({w.R1, w.R2, w.Z1, w.NI / (w.R2 - w.R1)}, r, z, withPsi);
 
     const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
     const double rho = std::abs(r);
     SourceValue v;
     v.Br = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Br; }, w.R1, w.R2, rho);
     v.Bz = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Bz; }, w.R1, w.R2, rho);
-    if (rho > 0) {
+    if (rho > 0 && withPsi) {
         const double zc = 0.5 * (w.Z1 + w.Z2);
         const double bound = std::hypot(w.R2, 0.5 * (w.Z2 - w.Z1));
         if (std::hypot(rho, z - zc) >= 2 * bound) {
@@ -267,8 +273,8 @@ SourceGradient WindingGradient(const Winding& w, double r, double z)
     // d/dz of the winding is the difference of its end faces taken as disc sheets of current J
     // per radius; dBz/dr = dBr/dz - mu0 J inside the winding (half of it on its boundary).
     const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
-    const SourceValue lo = DiscField({w.R1, w.R2, w.Z1, J}, rho, z);
-    const SourceValue hi = DiscField({w.R1, w.R2, w.Z2, J}, rho, z);
+    const SourceValue lo = DiscField({w.R1, w.R2, w.Z1, J}, rho, z, false);
+    const SourceValue hi = DiscField({w.R1, w.R2, w.Z2, J}, rho, z, false);
     g.dBr_dz = lo.Br - hi.Br;
     g.dBz_dz = lo.Bz - hi.Bz;
     const auto inside = [](double x, double a, double b) { return x > a && x < b ? 1.0 : (x == a || x == b) ? 0.5 : 0.0; };

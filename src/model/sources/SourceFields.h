@@ -36,11 +36,12 @@ struct Winding {
     double NI = 0;  // the whole winding's ampere-turns, in A times (cm per length unit)
 };
 
-// The field and flux function at (r, z); r < 0 is the point mirrored through the axis.
-SourceValue DiscField(const DiscSheet& d, double r, double z);
+// The field and flux function at (r, z); r < 0 is the point mirrored through the axis. Without
+// `withPsi` the flux function is left at 0 (it costs as much again as the field).
+SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi = true);
 SourceGradient DiscGradient(const DiscSheet& d, double r, double z);
 
-SourceValue WindingField(const Winding& w, double r, double z);
+SourceValue WindingField(const Winding& w, double r, double z, bool withPsi = true);
 SourceGradient WindingGradient(const Winding& w, double r, double z);
 
 // The gradient of the cylindrical sheet of radius A from Z1 to Z2 with current K per unit length
