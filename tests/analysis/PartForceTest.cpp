@@ -82,3 +82,22 @@ TEST(PartForce, StiffnessIsMinusTheForcesSlope)
     EXPECT_THROW(PartForceAt(d, {0, 1, 2}, 0, false), InputError);
     EXPECT_THROW(PartForceAt(d, {3}, 0, false), InputError);
 }
+
+// Two coaxial loops: Fz = mu0 I1 I2 z k / (4 sqrt(a b)) ((2 - k^2) / (1 - k^2) E(k) - 2 K(k)),
+// k^2 = 4 a b / ((a + b)^2 + z^2), attracting for currents alike; the stiffness is its slope.
+TEST(PartForce, CoaxialLoopsClosedForm)
+{
+    const double a = 1, b = 1.5, I1 = 1000, I2 = 700;
+    auto closed = [&](double z) {
+        const double k2 = 4 * a * b / ((a + b) * (a + b) + z * z);
+        const double k = std::sqrt(k2);
+        return 4e-7 * M_PI * I1 * I2 * z * k / (4 * std::sqrt(a * b)) *
+               ((2 - k2) / (1 - k2) * std::comp_ellint_2(k) - 2 * std::comp_ellint_1(k));
+    };
+    const Design d = Of({CoilPart{"", a, a, 0, 0, 1, I1}, CoilPart{"", b, b, 0.5, 0.5, 1, I2}}, LengthUnit::Metre);
+    const PartForce f = PartForceAt(d, {1}, 0.0, true);
+    EXPECT_LT(f.Fz, 0);
+    EXPECT_NEAR(std::abs(f.Fz), closed(0.5), 1e-10 * closed(0.5));
+    const double h = 1e-5;
+    EXPECT_NEAR(f.Kz, (closed(0.5 + h) - closed(0.5 - h)) / (2 * h), 1e-6 * std::abs(f.Kz));
+}
