@@ -9,6 +9,7 @@ void BenchFlux(Bench& b);
 void BenchForce(Bench& b);
 void BenchLine(Bench& b);
 void BenchView(Bench& b);
+void BenchSources(Bench& b);
 
 const std::vector<BenchCase>& BenchCases()
 {
@@ -16,7 +17,7 @@ const std::vector<BenchCase>& BenchCases()
         {{"map"}, &BenchMap},   {{"map", "field"}, &BenchExactField},
         {{"trace"}, &BenchTrace}, {{"flux"}, &BenchFlux},
         {{"force"}, &BenchForce}, {{"line"}, &BenchLine},
-        {{"view"}, &BenchView},
+        {{"view"}, &BenchView},   {{"sources"}, &BenchSources},
     };
     return cases;
 }

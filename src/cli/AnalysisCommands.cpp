@@ -2,7 +2,9 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
+#include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"
+#include "analysis/PartForce.h"
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "cli/RunFeedback.h"
@@ -11,6 +13,7 @@
 #include "model/data/MagnetReader.h"
 #include "model/data/TokenReader.h"
 #include "model/data/Units.h"
+#include "infra/CsvText.h"
 #include "infra/OutputFile.h"
 
 #include <CLI/CLI.hpp>
@@ -164,7 +167,22 @@ struct LineArgs {
     SolverKind solver = SolverKind::Exact;
     FieldUnit unit = FieldUnit::Gauss;
     std::optional<LengthUnit> length;
+    bool gradient = false;
 };
+
+// The line's CSV with the gradient's columns appended, in the field unit per length unit.
+std::string LineGradientCsv(const std::vector<LineSample>& samples, const std::vector<FieldGradient>& gradients,
+                            FieldUnit unit)
+{
+    std::string text = "s,r,z,Br,Bz,B,dBr_dr,dBr_dz,dBz_dr,dBz_dz\n";
+    for (std::size_t i = 0; i < samples.size() && i < gradients.size(); ++i) {
+        const LineSample& p = samples[i];
+        const FieldGradient& g = gradients[i];
+        AppendCsvRow(text, {p.S, p.R, p.Z, p.B.Br, p.B.Bz, p.B.Bmag, FromGauss(g.dBr_dr, unit),
+                            FromGauss(g.dBr_dz, unit), FromGauss(g.dBz_dr, unit), FromGauss(g.dBz_dz, unit)});
+    }
+    return text;
+}
 
 void RunLine(const LineArgs& a)
 {
@@ -179,6 +197,8 @@ void RunLine(const LineArgs& a)
     CheckSegment(segment);
 
     const FieldEvaluator field(LoadMagnetOption(a.mag, a.length), a.solver);
+    if (a.gradient)
+        field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
     if (!a.out.empty())
         out.Open(a.out, "output file");
@@ -187,9 +207,19 @@ void RunLine(const LineArgs& a)
     RunInterruptible("line", true,
                      [&](RunControl& control) { return FieldAlongSegment(field, segment, control, samples); });
     // The field in the unit asked for; the header keeps its words.
+    std::vector<FieldGradient> gradients;
+    if (a.gradient) {
+        gradients.reserve(samples.size());
+        for (const LineSample& p : samples) {
+            if (InterruptFlag().load())
+                ThrowCancelled();
+            gradients.push_back(field.Gradient(p.R, p.Z));
+        }
+    }
     for (LineSample& p : samples)
         p.B = FromGauss(p.B, a.unit);
-    Deliver(LineCsv(samples), out, a.out, "line", std::to_string(samples.size()) + " points");
+    Deliver(a.gradient ? LineGradientCsv(samples, gradients, a.unit) : LineCsv(samples), out, a.out, "line",
+            std::to_string(samples.size()) + " points");
 }
 
 // ---- force
@@ -198,6 +228,7 @@ struct ForceArgs {
     std::string mag, moving, dz, out;
     std::optional<LengthUnit> unit;
     SolverKind solver = SolverKind::Exact;
+    bool stiffness = false;
 };
 
 // The force is computed between axially magnetised magnets: a design with other parts is refused,
@@ -264,16 +295,32 @@ void RunForce(const ForceArgs& a)
         out.Open(a.out, "output file");
 
     const SplitCoils split = SplitMoving(magnet, input.Moving);
-    Design fixedParts = design;
+    Design fixedParts = design, movingParts = design;
     fixedParts.Parts.clear();
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
-        if (std::find(input.Moving.begin(), input.Moving.end(), static_cast<int>(i)) == input.Moving.end())
-            fixedParts.Parts.push_back(design.Parts[i]);
+    movingParts.Parts.clear();
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        const bool moves = std::find(input.Moving.begin(), input.Moving.end(), static_cast<int>(i)) != input.Moving.end();
+        (moves ? movingParts : fixedParts).Parts.push_back(design.Parts[i]);
+    }
     const FieldEvaluator fixed(std::move(fixedParts), a.solver);
+    if (a.stiffness)
+        fixed.Gradient(0, 0);  // refused before any work when the solver has none
     std::vector<double> fz;
     RunInterruptible("force", true, [&](RunControl& control) {
         return ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
     });
+    if (a.stiffness) {
+        // kz = -dFz/dz from the fixed field's gradient over the moving sheets; kr = -kz / 2.
+        std::string text = "dz,Fz,kz,kr\n";
+        for (std::size_t i = 0; i < fz.size(); ++i) {
+            if (InterruptFlag().load())
+                ThrowCancelled();
+            const double kz = PartForceAt(fixed, movingParts, input.Offsets[i], true).Kz;
+            AppendCsvRow(text, {input.Offsets[i], fz[i], kz, -kz / 2});
+        }
+        Deliver(text, out, a.out, "force", std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
+        return;
+    }
     Deliver(ForceCsv(input.Offsets, fz), out, a.out, "force",
             std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
 }
@@ -294,6 +341,8 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);
     AddFieldUnitOption(*cmd, a->unit);
+    cmd->add_flag("--gradient", a->gradient,
+                  "Add the columns dBr_dr,dBr_dz,dBz_dr,dBz_dz (field unit per length unit; exact solver only)");
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }
@@ -314,7 +363,48 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
         ->check(OffsetsValue())
         ->type_name("FROM:TO:N");
     AddLengthUnitOption(*cmd, a->unit);
+    cmd->add_flag("--stiffness", a->stiffness,
+                  "Add the columns kz = -dFz/dz (N per length unit, from the field's gradient; exact solver only) "
+                  "and kr = -kz/2");
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });
+}
+
+void AddDemagCommand(CLI::App& app, CommandWork& work)
+{
+    struct Args {
+        std::string mag, out;
+        std::string n = "64";
+        SolverKind solver = SolverKind::Exact;
+        std::optional<LengthUnit> length;
+    };
+    auto a = std::make_shared<Args>();
+    auto* cmd = app.add_subcommand(
+        "demag", "Each magnet's worst demagnetisation margin HcJ + H.M/|M| and the fraction of it below zero, as CSV");
+    AddMagOption(*cmd, a->mag)->required();
+    AddLengthUnitOption(*cmd, a->length);
+    cmd->add_option("--n", a->n, "Cells along r and along z of each magnet's grid (1 to 4096)")
+        ->check(WholeNumberValue())
+        ->type_name("N")
+        ->capture_default_str();
+    AddSolverOption(*cmd, a->solver);
+    cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    cmd->callback([a, &work] {
+        work = [a] {
+            int n = 0;
+            ParseInt(a->n, n);
+            if (n < 1 || n > 4096)
+                throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
+            const FieldEvaluator field(LoadMagnetOption(a->mag, a->length), a->solver);
+            OutputFile out;
+            if (!a->out.empty())
+                out.Open(a->out, "output file");
+            InterruptCancels interrupt;
+            const std::vector<DemagRow> rows = Demagnetisation(field, n);
+            if (InterruptFlag().load())
+                ThrowCancelled();
+            Deliver(DemagCsv(rows), out, a->out, "demag", std::to_string(rows.size()) + " magnets");
+        };
+    });
 }

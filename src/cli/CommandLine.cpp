@@ -19,6 +19,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddForceCommand(*app, work);
     AddConvertCommand(*app, work);
     AddMaterialsCommand(*app, work);
+    AddDemagCommand(*app, work);
 #ifdef MORVANT_VIEW
     AddViewCommand(*app, work);
 #endif

@@ -37,5 +37,6 @@ void AddLineCommand(CLI::App& app, CommandWork& work);
 void AddForceCommand(CLI::App& app, CommandWork& work);
 void AddConvertCommand(CLI::App& app, CommandWork& work);
 void AddMaterialsCommand(CLI::App& app, CommandWork& work);
+void AddDemagCommand(CLI::App& app, CommandWork& work);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).
 void AddViewCommand(CLI::App& app, CommandWork& work);

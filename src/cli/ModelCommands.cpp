@@ -6,6 +6,7 @@
 #include "cli/MagnetOptions.h"
 #include "cli/NumberOptions.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/field/Magnetisation.h"
 #include "runs/MagnetData.h"
 #include "model/data/DesignFile.h"
 #include "model/data/MagnetReader.h"
@@ -66,6 +67,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         SolverKind solver = SolverKind::Slices;
         FieldUnit unit = FieldUnit::Gauss;
         std::optional<LengthUnit> length;
+        bool gradient = false, h = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
@@ -75,16 +77,41 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     AddFieldUnitOption(*cmd, a->unit);
+    cmd->add_flag("--gradient", a->gradient,
+                  "Append dBr/dr dBr/dz dBz/dr dBz/dz (field unit per length unit; exact solver only)");
+    cmd->add_flag("--h", a->h, "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in)");
     cmd->callback([a, &work] {
         work = [a] {
             const Design design = LoadMagnetOption(a->mag, a->length);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
-            auto f = std::make_shared<FieldSample>();
-            RunUntilInterrupted([f, design, solver = a->solver, r = a->r,
-                                 z = a->z] { *f = FieldEvaluator(design, solver, EvalPath::Plain).At(r, z); },
-                                "cancelled");
-            std::printf("%.17g %.17g %.17g\n", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
+            struct Result {
+                FieldSample f;
+                FieldGradient g;
+                FieldStrength h;
+            };
+            auto res = std::make_shared<Result>();
+            RunUntilInterrupted(
+                [res, design, solver = a->solver, r = a->r, z = a->z, gradient = a->gradient,
+                 h = a->h] {
+                    const FieldEvaluator ev(design, solver, EvalPath::Plain);
+                    res->f = ev.At(r, z);
+                    if (gradient)
+                        res->g = ev.Gradient(r, z);
+                    if (h)
+                        res->h = FieldStrengthOf(res->f.Br, res->f.Bz, MagnetisationAt(ev.GetDesign(), r, z));
+                },
+                "cancelled");
+            const FieldSample* f = &res->f;
+            std::printf("%.17g %.17g %.17g", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
+            if (a->gradient) {
+                const FieldGradient& g = res->g;
+                std::printf(" %.17g %.17g %.17g %.17g", FromGauss(g.dBr_dr, a->unit), FromGauss(g.dBr_dz, a->unit),
+                            FromGauss(g.dBz_dr, a->unit), FromGauss(g.dBz_dz, a->unit));
+            }
+            if (a->h)
+                std::printf(" %.17g %.17g %.17g", res->h.Hr, res->h.Hz, res->h.H);
+            std::printf("\n");
             if (OnEdgeCircle(AxialCoils(design), a->r, a->z))
                 std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a sheet's edge circle, where that sheet's Br "
                                      "is infinite; the Br written is the other sheets' only, and the field beside "

@@ -1,5 +1,7 @@
 add_executable(analysis_tests
   analysis/AxialForceTest.cpp
+  analysis/DemagnetisationTest.cpp
+  analysis/PartForceTest.cpp
   analysis/FieldAlongLineTest.cpp
   analysis/FieldGridTest.cpp
   analysis/FluxLinesTest.cpp

@@ -14,3 +14,4 @@ target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
 target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}"
                                               MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 gtest_discover_tests(model_tests DISCOVERY_MODE PRE_TEST)
+target_sources(model_tests PRIVATE model/PartSourcesTest.cpp model/SourcesAccuracyTest.cpp)

@@ -3,6 +3,11 @@
 #include "model/field/FieldAtPoint.h"
 #include "model/field/FluxAtPoint.h"
 
+#include "model/data/InputError.h"
+#include "model/sources/SourceFields.h"
+
+#include <cmath>
+
 AxialMagnetSource::AxialMagnetSource(Magnet magnet, const SourceSettings& settings)
     : m_magnet(std::move(magnet)), m_solver(settings.Solver), m_path(settings.Path),
       m_fast(m_magnet, settings.Solver, settings.Simd), m_flux(m_magnet, settings.Solver, settings.Simd)
@@ -42,6 +47,23 @@ void AxialMagnetSource::FluxRow(double z, const double* r, std::size_t n, double
     if (m_path == EvalPath::Plain)
         return FieldSource::FluxRow(z, r, n, out);
     m_flux.Row(z, r, n, out);
+}
+
+FieldGradient AxialMagnetSource::Gradient(double r, double z) const
+{
+    if (m_solver != SolverKind::Exact)
+        throw InputError("the field gradient needs the exact solver: the slices have none");
+    FieldGradient g;
+    for (const Coil& c : m_magnet.Coils) {
+        // -NI on the inner sheet, +NI on the outer one, as the field.
+        const double radii[2] = {c.Rmin, c.Rmax};
+        for (int s = 0; s < 2; ++s) {
+            const double k = s == 0 ? -c.NI : c.NI;
+            const auto p = sources::SheetGradient(std::abs(radii[s]), c.Zmin, c.Zmax, k, r, z);
+            g.dBr_dr += p.dBr_dr, g.dBr_dz += p.dBr_dz, g.dBz_dr += p.dBz_dr, g.dBz_dz += p.dBz_dz;
+        }
+    }
+    return g;
 }
 
 void MakeAxialMagnetSources(const Design& design, const SourceSettings& settings,

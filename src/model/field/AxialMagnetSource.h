@@ -18,6 +18,8 @@ public:
     void Row(double z, const double* r, std::size_t n, FieldSample* out) const override;
     double Flux(double r, double z) const override;
     void FluxRow(double z, const double* r, std::size_t n, double* out) const override;
+    // Exact solver only: the sum of the sheets' gradients (the slices have none).
+    FieldGradient Gradient(double r, double z) const override;
     std::string Describe() const override { return "the axially magnetised magnets"; }
 
     const Magnet& Coils() const { return m_magnet; }

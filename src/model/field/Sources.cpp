@@ -2,11 +2,14 @@
 // reaction field, such as the iron's, comes after the sources that drive it).
 #include "model/field/AxialMagnetSource.h"
 #include "model/field/FieldSource.h"
+#include "model/field/PartSources.h"
 
 namespace {
 
 const SourceFactory kSourceKinds[] = {
     &MakeAxialMagnetSources,
+    &MakeRadialMagnetSources,
+    &MakeCoilSources,
 };
 
 }  // namespace

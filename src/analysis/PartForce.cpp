@@ -1,0 +1,175 @@
+#include "analysis/PartForce.h"
+
+#include "analysis/Quadrature.h"
+#include "model/data/InputError.h"
+#include "model/data/Materials.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr double kRelative = 1e-13;
+
+// One azimuthal current element of a moving part, in the solvers' convention (current per
+// length in A/cm, or its coil equivalent).
+struct Element {
+    enum Kind { Sheet, Disc, Loop, Area } kind;
+    double r1, r2, z1, z2;  // the sheet at r1 over z1..z2; the disc at z1 over r1..r2; ...
+    double k;               // K (sheet, disc), I (loop), J (area)
+};
+
+void AddElements(const Design& design, const Part& part, std::vector<Element>& out)
+{
+    if (const MagnetPart* m = std::get_if<MagnetPart>(&part)) {
+        const double M = NIOfRemanence(PartRemanence(*m, design.Temperature), Direction::PlusZ);
+        switch (m->Magnetisation) {
+        case Direction::PlusZ:
+        case Direction::MinusZ: {
+            const double k = m->Magnetisation == Direction::PlusZ ? M : -M;
+            out.push_back({Element::Sheet, m->RInner, m->RInner, m->ZBottom, m->ZTop, -k});
+            out.push_back({Element::Sheet, m->ROuter, m->ROuter, m->ZBottom, m->ZTop, k});
+            break;
+        }
+        case Direction::PlusR:
+        case Direction::MinusR: {
+            const double k = m->Magnetisation == Direction::PlusR ? M : -M;
+            out.push_back({Element::Disc, m->RInner, m->ROuter, m->ZBottom, m->ZBottom, k});
+            out.push_back({Element::Disc, m->RInner, m->ROuter, m->ZTop, m->ZTop, -k});
+            break;
+        }
+        }
+    } else if (const CoilPart* c = std::get_if<CoilPart>(&part)) {
+        const double ni = c->Turns * c->Current / (100 * MetresPer(design.Unit));
+        const double dr = c->ROuter - c->RInner, dz = c->ZTop - c->ZBottom;
+        if (dr > 0 && dz > 0)
+            out.push_back({Element::Area, c->RInner, c->ROuter, c->ZBottom, c->ZTop, ni / (dr * dz)});
+        else if (dz > 0)
+            out.push_back({Element::Sheet, c->RInner, c->RInner, c->ZBottom, c->ZTop, ni / dz});
+        else if (dr > 0)
+            out.push_back({Element::Disc, c->RInner, c->ROuter, c->ZBottom, c->ZBottom, ni / dr});
+        else
+            out.push_back({Element::Loop, c->RInner, c->RInner, c->ZBottom, c->ZBottom, ni});
+    }
+}
+
+// Where the fixed parts have edges: their radii and heights.
+void FixedEdges(const Design& design, std::vector<double>& radii, std::vector<double>& heights)
+{
+    for (const Part& p : design.Parts) {
+        std::visit(
+            [&](const auto& q) {
+                using T = std::decay_t<decltype(q)>;
+                if constexpr (std::is_same_v<T, MagnetPart> || std::is_same_v<T, CoilPart>) {
+                    radii.push_back(q.RInner);
+                    radii.push_back(q.ROuter);
+                    heights.push_back(q.ZBottom);
+                    heights.push_back(q.ZTop);
+                }
+            },
+            p);
+    }
+}
+
+class Integrator {
+public:
+    Integrator(const FieldEvaluator& fixed, bool stiffness) : m_fixed(fixed), m_stiffness(stiffness)
+    {
+        FixedEdges(fixed.GetDesign(), m_radii, m_heights);
+    }
+
+    // The integrals of r Br and of r dBr/dz over the element (times its current).
+    void Add(const Element& e, double dz, double& force, double& stiff) const
+    {
+        auto br = [&](double r, double z, bool gradient) {
+            return gradient ? m_fixed.Gradient(r, z).dBr_dz : m_fixed.At(r, z).Br;
+        };
+        for (int g = 0; g < (m_stiffness ? 2 : 1); ++g) {
+            const bool gradient = g == 1;
+            double v = 0;
+            switch (e.kind) {
+            case Element::Sheet:
+                if (e.r1 <= 0)
+                    continue;
+                v = e.r1 * Along([&](double z) { return br(e.r1, z, gradient); }, e.z1 + dz, e.z2 + dz, m_heights);
+                break;
+            case Element::Disc:
+                v = Along([&](double r) { return r * br(r, e.z1 + dz, gradient); }, e.r1, e.r2, m_radii);
+                break;
+            case Element::Loop:
+                v = e.r1 * br(e.r1, e.z1 + dz, gradient);
+                break;
+            case Element::Area:
+                v = Along(
+                    [&](double r) {
+                        return r * Along([&](double z) { return br(r, z, gradient); }, e.z1 + dz, e.z2 + dz,
+                                         m_heights);
+                    },
+                    e.r1, e.r2, m_radii);
+                break;
+            }
+            (gradient ? stiff : force) += e.k * v;
+        }
+    }
+
+private:
+    template <class F>
+    static double Along(F f, double lo, double hi, const std::vector<double>& breaks)
+    {
+        const BatchFunction batch = [&](const double* x, std::size_t n, double* y) {
+            for (std::size_t i = 0; i < n; ++i)
+                y[i] = f(x[i]);
+        };
+        QuadratureTolerance tol;
+        tol.Relative = kRelative;
+        return Integrate(batch, lo, hi, breaks, tol).Value;
+    }
+
+    const FieldEvaluator& m_fixed;
+    bool m_stiffness;
+    std::vector<double> m_radii, m_heights;
+};
+
+}  // namespace
+
+PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, double dz, bool stiffness)
+{
+    std::vector<Element> elements;
+    for (const Part& p : movingParts.Parts)
+        AddElements(movingParts, p, elements);
+    const Integrator integrator(fixed, stiffness);
+    double force = 0, stiff = 0;
+    for (const Element& e : elements)
+        integrator.Add(e, dz, force, stiff);
+    // Lengths in metres (u each), K in A/m (100 times A/cm), Br in tesla (1e-4 gauss): the force
+    // is -2 pi 1e-2 u^2 times the integral; the stiffness per unit length has one u less.
+    const double u = MetresPer(movingParts.Unit);
+    const double c = 2 * std::numbers::pi * 1e-2 * u * u;
+    return {-c * force, c * stiff};
+}
+
+PartForce PartForceAt(const Design& design, const std::vector<int>& moving, double dz, bool stiffness,
+                      SolverKind solver)
+{
+    const int count = static_cast<int>(design.Parts.size());
+    std::vector<bool> isMoving(design.Parts.size(), false);
+    for (int i : moving) {
+        if (i < 0 || i >= count)
+            throw InputError("part " + std::to_string(i + 1) + " does not exist (the design has " +
+                             std::to_string(count) + ")");
+        isMoving[static_cast<std::size_t>(i)] = true;
+    }
+    if (moving.empty())
+        throw InputError("no moving part");
+    Design fixedParts = design, movingParts = design;
+    fixedParts.Parts.clear();
+    movingParts.Parts.clear();
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        (isMoving[i] ? movingParts : fixedParts).Parts.push_back(design.Parts[i]);
+    if (fixedParts.Parts.empty())
+        throw InputError("every part moves: nothing is left to push against");
+    const FieldEvaluator fixed(fixedParts, solver);
+    return PartForceAt(fixed, movingParts, dz, stiffness);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The axial force and stiffness on any set of a design's parts (the moving ones) from the field of
+// the others, with the moving parts shifted along z. Each moving part is its azimuthal currents:
+// an axial magnet two cylindrical sheets (+M on its outer radius, -M on its inner one), a radial
+// magnet two disc sheets (+M on its bottom face, -M on its top face for +r), a coil its winding
+// (a sheet, a disc, a loop or a cross-section of uniform density). The Lorentz force on an
+// azimuthal current density J in the field B is J x B, whose z part is -J Br:
+//   Fz = -2 pi  integral of J Br r dr dz,   kz = -dFz/dz = 2 pi integral of J dBr/dz r dr dz
+// (the shift moves the currents through the fixed field, so the derivative is the field's
+// gradient at them: no differences). kr = -kz / 2 is the radial stiffness of the coaxial
+// position, since without iron the three stiffnesses sum to zero.
+//
+// Units: lengths in the design's unit (u metres), forces in N, stiffness in N per unit. The
+// integrals are cut at every radius and height where a fixed part has an edge (its field may be
+// singular there) and summed by the tanh-sinh rule; forces between moving parts cancel and are
+// not computed.
+
+#include "model/data/Design.h"
+#include "model/field/FieldEvaluator.h"
+
+#include <vector>
+
+struct PartForce {
+    double Fz = 0;  // N along +z
+    double Kz = 0;  // N per length unit
+};
+
+// The parts listed in `moving` (indices into design.Parts) against the others. Throws InputError
+// for an empty list, one that names every part or a part that does not exist; the stiffness
+// needs the exact solver's gradient.
+PartForce PartForceAt(const Design& design, const std::vector<int>& moving, double dz, bool stiffness,
+                      SolverKind solver = SolverKind::Exact);
+
+// The same with the fixed parts' field made once: `fixed` must be the field of the other parts.
+PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, double dz, bool stiffness);

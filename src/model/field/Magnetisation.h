@@ -1,0 +1,20 @@
+#pragma once
+// The magnetisation at a point, for H = B / mu0 - M: that of the magnet the point is in, 0
+// outside magnets. On a magnet's surface it is the mean of the two sides (half of it), as the
+// field there is; where magnets touch, their halves add.
+
+#include "model/data/Design.h"
+
+struct MagnetisationValue {
+    double Mr = 0, Mz = 0;  // A/cm (NI of the file's convention)
+};
+
+// M at (r, z) of the design's magnet parts (axial and radial); r < 0 is the point mirrored
+// through the axis (Mr changes sign).
+MagnetisationValue MagnetisationAt(const Design& design, double r, double z);
+
+// H in kA/m from B in gauss and M in A/cm.
+struct FieldStrength {
+    double Hr = 0, Hz = 0, H = 0;
+};
+FieldStrength FieldStrengthOf(double br, double bz, const MagnetisationValue& m);

@@ -1,0 +1,123 @@
+#include "model/field/PartSources.h"
+
+#include "model/data/InputError.h"
+#include "model/data/Materials.h"
+
+#include <cmath>
+
+namespace {
+
+std::string PartLabel(const std::string& kind, const std::string& name, std::size_t index)
+{
+    if (!name.empty())
+        return kind + " \"" + name + "\"";
+    return kind + " (part " + std::to_string(index + 1) + ")";
+}
+
+void RefuseSlices(const SourceSettings& settings, const std::string& label)
+{
+    if (settings.Solver == SolverKind::Slices)
+        throw InputError(label + " has no sliced model: use the exact solver");
+}
+
+}  // namespace
+
+sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) const
+{
+    sources::SourceValue sum;
+    for (const auto& d : m_discs) {
+        const auto v = sources::DiscField(d, r, z, withPsi);
+        sum.Br += v.Br, sum.Bz += v.Bz, sum.Psi += v.Psi;
+    }
+    for (const auto& w : m_windings) {
+        const auto v = sources::WindingField(w, r, z, withPsi);
+        sum.Br += v.Br, sum.Bz += v.Bz, sum.Psi += v.Psi;
+    }
+    return sum;
+}
+
+FieldSample CurrentPartSource::At(double r, double z) const
+{
+    const auto v = Value(r, z, false);
+    return {v.Br, v.Bz, std::hypot(v.Br, v.Bz)};
+}
+
+// Each point costs a quadrature over the radius: the batch paths loop over the points without a
+// virtual call each, which is all that pays here.
+void CurrentPartSource::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = CurrentPartSource::At(r[i], z[i]);
+}
+
+void CurrentPartSource::Row(double z, const double* r, std::size_t n, FieldSample* out) const
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = CurrentPartSource::At(r[i], z);
+}
+
+double CurrentPartSource::Flux(double r, double z) const { return Value(r, z, true).Psi; }
+
+void CurrentPartSource::FluxRow(double z, const double* r, std::size_t n, double* out) const
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = Value(r[i], z, true).Psi;
+}
+
+FieldGradient CurrentPartSource::Gradient(double r, double z) const
+{
+    FieldGradient g;
+    auto add = [&](const sources::SourceGradient& p) {
+        g.dBr_dr += p.dBr_dr, g.dBr_dz += p.dBr_dz, g.dBz_dr += p.dBz_dr, g.dBz_dz += p.dBz_dz;
+    };
+    for (const auto& d : m_discs)
+        add(sources::DiscGradient(d, r, z));
+    for (const auto& w : m_windings)
+        add(sources::WindingGradient(w, r, z));
+    return g;
+}
+
+RadialMagnetSource::RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name)
+    : CurrentPartSource(std::move(name))
+{
+    double m = NIOfRemanence(PartRemanence(part, designTemperature), Direction::PlusZ);
+    if (part.Magnetisation == Direction::MinusR)
+        m = -m;
+    // M r x n: -M azimuthally on the top face (n = +z), +M on the bottom face.
+    m_discs.push_back({part.RInner, part.ROuter, part.ZBottom, m});
+    m_discs.push_back({part.RInner, part.ROuter, part.ZTop, -m});
+}
+
+CoilSource::CoilSource(const CoilPart& part, LengthUnit unit, std::string name) : CurrentPartSource(std::move(name))
+{
+    // The solvers take lengths as cm: a current density per unit of the design is one per cm
+    // divided by the unit's length in cm.
+    const double ni = part.Turns * part.Current / (100 * MetresPer(unit));
+    m_windings.push_back({part.RInner, part.ROuter, part.ZBottom, part.ZTop, ni});
+}
+
+void MakeRadialMagnetSources(const Design& design, const SourceSettings& settings,
+                             std::vector<std::shared_ptr<const FieldSource>>& sources)
+{
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        const MagnetPart* m = std::get_if<MagnetPart>(&design.Parts[i]);
+        if (!m || (m->Magnetisation != Direction::PlusR && m->Magnetisation != Direction::MinusR))
+            continue;
+        const std::string label = PartLabel("radially magnetised magnet", m->Name, i);
+        RefuseSlices(settings, label);
+        sources.push_back(std::make_shared<RadialMagnetSource>(*m, design.Temperature, label));
+    }
+}
+
+void MakeCoilSources(const Design& design, const SourceSettings& settings,
+                     std::vector<std::shared_ptr<const FieldSource>>& sources)
+{
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        const CoilPart* c = std::get_if<CoilPart>(&design.Parts[i]);
+        if (!c)
+            continue;
+        const std::string label = PartLabel("coil", c->Name, i);
+        RefuseSlices(settings, label);
+        sources.push_back(std::make_shared<CoilSource>(*c, design.Unit, label));
+    }
+}

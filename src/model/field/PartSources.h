@@ -1,0 +1,54 @@
+#pragma once
+// The parts whose fields are computed only exactly, one source per part: radially magnetised
+// magnets (their equivalent currents are two disc sheets on the end faces) and coils (a winding
+// of uniform current density). The slices solver has no model of them: their factories refuse a
+// design that holds one when it is asked for, naming the part.
+
+#include "model/field/FieldSource.h"
+#include "model/sources/SourceFields.h"
+
+#include <string>
+#include <vector>
+
+// The common part: a set of disc sheets and windings, summed point by point.
+class CurrentPartSource : public FieldSource {
+public:
+    FieldSample At(double r, double z) const override;
+    void Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const override;
+    void Row(double z, const double* r, std::size_t n, FieldSample* out) const override;
+    double Flux(double r, double z) const override;
+    void FluxRow(double z, const double* r, std::size_t n, double* out) const override;
+    FieldGradient Gradient(double r, double z) const override;
+    std::string Describe() const override { return m_name; }
+
+protected:
+    CurrentPartSource(std::string name) : m_name(std::move(name)) {}
+    sources::SourceValue Value(double r, double z, bool withPsi) const;
+
+    std::vector<sources::DiscSheet> m_discs;
+    std::vector<sources::Winding> m_windings;
+
+private:
+    std::string m_name;
+};
+
+// A magnet magnetised along +r (outward) or -r with uniform magnitude M = Br / mu0 (NI of the
+// file's convention, A/cm): surface current -M on its top face and +M on its bottom face for +r,
+// no volume current. Its field does not depend on the length unit.
+class RadialMagnetSource final : public CurrentPartSource {
+public:
+    RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name);
+};
+
+// A coil: Turns turns of Current amperes over its winding, positive right-handed about +z. Its
+// field scales as 1 / size: the current density is taken per cm of the design's unit.
+class CoilSource final : public CurrentPartSource {
+public:
+    CoilSource(const CoilPart& part, LengthUnit unit, std::string name);
+};
+
+// The factories of Sources.cpp.
+void MakeRadialMagnetSources(const Design& design, const SourceSettings& settings,
+                             std::vector<std::shared_ptr<const FieldSource>>& sources);
+void MakeCoilSources(const Design& design, const SourceSettings& settings,
+                     std::vector<std::shared_ptr<const FieldSource>>& sources);

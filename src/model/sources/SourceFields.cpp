@@ -1,0 +1,294 @@
+#include "model/sources/SourceFields.h"
+
+#include "model/exact/ExactSolver.h"
+#include "model/sources/LoopField.h"
+#include "model/sources/SourceQuadrature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sources {
+namespace {
+
+using loopfield::Dual;
+using loopfield::kMu0;
+using loopfield::Loop;
+using loopfield::LoopPsiOverR2;
+
+// Settled at 1e-14 of the integral of |f| (tanh-sinh then has a few digits to spare); the budget
+// only ends an integrand that rounding keeps from settling.
+const sourcequad::QuadratureTolerance kTolerance{1e-14, 0, 20000};
+
+// The integral of f over [lo, hi], cut at `cut` where it lies inside.
+template <class F>
+double Integral(F f, double lo, double hi, double cut)
+{
+    const sourcequad::BatchFunction batch = [&](const double* x, std::size_t n, double* y) {
+        for (std::size_t i = 0; i < n; ++i)
+            y[i] = f(x[i]);
+    };
+    return sourcequad::Integrate(batch, lo, hi, {cut}, kTolerance).Value;
+}
+
+// Next to the inside of a disc sheet the loops' Bz and gradient are not integrable across the
+// point's radius: there Euler's relation stands in for them.
+bool NearDisc(const DiscSheet& d, double rho, double zeta)
+{
+    return rho > d.A1 && rho < d.A2 && std::abs(zeta) < 0.05 * rho;
+}
+
+void Mirror(double r, SourceValue& v)
+{
+    if (r < 0)
+        v.Br = -v.Br;
+}
+
+void Mirror(double r, SourceGradient& g)
+{
+    if (r < 0) {
+        g.dBr_dz = -g.dBr_dz;
+        g.dBz_dr = -g.dBz_dr;
+    }
+}
+
+// The field of a loop of unit current at the point, as doubles.
+loopfield::LoopValue<double> UnitLoop(double a, double rho, double zeta)
+{
+    if (a <= 0)
+        return {0, 0, 0};
+    return Loop<double>(a, rho, zeta, 1.0);
+}
+
+// dBz/dz on the axis of a loop of unit current: -(3 mu0 / 2) a^2 zeta / (a^2 + zeta^2)^(5/2).
+double AxisLoopDz(double a, double zeta)
+{
+    const double u = a * a + zeta * zeta;
+    return -1.5 * kMu0 * a * a * zeta / (u * u * std::sqrt(u));
+}
+
+// Bz on the axis of a loop of unit current.
+double AxisLoopBz(double a, double zeta)
+{
+    const double u = a * a + zeta * zeta;
+    return 0.5 * kMu0 * a * a / (u * std::sqrt(u));
+}
+
+// Br / r and psi / r^2 of a disc sheet of unit current per radius, for the gradients.
+double DiscPsiOverR2(double a1, double a2, double rho, double zeta)
+{
+    return Integral([&](double a) { return LoopPsiOverR2(a, rho, zeta, 1.0); }, a1, a2, rho);
+}
+
+// psi of a cylindrical sheet of radius a from z1 to z2, unit current per length.
+double SheetPsi(double a, double z1, double z2, double rho, double z)
+{
+    if (a <= 0 || rho == 0)
+        return 0;
+    return Integral([&](double zp) { return Loop<double>(a, rho, z - zp, 1.0).Psi; }, z1, z2, z);
+}
+
+SourceValue SheetValue(double a, double z1, double z2, double K, double r, double z, bool withPsi)
+{
+    const double rho = std::abs(r);
+    const BrBz b = ExactCoilField(rho, z, z1, z2, 0, a, K);
+    SourceValue v{b.Br, b.Bz, withPsi ? K * SheetPsi(a, z1, z2, rho, z) : 0.0};
+    Mirror(r, v);
+    return v;
+}
+
+}  // namespace
+
+SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
+{
+    SourceValue v;
+    if (!(d.A2 > d.A1) || d.K == 0)
+        return v;
+    const double rho = std::abs(r);
+    const double zeta = z - d.Z;
+    if (rho == 0) {
+        v.Bz = d.K * Integral([&](double a) { return AxisLoopBz(a, zeta); }, d.A1, d.A2, 0);
+        return v;
+    }
+    const bool near = NearDisc(d, rho, zeta);
+    if (withPsi || near)
+        v.Psi = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Psi; }, d.A1, d.A2, rho);
+    v.Br = zeta == 0 ? 0.0 : d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Br; }, d.A1, d.A2, rho);
+    if (near) {
+        // Euler: r^2 Bz = 2 psi + zeta r Br - K [a psi_loop(a)] from A1 to A2.
+        const double edge = d.A2 * UnitLoop(d.A2, rho, zeta).Psi - d.A1 * UnitLoop(d.A1, rho, zeta).Psi;
+        v.Bz = (2 * v.Psi + zeta * rho * v.Br - d.K * edge) / (rho * rho);
+    } else {
+        v.Bz = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Bz; }, d.A1, d.A2, rho);
+    }
+    if (!withPsi)
+        v.Psi = 0;
+    Mirror(r, v);
+    return v;
+}
+
+SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
+{
+    SourceGradient g;
+    if (!(d.A2 > d.A1) || d.K == 0)
+        return g;
+    const double rho = std::abs(r);
+    const double zeta = z - d.Z;
+    if (rho == 0) {
+        g.dBz_dz = d.K * Integral([&](double a) { return AxisLoopDz(a, zeta); }, d.A1, d.A2, 0);
+        g.dBr_dr = -0.5 * g.dBz_dz;
+        return g;
+    }
+    if (NearDisc(d, rho, zeta)) {
+        // The disc's field is homogeneous of degree -1 but for its edges:
+        //   r dB/dr + zeta dB/dz = -K [a B_loop(a)] from A1 to A2 = S,
+        // which with div B = 0 and curl B = 0 gives the four derivatives.
+        const auto lo = UnitLoop(d.A1, rho, zeta);
+        const auto hi = UnitLoop(d.A2, rho, zeta);
+        const double sr = -d.K * (d.A2 * hi.Br - d.A1 * lo.Br);
+        const double sz = -d.K * (d.A2 * hi.Bz - d.A1 * lo.Bz);
+        const double brr = zeta == 0 ? 0.0 : DiscField(d, rho, z, false).Br / rho;
+        const double n = rho * rho + zeta * zeta;
+        const double x = (rho * sr - zeta * (sz + zeta * brr)) / n;
+        const double y = (zeta * sr + rho * (sz + zeta * brr)) / n;
+        g.dBr_dr = x;
+        g.dBr_dz = y;
+        g.dBz_dr = y;
+        g.dBz_dz = -brr - x;
+    } else {
+        auto part = [&](int which) {
+            return d.K * Integral(
+                             [&](double a) {
+                                 const auto v = Loop<Dual>(a, Dual(rho, 1, 0), Dual(zeta, 0, 1), 1.0);
+                                 switch (which) {
+                                 case 0: return v.Br.dr;
+                                 case 1: return v.Br.dz;
+                                 case 2: return v.Bz.dr;
+                                 default: return v.Bz.dz;
+                                 }
+                             },
+                             d.A1, d.A2, rho);
+        };
+        g.dBr_dr = part(0);
+        g.dBr_dz = part(1);
+        g.dBz_dr = part(2);
+        g.dBz_dz = part(3);
+    }
+    Mirror(r, g);
+    return g;
+}
+
+SourceGradient SheetGradient(double A, double Z1, double Z2, double K, double r, double z)
+{
+    SourceGradient g;
+    if (!(Z2 > Z1) || A <= 0 || K == 0)
+        return g;
+    const double rho = std::abs(r);
+    if (rho == 0) {
+        g.dBz_dz = K * (AxisLoopBz(A, z - Z1) - AxisLoopBz(A, z - Z2));
+        g.dBr_dr = -0.5 * g.dBz_dz;
+        return g;
+    }
+    const auto lo = Loop<double>(A, rho, z - Z1, 1.0);
+    const auto hi = Loop<double>(A, rho, z - Z2, 1.0);
+    g.dBr_dz = K * (lo.Br - hi.Br);
+    g.dBz_dz = K * (lo.Bz - hi.Bz);
+    g.dBz_dr = g.dBr_dz;
+    const double brr = -K * (LoopPsiOverR2(A, rho, z - Z1, 1.0) - LoopPsiOverR2(A, rho, z - Z2, 1.0));
+    g.dBr_dr = -brr - g.dBz_dz;
+    Mirror(r, g);
+    return g;
+}
+
+SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
+{
+    const bool thin = w.R1 == w.R2;
+    const bool flat = w.Z1 == w.Z2;
+    if (w.R2 < w.R1 || w.Z2 < w.Z1 || w.NI == 0)
+        return {};
+    if (thin && flat) {
+        if (w.R1 <= 0)
+            return {};
+        const auto l = Loop<double>(w.R1, std::abs(r), z - w.Z1, w.NI);
+        SourceValue v{l.Br, l.Bz, l.Psi};
+        Mirror(r, v);
+        return v;
+    }
+    if (thin)
+        return SheetValue(w.R1, w.Z1, w.Z2, w.NI / (w.Z2 - w.Z1), r, z, withPsi);
+    if (flat)
+        return DiscField({w.R1, w.R2, w.Z1, w.NI / (w.R2 - w.R1)}, r, z, withPsi);
+
+    const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
+    const double rho = std::abs(r);
+    SourceValue v;
+    v.Br = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Br; }, w.R1, w.R2, rho);
+    v.Bz = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Bz; }, w.R1, w.R2, rho);
+    if (rho > 0 && withPsi) {
+        const double zc = 0.5 * (w.Z1 + w.Z2);
+        const double bound = std::hypot(w.R2, 0.5 * (w.Z2 - w.Z1));
+        if (std::hypot(rho, z - zc) >= 2 * bound) {
+            // Far away Euler's form below cancels: the plain double integral, of smooth loops.
+            v.Psi = J * Integral([&](double a) { return SheetPsi(a, w.Z1, w.Z2, rho, z); }, w.R1, w.R2, rho);
+        } else {
+            // Euler: r^2 Bz = 3 psi + J [ (z - z') disc psi ] over z' - J [ a sheet psi ] over a.
+            auto discPsi = [&](double zk) {
+                return Integral([&](double a) { return Loop<double>(a, rho, z - zk, 1.0).Psi; }, w.R1, w.R2, rho);
+            };
+            const double discs = (z - w.Z2) * discPsi(w.Z2) - (z - w.Z1) * discPsi(w.Z1);
+            const double sheets = w.R2 * SheetPsi(w.R2, w.Z1, w.Z2, rho, z) - w.R1 * SheetPsi(w.R1, w.Z1, w.Z2, rho, z);
+            v.Psi = (rho * rho * v.Bz - J * discs + J * sheets) / 3;
+        }
+    }
+    Mirror(r, v);
+    return v;
+}
+
+SourceGradient WindingGradient(const Winding& w, double r, double z)
+{
+    const bool thin = w.R1 == w.R2;
+    const bool flat = w.Z1 == w.Z2;
+    if (w.R2 < w.R1 || w.Z2 < w.Z1 || w.NI == 0)
+        return {};
+    const double rho = std::abs(r);
+    SourceGradient g;
+    if (thin && flat) {
+        if (w.R1 <= 0)
+            return {};
+        if (rho == 0) {
+            g.dBz_dz = w.NI * AxisLoopDz(w.R1, z - w.Z1);
+            g.dBr_dr = -0.5 * g.dBz_dz;
+            return g;
+        }
+        const auto l = Loop<Dual>(w.R1, Dual(rho, 1, 0), Dual(z - w.Z1, 0, 1), w.NI);
+        g = {l.Br.dr, l.Br.dz, l.Bz.dr, l.Bz.dz};
+        Mirror(r, g);
+        return g;
+    }
+    if (thin)
+        return SheetGradient(w.R1, w.Z1, w.Z2, w.NI / (w.Z2 - w.Z1), r, z);
+    if (flat)
+        return DiscGradient({w.R1, w.R2, w.Z1, w.NI / (w.R2 - w.R1)}, r, z);
+
+    // d/dz of the winding is the difference of its end faces taken as disc sheets of current J
+    // per radius; dBz/dr = dBr/dz - mu0 J inside the winding (half of it on its boundary).
+    const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
+    const SourceValue lo = DiscField({w.R1, w.R2, w.Z1, J}, rho, z, false);
+    const SourceValue hi = DiscField({w.R1, w.R2, w.Z2, J}, rho, z, false);
+    g.dBr_dz = lo.Br - hi.Br;
+    g.dBz_dz = lo.Bz - hi.Bz;
+    const auto inside = [](double x, double a, double b) { return x > a && x < b ? 1.0 : (x == a || x == b) ? 0.5 : 0.0; };
+    g.dBz_dr = g.dBr_dz - kMu0 * J * inside(rho, w.R1, w.R2) * inside(z, w.Z1, w.Z2);
+    if (rho == 0) {
+        g.dBr_dz = 0;
+        g.dBz_dr = 0;
+        g.dBr_dr = -0.5 * g.dBz_dz;
+        return g;
+    }
+    const double brr = -J * (DiscPsiOverR2(w.R1, w.R2, rho, z - w.Z1) - DiscPsiOverR2(w.R1, w.R2, rho, z - w.Z2));
+    g.dBr_dr = -brr - g.dBz_dz;
+    Mirror(r, g);
+    return g;
+}
+
+}  // namespace sources

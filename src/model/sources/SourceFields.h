@@ -1,0 +1,53 @@
+#pragma once
+// The exact fields of the azimuthal current distributions that axisymmetric parts reduce to,
+// besides the finite cylindrical sheet of the exact solver:
+//   - the annular disc sheet: current K per unit radius flowing azimuthally between radii A1 and
+//     A2 at the height Z (the end faces of a radially magnetised ring, a flat spiral coil);
+//   - the winding: current density J over R1..R2 x Z1..Z2, with the thin solenoid (R1 == R2),
+//     the flat spiral (Z1 == Z2) and the single loop (both) as its limits;
+// and the gradient of the cylindrical sheet.
+//
+// Units as the exact solver: gauss, lengths in any one unit, currents per length in A per cm of
+// that length (a sheet current K, the density J times a length). Each source is the integral of
+// circular loops (LoopField.h). The integral over the height is in closed form where the
+// cylindrical sheet is (the exact solver); the integral over the radius is a tanh-sinh
+// quadrature of smooth integrands: the interval is cut at the point's own radius, where a loop's
+// field has its only singularity, so that it lies at an end of a piece; on a disc sheet, where
+// the loops' Bz and gradient are not integrable across that point, they are taken from Euler's
+// relation of the loop (its field is homogeneous of degree -1 in the lengths), which leaves
+// only integrable (logarithmic) integrands. On a sheet the values are the mean of the two sides.
+
+namespace sources {
+
+struct SourceValue {
+    double Br = 0, Bz = 0, Psi = 0;
+};
+
+struct SourceGradient {
+    double dBr_dr = 0, dBr_dz = 0, dBz_dr = 0, dBz_dz = 0;
+};
+
+struct DiscSheet {
+    double A1 = 0, A2 = 0, Z = 0, K = 0;
+};
+
+struct Winding {
+    double R1 = 0, R2 = 0, Z1 = 0, Z2 = 0;
+    double NI = 0;  // the whole winding's ampere-turns, in A times (cm per length unit)
+};
+
+// The field and flux function at (r, z); r < 0 is the point mirrored through the axis. Without
+// `withPsi` the flux function is left at 0 (it costs as much again as the field).
+SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi = true);
+SourceGradient DiscGradient(const DiscSheet& d, double r, double z);
+
+SourceValue WindingField(const Winding& w, double r, double z, bool withPsi = true);
+SourceGradient WindingGradient(const Winding& w, double r, double z);
+
+// The gradient of the cylindrical sheet of radius A from Z1 to Z2 with current K per unit length
+// (the exact solver's sheet): d/dz of the field is K times the difference of the end loops'
+// fields, dBz/dr = dBr/dz (no current off the sheet) and dBr/dr = -Br/r - dBz/dz, with Br/r from
+// the end loops' psi / r^2, which keeps its digits on the axis.
+SourceGradient SheetGradient(double A, double Z1, double Z2, double K, double r, double z);
+
+}  // namespace sources
