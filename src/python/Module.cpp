@@ -112,13 +112,12 @@ struct Points {
 Points Broadcast(const py::object& r, const py::object& z)
 {
     const py::module_ np = py::module_::import("numpy");
-    const py::object ra = np.attr("asarray")(r, "dtype"_a = "float64");
-    const py::object za = np.attr("asarray")(z, "dtype"_a = "float64");
-    const py::sequence both = np.attr("broadcast_arrays")(ra, za);
-    Points p;
+    // Broadcast first (views), then one conversion each where the dtype or the layout asks for it.
     // asarray keeps a 0-d array 0-d (ascontiguousarray would make it 1-d).
-    p.r = Array::ensure(np.attr("asarray")(both[0], "order"_a = "C"));
-    p.z = Array::ensure(np.attr("asarray")(both[1], "order"_a = "C"));
+    const py::sequence both = np.attr("broadcast_arrays")(np.attr("asarray")(r), np.attr("asarray")(z));
+    Points p;
+    p.r = Array::ensure(np.attr("asarray")(both[0], "dtype"_a = "float64", "order"_a = "C"));
+    p.z = Array::ensure(np.attr("asarray")(both[1], "dtype"_a = "float64", "order"_a = "C"));
     if (!p.r || !p.z)
         throw py::error_already_set();
     p.shape.assign(p.r.shape(), p.r.shape() + p.r.ndim());
@@ -407,7 +406,7 @@ py::array_t<double> HField(const Design& design, const py::object& r, const py::
             FieldSample buffer[kChunk];
             ev.Batch(pr + begin, pz + begin, end - begin, buffer);
             for (std::size_t i = begin; i < end; ++i) {
-                const std::array<double, 2> m = Magnetisation(design, pr[i], pz[i]);
+                const std::array<double, 2> m = Magnetisation(ev.GetDesign(), pr[i], pz[i]);
                 // B in gauss: 1e-4 T; H = B / mu0 - M in kA/m.
                 po[2 * i] = buffer[i - begin].Br * 1e-4 / kMu0 * 1e-3 - m[0];
                 po[2 * i + 1] = buffer[i - begin].Bz * 1e-4 / kMu0 * 1e-3 - m[1];
