@@ -601,13 +601,13 @@ PYBIND11_MODULE(morvantm, m)
             "path"_a, "unit"_a = py::none(),
             "Reads a design file or a magnet data file (told apart by their content). unit: the length unit of "
             "a magnet data file (default \"cm\"); a design file gives its own and refuses one.")
-        .def("add_magnet", &AddMagnet, "r"_a, "z"_a, py::kw_only(), "material"_a = py::none(), "br"_a = py::none(),
+        .def("add_magnet", &AddMagnet, "r"_a, "z"_a, "material"_a = py::none(), "br"_a = py::none(),
              "magnetisation"_a = "+z", "slices"_a = 40, "name"_a = py::none(), "temperature"_a = py::none(),
              "Adds a ring (r[0] > 0) or cylinder magnet and returns its index. r = (inner, outer) and "
              "z = (bottom, top) in the design's unit; material: a grade of the built-in library, or br: the "
              "remanence in T (one of the two); magnetisation: \"+z\", \"-z\", \"+r\" or \"-r\"; slices: the "
              "sliced solver's slice count; temperature: degrees C, the design's when None.")
-        .def("add_coil", &AddCoil, "r"_a, "z"_a, py::kw_only(), "turns"_a = 1.0, "current"_a = 0.0,
+        .def("add_coil", &AddCoil, "r"_a, "z"_a, "turns"_a = 1.0, "current"_a = 0.0,
              "name"_a = py::none(),
              "Adds a winding of `turns` turns carrying `current` A (positive: right-handed about +z) and "
              "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit.")
@@ -637,31 +637,31 @@ PYBIND11_MODULE(morvantm, m)
         .def(py::pickle([](const Design& d) { return FormatDesign(d); },
                         [](const std::string& text) { return ParseDesign(text, "<pickle>"); }));
 
-    m.def("field", &Field, "design"_a, "r"_a, "z"_a, py::kw_only(), "solver"_a = "exact", "b_unit"_a = "T",
-          "threads"_a = 0,
+    m.def("field", &Field, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "b_unit"_a = "T",
+          py::kw_only(), "threads"_a = 0,
           "The flux density at (r, z) (lengths in the design's unit, broadcast against each other): an array "
           "of shape broadcast(r, z).shape + (2,) holding (Br, Bz) in b_unit (T, mT, G, kG). solver: \"exact\" "
           "or \"slices\"; threads: 0 for one per core.");
-    m.def("flux", &Flux, "design"_a, "r"_a, "z"_a, py::kw_only(), "solver"_a = "exact", "b_unit"_a = "T",
-          "threads"_a = 0,
+    m.def("flux", &Flux, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "b_unit"_a = "T",
+          py::kw_only(), "threads"_a = 0,
           "The flux function psi(r, z): the flux of B through the disc of radius r at height z over 2 pi, in "
           "b_unit times the length unit squared (T mm^2 for a mm design), shape broadcast(r, z).shape.");
-    m.def("gradient", &Gradient, "design"_a, "r"_a, "z"_a, py::kw_only(), "b_unit"_a = "T", "threads"_a = 0,
+    m.def("gradient", &Gradient, "design"_a, "r"_a, "z"_a, "b_unit"_a = "T", py::kw_only(), "threads"_a = 0,
           "The derivatives of the field, shape broadcast(r, z).shape + (2, 2): [[dBr/dr, dBr/dz], [dBz/dr, "
           "dBz/dz]] in b_unit per length unit. ValueError for a kind of part without one.");
-    m.def("hfield", &HField, "design"_a, "r"_a, "z"_a, py::kw_only(), "solver"_a = "exact", "threads"_a = 0,
+    m.def("hfield", &HField, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", py::kw_only(), "threads"_a = 0,
           "H = B / mu0 - M in kA/m, shape broadcast(r, z).shape + (2,) holding (Hr, Hz); M is that of the "
           "magnet holding the point (its surface included), 0 outside magnets.");
-    m.def("field_map", &FieldMap, "design"_a, "r"_a, "z"_a, py::kw_only(), "solver"_a = "exact", "b_unit"_a = "T",
-          "threads"_a = 0,
+    m.def("field_map", &FieldMap, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "b_unit"_a = "T",
+          py::kw_only(), "threads"_a = 0,
           "The field on the grid of the values of r and z (each flattened): shape (len(z), len(r), 2), row i "
           "at z[i], holding (Br, Bz) in b_unit.");
-    m.def("line", &Line, "design"_a, "start"_a, "end"_a, "n"_a = 101, py::kw_only(), "solver"_a = "exact",
-          "b_unit"_a = "T", "threads"_a = 0,
+    m.def("line", &Line, "design"_a, "start"_a, "end"_a, "n"_a = 101, "solver"_a = "exact",
+          "b_unit"_a = "T", py::kw_only(), "threads"_a = 0,
           "The field at n evenly spaced points from start = (r, z) to end, both included: a dict of arrays "
           "s (distance from start), r, z (length unit), Br, Bz, B (b_unit).");
-    m.def("force", &Force, "design"_a, "moving"_a, "dz"_a = 0.0, py::kw_only(), "stiffness"_a = false,
-          "solver"_a = "exact", "threads"_a = 0,
+    m.def("force", &Force, "design"_a, "moving"_a, "dz"_a = 0.0, "stiffness"_a = false,
+          "solver"_a = "exact", py::kw_only(), "threads"_a = 0,
           "The axial force Fz in N on the moving parts (an index from 0, a name, or a list of them) from the "
           "others, with the moving parts shifted along z by each offset of dz (length unit): an array of "
           "dz's shape.");
