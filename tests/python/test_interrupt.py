@@ -36,3 +36,22 @@ def test_ctrl_c_stops_a_long_call(call, threads):
     assert sent and stopped - sent[0] < 2.0, stopped - sent[0]
     # The module still works afterwards.
     assert morvantm.field(d, 0, 0.5).shape == (2,)
+
+
+def test_a_long_call_lets_other_python_threads_run():
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(r=(1, 2), z=(0, 1), br=1, slices=20000)
+    started = threading.Event()
+    result = []
+
+    def long_call():
+        started.set()
+        result.append(morvantm.field(d, np.linspace(0, 3, 2000), 0.5, solver="slices", threads=1))  # seconds
+
+    worker = threading.Thread(target=long_call)
+    worker.start()
+    started.wait()
+    total = sum(i * i for i in range(10000))  # Python work, which needs the GIL
+    assert worker.is_alive(), "the call held the GIL until it ended"
+    worker.join()
+    assert total > 0 and result[0].shape == (2000, 2)
