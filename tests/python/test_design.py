@@ -53,6 +53,10 @@ def test_magnet_data_file_in_a_unit():
     mm = morvantm.Design.load(str(EXAMPLE), unit="mm")
     assert cm.unit == "cm" and mm.unit == "mm" and cm.parts == mm.parts
     assert [p["magnetisation"] for p in cm.parts] == ["-z", "+z"]
+    # Its remanence, written as the shortest decimal, gives back the file's NI exactly.
+    back = pickle.loads(pickle.dumps(cm))
+    assert back == cm
+    np.testing.assert_array_equal(morvantm.field(back, [0, 7.5], [0, 6]), morvantm.field(cm, [0, 7.5], [0, 6]))
 
 
 def test_physics_does_not_depend_on_the_unit():
