@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a configured build folder and checks it without installing it:
-# its name, metadata and contents, the desktop entry and AppStream metadata, and the unpacked
-# programs themselves (the version, and the coil report of the shipped example).
+# Builds the Debian packages in a configured build folder and checks them without installing them:
+# their names, metadata and contents, the desktop entry and AppStream metadata, and the unpacked
+# programs themselves (the version, and the coil report of the shipped example); and, when the
+# build has the Python module, python3-morvantm: its dependencies, its one module in Debian's
+# dist-packages, and the unpacked module computing the field the unpacked command line computes.
 # Usage: scripts/check-package.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +21,15 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 deb=$build/morvantm_${version}_${arch}.deb
 
-rm -f "$build"/morvantm_*.deb
+python=$(sed -n 's/^MORVANT_PYTHON:BOOL=//p' "$build/CMakeCache.txt")
+pydeb=$build/python3-morvantm_${version}_${arch}.deb
+
+rm -f "$build"/morvantm_*.deb "$build"/python3-morvantm_*.deb
 cmake --build "$build" --target package
 [ -f "$deb" ] || fail "$deb was not made"
+if [ "$python" = ON ]; then
+    [ -f "$pydeb" ] || fail "$pydeb was not made"
+fi
 
 # Metadata: name, version, and Depends computed from the shared libraries, Qt among them.
 info=$(dpkg-deb --info "$deb")
@@ -61,6 +69,7 @@ for f in "${expected[@]}"; do
 done
 outside=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$contents" || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
+! grep -q 'dist-packages' <<<"$contents" || fail "the Python module is in $(basename "$deb")"
 
 # Unpacked into a temporary folder: the metadata validates, and the programs run from there.
 tmp=$(mktemp -d)
@@ -98,5 +107,36 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/bin/morvantm"
 (cd "$tmp" && "$root/bin/morvantm-cli" report --mag "$root/share/doc/morvantm/examples/MagData1.txt") >"$tmp/report"
 cmp "$tmp/report" "$source_dir/tests/data/cli/report-example/expected/stdout" ||
     fail "the unpacked morvantm-cli's report of the example differs from the expected report"
+
+if [ "$python" = ON ]; then
+    pyfield() { dpkg-deb --field "$pydeb" "$1"; }
+    [ "$(pyfield Package)" = python3-morvantm ] || fail "Package is '$(pyfield Package)'"
+    [ "$(pyfield Version)" = "$version" ] || fail "python3-morvantm Version is '$(pyfield Version)'"
+    pydepends=$(pyfield Depends)
+    pydepends_names=$(sed 's/ *([^)]*)//g; s/ *, */\n/g' <<<"$pydepends")
+    for dep in python3 python3-numpy libc6 libstdc++6; do
+        grep -qxF "$dep" <<<"$pydepends_names" || fail "python3-morvantm does not depend on $dep: $pydepends"
+    done
+    pyversion=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+    grep -qF "python3 (>= $pyversion)" <<<"$pydepends" || fail "python3-morvantm does not need python3 $pyversion"
+    pyfiles=$(dpkg-deb --contents "$pydeb" | awk '$1 !~ /^d/ {print $NF}')
+    [ "$(wc -l <<<"$pyfiles")" = 1 ] && grep -qx './usr/lib/python3/dist-packages/morvantm\.cpython-[0-9]*-.*\.so' \
+        <<<"$pyfiles" || fail "python3-morvantm holds more or less than its module: $pyfiles"
+    dpkg-deb -x "$pydeb" "$tmp/pyroot"
+    module=$(ls "$tmp"/pyroot/usr/lib/python3/dist-packages/morvantm.*.so)
+    if readelf -d "$module" | grep -Eq 'R(UN)?PATH'; then
+        fail "the Python module carries a library search path"
+    fi
+    # The module of the package, run by Debian's interpreter, against the unpacked command line.
+    example=$root/share/doc/morvantm/examples/MagData1.txt
+    out=$(cd "$tmp" && PYTHONPATH="$tmp/pyroot/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import sys, morvantm
+assert morvantm.__version__ == sys.argv[2], morvantm.__version__
+b = morvantm.field(morvantm.Design.load(sys.argv[1]), 7.5, 6, b_unit="G")
+print("%.17g %.17g" % (b[0], b[1]))' "$example" "$version")
+    cli=$("$root/bin/morvantm-cli" field --mag "$example" --r 7.5 --z 6 --solver exact | cut -d' ' -f1,2)
+    [ "$out" = "$cli" ] || fail "the packaged module gives '$out' where morvantm-cli gives '$cli'"
+    echo "check-package: $(basename "$pydeb") is complete (Depends: $pydepends)"
+fi
 
 echo "check-package: $(basename "$deb") is complete ($(wc -l <<<"$contents") entries; Depends: $depends)"

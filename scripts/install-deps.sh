@@ -10,6 +10,8 @@ packages=(
   pandoc librsvg2-bin dpkg-dev file desktop-file-utils appstream
   xdotool imagemagick
   clang libclang-rt-dev
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-distributed python3-matplotlib
+  libtomlplusplus-dev
 )
 missing=()
 for p in "${packages[@]}"; do

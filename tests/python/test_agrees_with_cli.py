@@ -1,0 +1,52 @@
+# The module and the command line compute with the same evaluator and analyses: the same doubles,
+# to the last digit, for the example magnet.
+import subprocess
+
+import numpy as np
+import pytest
+
+import morvantm
+from conftest import EXAMPLE
+
+# Inside, on the sheets, next to them, far away and on the axis.
+POINTS = [(0, 0), (7.5, 0), (7.5, 6), (10.05, 0), (9.95, 0), (4, 5.05), (20, 0), (0, 50), (3, 5), (1e-3, 2.5)]
+
+
+def run(cli, *args):
+    return subprocess.run([cli, *args, "--mag", str(EXAMPLE)], check=True, capture_output=True, text=True).stdout
+
+
+def csv(text):
+    lines = text.splitlines()
+    return lines[0].split(","), np.array([[float(v) for v in line.split(",")] for line in lines[1:]])
+
+
+def test_field_and_flux_at_points(cli, example):
+    r, z = np.array(POINTS, dtype=float).T
+    field = morvantm.field(example, r, z, b_unit="T")
+    psi = morvantm.flux(example, r, z, b_unit="G")
+    for i, (pr, pz) in enumerate(POINTS):
+        at = ["--r", repr(pr), "--z", repr(pz), "--solver", "exact"]
+        br, bz, _ = (float(v) for v in run(cli, "field", *at, "--b-unit", "T").split())
+        assert (br, bz) == (field[i, 0], field[i, 1]), (pr, pz)
+        assert float(run(cli, "flux", *at)) == psi[i], (pr, pz)
+
+
+@pytest.mark.parametrize("solver", ["exact", "slices"])
+def test_line(cli, example, solver):
+    header, table = csv(run(cli, "line", "--from", "0,-12", "--to", "11,7.5", "--n", "57", "--solver", solver,
+                            "--b-unit", "mT"))
+    line = morvantm.line(example, (0, -12), (11, 7.5), n=57, solver=solver, b_unit="mT")
+    for k, name in enumerate(header):
+        np.testing.assert_array_equal(line[name], table[:, k], err_msg=name)
+    # The field of the batch path is the line's, point for point.
+    np.testing.assert_array_equal(morvantm.field(example, line["r"], line["z"], solver=solver, b_unit="mT"),
+                                  table[:, 3:5])
+
+
+@pytest.mark.parametrize("unit", ["cm", "mm"])
+def test_force(cli, unit):
+    design = morvantm.Design.load(str(EXAMPLE), unit=unit)
+    _, table = csv(run(cli, "force", "--moving", "2", "--dz", "-0.5:3:7", "--unit", unit))
+    np.testing.assert_array_equal(morvantm.force(design, 1, table[:, 0]), table[:, 1])
+    assert np.all(morvantm.force(design, [1], table[:, 0], threads=1) == table[:, 1])

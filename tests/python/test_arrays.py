@@ -1,0 +1,63 @@
+# Array arguments: numpy broadcasting, any array-like, the same values on any thread count, and
+# bad arguments as ValueError with the program's message.
+import numpy as np
+import pytest
+
+import morvantm
+
+
+def test_shapes_follow_broadcasting(example):
+    r = np.linspace(0, 12, 5).reshape(5, 1)
+    z = np.linspace(-6, 6, 4)
+    grid = morvantm.field(example, r, z)
+    assert grid.shape == (5, 4, 2) and grid.dtype == np.float64 and grid.flags.c_contiguous
+    rr, zz = np.broadcast_arrays(r, z)
+    assert morvantm.flux(example, r, z).shape == (5, 4)
+    assert morvantm.hfield(example, r, z).shape == (5, 4, 2)
+    assert morvantm.field(example, 7.5, 0).shape == (2,)
+    assert morvantm.flux(example, 7.5, 0).shape == ()
+    # Each point alone, lists, integers and a strided view give the same values.
+    np.testing.assert_array_equal(grid[2, 3], morvantm.field(example, float(rr[2, 3]), float(zz[2, 3])))
+    np.testing.assert_array_equal(grid, morvantm.field(example, rr.tolist(), zz.tolist()))
+    wide = np.linspace(0, 12, 9)
+    np.testing.assert_array_equal(morvantm.field(example, wide[::2], 1), morvantm.field(example, wide[::2].copy(), 1.0))
+    np.testing.assert_array_equal(morvantm.field(example, [0, 3, 6], [1, 2, 3]),
+                                  morvantm.field(example, np.array([0, 3, 6]), np.array([1, 2, 3], dtype=np.int32)))
+    # The map is the grid of its rows of z.
+    np.testing.assert_array_equal(morvantm.field_map(example, r.ravel(), z), grid.transpose(1, 0, 2))
+    assert morvantm.field(example, np.empty((0, 3)), 0).shape == (0, 3, 2)
+
+
+def test_units_and_threads(example):
+    rng = np.random.default_rng(1)
+    r, z = rng.uniform(0, 15, 20000), rng.uniform(-10, 10, 20000)
+    tesla = morvantm.field(example, r, z, threads=1)
+    for threads in (2, 3, 0):
+        np.testing.assert_array_equal(morvantm.field(example, r, z, threads=threads), tesla)
+        np.testing.assert_array_equal(morvantm.flux(example, r, z, threads=threads), morvantm.flux(example, r, z))
+    np.testing.assert_allclose(morvantm.field(example, r, z, b_unit="G"), tesla * 1e4, rtol=1e-15)
+    np.testing.assert_allclose(morvantm.field(example, r, z, b_unit="kG"), tesla * 10, rtol=1e-15)
+    np.testing.assert_allclose(morvantm.field(example, r, z, b_unit="mT"), tesla * 1e3, rtol=1e-15)
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda d: morvantm.field(d, 1, 1, solver="sliced"), 'solver: expected "exact" or "slices", found "sliced"'),
+        (lambda d: morvantm.field(d, 1, 1, b_unit="gauss"), 'b_unit: expected T, mT, G or kG, found "gauss"'),
+        (lambda d: morvantm.field(d, [1, 2], [1, 2, 3]), "broadcast"),
+        (lambda d: morvantm.field(d, ["a"], 1), "could not convert"),
+        (lambda d: morvantm.field(d, 1, 1, threads=-1), "threads: expected 0 (one per core) or more, found -1"),
+        (lambda d: morvantm.gradient(d, 1, 1, b_unit="gauss"), "b_unit: expected T, mT, G or kG"),
+        (lambda d: morvantm.line(d, (0, 0), (1, 1), n=1), "at least 2 points"),
+        (lambda d: morvantm.line(d, (0, 0), (1,), n=5), "line: end: expected two numbers"),
+        (lambda d: morvantm.force(d, [0, 1], 0), "every coil"),
+        (lambda d: morvantm.force(d, 5, 0), "force: moving: no part 5 (the design has 2, numbered from 0)"),
+        (lambda d: morvantm.force(d, "ring", 0), 'force: moving: no part is named "ring"'),
+        (lambda d: morvantm.force(d, 1, 0, stiffness=True), "stiffness"),
+    ],
+)
+def test_bad_arguments(example, call, message):
+    with pytest.raises(ValueError) as error:
+        call(example)
+    assert message in str(error.value)

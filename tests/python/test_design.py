@@ -1,0 +1,105 @@
+# Designs as values: built, read, written, pickled and compared; bad parts refused with the reason.
+import pickle
+
+import numpy as np
+import pytest
+
+import morvantm
+from conftest import EXAMPLE
+
+
+def assembly(unit="mm", scale=1.0):
+    d = morvantm.Design(unit=unit, temperature=40)
+    d.add_magnet(r=(0, 5 * scale), z=(0, 10 * scale), material="N42")
+    d.add_magnet(r=(6 * scale, 9 * scale), z=(12 * scale, 20 * scale), br=1.3, magnetisation="-z", slices=12,
+                 name="ring", temperature=60)
+    return d
+
+
+def test_round_trips(tmp_path):
+    d = assembly()
+    assert d.add_coil(r=(12, 14), z=(0, 30), turns=250, current=-1.5, name="drive") == 2
+    assert d.unit == "mm" and d.temperature == 40 and len(d) == 3
+    assert d.parts[2] == {"kind": "coil", "name": "drive", "r": (12.0, 14.0), "z": (0.0, 30.0), "turns": 250.0,
+                          "current": -1.5}
+    assert pickle.loads(pickle.dumps(d)) == d
+    path = tmp_path / "pair.toml"
+    d.save(str(path))
+    assert path.read_text() == str(d)
+    back = morvantm.Design.load(str(path))
+    assert back == d and str(back) == str(d)
+    # A value that needs all 17 digits comes back exactly.
+    e = morvantm.Design(unit="cm")
+    e.add_magnet(r=(0.1, 1 / 3), z=(-2 / 7, 1e-9), br=np.nextafter(1.2, 2))
+    assert pickle.loads(pickle.dumps(e)) == e and e != d
+    with pytest.raises(ValueError, match="unit"):
+        morvantm.Design.load(str(path), unit="cm")
+
+
+def test_parts_are_read_only_copies():
+    d = assembly()
+    parts = d.parts
+    assert isinstance(parts, tuple)
+    assert parts[1] == {"kind": "magnet", "name": "ring", "r": (6.0, 9.0), "z": (12.0, 20.0), "material": None,
+                        "br": 1.3, "magnetisation": "-z", "slices": 12, "temperature": 60.0}
+    parts[1]["br"] = 0.1
+    assert d.parts[1]["br"] == 1.3
+    with pytest.raises(AttributeError):
+        d.parts = ()
+
+
+def test_magnet_data_file_in_a_unit():
+    cm = morvantm.Design.load(str(EXAMPLE))
+    mm = morvantm.Design.load(str(EXAMPLE), unit="mm")
+    assert cm.unit == "cm" and mm.unit == "mm" and cm.parts == mm.parts
+    assert [p["magnetisation"] for p in cm.parts] == ["-z", "+z"]
+    # Its remanence, written as the shortest decimal, gives back the file's NI exactly.
+    back = pickle.loads(pickle.dumps(cm))
+    assert back == cm
+    np.testing.assert_array_equal(morvantm.field(back, [0, 7.5], [0, 6]), morvantm.field(cm, [0, 7.5], [0, 6]))
+
+
+def test_physics_does_not_depend_on_the_unit():
+    # The same magnets in mm and in cm: the same field at the same physical point, the same force.
+    mm, cm = assembly("mm", 10.0), assembly("cm", 1.0)
+    r, z = np.linspace(0, 120, 7), np.linspace(-30, 250, 7)
+    np.testing.assert_allclose(morvantm.field(mm, r, z), morvantm.field(cm, r / 10, z / 10), rtol=1e-13, atol=1e-16)
+    np.testing.assert_allclose(morvantm.force(mm, "ring", [0, 5, 40]), morvantm.force(cm, "ring", [0, 0.5, 4]),
+                               rtol=1e-12)
+
+
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        (dict(r=(0, 1), z=(0, 1)), "give either material or br"),
+        (dict(r=(0, 1), z=(0, 1), material="N42", br=1.2), "give either material or br"),
+        (dict(r=(0, 1), z=(0, 1), material="N99"), 'material: unknown grade "N99"'),
+        (dict(r=(2, 1), z=(0, 1), br=1), "r: the inner radius 2 is above the outer radius 1"),
+        (dict(r=(-1, 1), z=(0, 1), br=1), "r: the inner radius -1 is below 0"),
+        (dict(r=(0, 1), z=(3, 1), br=1), "z: the bottom 3 is above the top 1"),
+        (dict(r=(0, 1), z=(1, 1), br=1), "z: the bottom and the top are both 1"),
+        (dict(r=(0, 1, 2), z=(0, 1), br=1), "r: expected two numbers"),
+        (dict(r=(0, float("inf")), z=(0, 1), br=1), "r: expected finite numbers"),
+        (dict(r=(0, 1), z=(0, 1), br=-1), "br: expected a remanence of 0 T or more"),
+        (dict(r=(0, 1), z=(0, 1), br=1, magnetisation="z"), 'magnetisation: expected "+z", "-z", "+r" or "-r"'),
+        (dict(r=(0, 1), z=(0, 1), br=1, slices=0), "slices: expected 1 or more, found 0"),
+    ],
+)
+def test_bad_magnets(kwargs, message):
+    d = morvantm.Design()
+    with pytest.raises(ValueError) as error:
+        d.add_magnet(**kwargs)
+    assert message in str(error.value) and len(d) == 0
+
+
+def test_bad_files_and_units(tmp_path):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("2\n1 2 a\n")
+    with pytest.raises(ValueError, match=r"bad\.txt:2: coil 1, Rmin: expected a number"):
+        morvantm.Design.load(str(bad))
+    with pytest.raises(ValueError, match='unit: expected mm, cm, m or in, found "km"'):
+        morvantm.Design(unit="km")
+    with pytest.raises(ValueError, match="cannot open"):
+        morvantm.Design.load(str(tmp_path / "missing.toml"))
+    with pytest.raises(ValueError, match="cannot be created"):
+        assembly().save(str(tmp_path / "no" / "such" / "folder.toml"))

@@ -1,0 +1,57 @@
+# Ctrl-C stops a long call: the work is cancelled and KeyboardInterrupt comes out, long before the
+# call would have ended.
+import os
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import morvantm
+
+
+@pytest.mark.parametrize("threads", [1, 2])
+@pytest.mark.parametrize("call", ["field", "line"])
+def test_ctrl_c_stops_a_long_call(call, threads):
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(r=(1, 2), z=(0, 1), br=1, slices=20000)  # about a millisecond a point with the slices: minutes of work
+    sent = []
+
+    def interrupt():
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    timer = threading.Timer(0.3, interrupt)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            if call == "field":
+                morvantm.field(d, np.linspace(0, 3, 2_000_000), 0.5, solver="slices", threads=threads)
+            else:
+                morvantm.line(d, (0, -1), (3, 2), n=200_000, solver="slices", threads=threads)
+        stopped = time.monotonic()
+    finally:
+        timer.cancel()
+    assert sent and stopped - sent[0] < 2.0, stopped - sent[0]
+    # The module still works afterwards.
+    assert morvantm.field(d, 0, 0.5).shape == (2,)
+
+
+def test_a_long_call_lets_other_python_threads_run():
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(r=(1, 2), z=(0, 1), br=1, slices=20000)
+    started = threading.Event()
+    result = []
+
+    def long_call():
+        started.set()
+        result.append(morvantm.field(d, np.linspace(0, 3, 2000), 0.5, solver="slices", threads=1))  # seconds
+
+    worker = threading.Thread(target=long_call)
+    worker.start()
+    started.wait()
+    total = sum(i * i for i in range(10000))  # Python work, which needs the GIL
+    assert worker.is_alive(), "the call held the GIL until it ended"
+    worker.join()
+    assert total > 0 and result[0].shape == (2000, 2)

@@ -1,0 +1,25 @@
+# The sweep example on a two-worker LocalCluster: designs pickled to worker processes give the
+# same forces as a serial loop here, and the CSV and the plot are written.
+import csv
+import importlib.util
+
+import numpy as np
+
+from conftest import SOURCE
+
+
+def test_sweep_on_two_workers_equals_a_serial_loop(tmp_path):
+    spec = importlib.util.spec_from_file_location("sweep_dask", SOURCE / "examples" / "sweep_dask.py")
+    sweep = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(sweep)
+    table, plot = tmp_path / "sweep.csv", tmp_path / "sweep.png"
+    forces = sweep.main(["--workers", "2", "--heights", "3", "--gaps", "4", "--csv", str(table), "--plot", str(plot)])
+    heights, gaps = list(np.linspace(1, 20, 3)), list(np.linspace(0.5, 15, 4))
+    assert forces == sweep.run_serial(heights, gaps)
+    with open(table) as f:
+        rows = list(csv.reader(f))
+    assert rows[0] == ["height_mm", "gap_mm", "fz_N"]
+    assert [[float(v) for v in row] for row in rows[1:]] == [[h, g, fz] for (h, g), fz in
+                                                            zip(sweep.grid(heights, gaps), forces)]
+    assert all(fz > 0 for fz in forces)  # facing rings magnetised against each other repel
+    assert plot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
