@@ -2,11 +2,13 @@
 // reaction field, such as the iron's, comes after the sources that drive it).
 #include "model/field/AxialMagnetSource.h"
 #include "model/field/FieldSource.h"
+#include "model/field/IronReactionSource.h"
 
 namespace {
 
 const SourceFactory kSourceKinds[] = {
     &MakeAxialMagnetSources,
+    &MakeIronReactionSources,  // last: the iron is driven by the sum of the sources before it
 };
 
 }  // namespace
