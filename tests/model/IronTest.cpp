@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -101,6 +102,233 @@ TEST(IronReaction, PlateIsTheMirrorImage)
                     source->Solution().Unknowns());
         EXPECT_LT(d.Worst, 1e-3 * d.Largest) << "mu_r " << muR;
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kMu0Si = 4e-7 * 3.14159265358979323846;
+
+// Errors of the reaction against the image at a few points above the plate, refining the mesh.
+TEST(IronReaction, ConvergesWithRefinement)
+{
+    const Design design = MagnetOverPlate(10.0);
+    const FieldEvaluator image(DesignOf({Cylinder(-1.5, -0.5, 1.2 * 9 / 11)}), SolverKind::Exact);
+    const FieldEvaluator alone(DesignOf({Cylinder(0.5, 1.5)}), SolverKind::Exact);
+    std::vector<std::shared_ptr<const FieldSource>> drivers = alone.Sources();
+    const double pr[] = {0, 0.5, 1.0, 1.5, 2, 0.8};
+    const double pz[] = {0.25, 0.1, 0.3, 0.5, 1, 2};
+    double previous = 0;
+    for (double refine : {0.5, 1.0, 2.0}) {
+        const IronReactionSource iron(design, drivers, refine);
+        double worst = 0;
+        for (int i = 0; i < 6; ++i) {
+            const FieldSample got = iron.At(pr[i], pz[i]), want = image.At(pr[i], pz[i]);
+            worst = std::max(worst, std::hypot(got.Br - want.Br, got.Bz - want.Bz));
+        }
+        std::printf("refine %g: %zu triangles, %zu unknowns, worst error %.3g G\n", refine,
+                    iron.Solution().Mesh().Triangles.size(), iron.Solution().Unknowns(), worst);
+        if (previous > 0)
+            EXPECT_LT(worst, previous / 3) << "refine " << refine;
+        previous = worst;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A magnet in a cup of low-carbon steel with a pole plate on top: the iron saturates.
+Design PotMagnet(const std::string& material)
+{
+    IronPart cup;
+    cup.Name = "cup";
+    cup.Outline = {{0, -0.3}, {1.5, -0.3}, {1.5, 0.6}, {1.2, 0.6}, {1.2, 0}, {0, 0}};
+    cup.Material = material;
+    IronPart pole = Rect("pole", 0, 1, 0.6, 0.8);
+    pole.Material = material;
+    MagnetPart magnet = Cylinder(0, 0.6, 1.3);
+    return DesignOf({magnet, cup, pole});
+}
+
+TEST(IronSaturation, StraightTableGivesTheLinearSolution)
+{
+    // A B-H line of slope 1000 mu0 reaching far beyond the fields here: the Newton path must land
+    // on the linear solution.
+    Design line = MagnetOverPlate(std::nullopt);
+    std::get<IronPart>(line.Parts[1]).BH = {{0, 0}, {1e6, 1000 * kMu0Si * 1e6}};
+    const FieldEvaluator nonlinear(line, SolverKind::Exact);
+    const FieldEvaluator linear(MagnetOverPlate(1000.0), SolverKind::Exact);
+    const auto& n = dynamic_cast<const IronReactionSource&>(*nonlinear.Sources().back());
+    EXPECT_GE(n.Solution().NewtonIterations(), 1);
+    for (const auto& p : {std::array<double, 2>{0, 0.25}, {1, 0.3}, {0.5, -0.2}, {3, 2}}) {
+        const FieldSample a = nonlinear.At(p[0], p[1]), b = linear.At(p[0], p[1]);
+        EXPECT_NEAR(a.Br, b.Br, 1e-7 * b.Bmag) << p[0] << ", " << p[1];
+        EXPECT_NEAR(a.Bz, b.Bz, 1e-7 * b.Bmag) << p[0] << ", " << p[1];
+    }
+    EXPECT_NEAR(n.MuRAt(0.5, -0.2), 1000, 1e-6);
+}
+
+TEST(IronSaturation, PotMagnetConvergesAndSaturates)
+{
+    const FieldEvaluator pot(PotMagnet("steel-1010"), SolverKind::Exact);
+    const auto& iron = dynamic_cast<const IronReactionSource&>(*pot.Sources().back());
+    const IronSolution& s = iron.Solution();
+    std::printf("pot magnet: %zu triangles, %zu unknowns, %d Newton iterations, residual %.2g\n",
+                s.Mesh().Triangles.size(), s.Unknowns(), s.NewtonIterations(), s.FinalResidual());
+    EXPECT_GT(s.NewtonIterations(), 2);
+    EXPECT_LE(s.FinalResidual(), 1e-9);
+    // The probe: which part, and mu_r = B / (mu0 H) of the curve at the field there.
+    EXPECT_EQ(iron.IronPartAt(1.35, 0.3), 0);
+    EXPECT_EQ(iron.IronPartAt(0.5, 0.7), 1);
+    EXPECT_EQ(iron.IronPartAt(0.5, 0.3), -1);
+    EXPECT_EQ(iron.MuRAt(0.5, 0.3), 1);
+    const BHCurve steel = BHCurve::Material("cup", "steel-1010");
+    for (const auto& p : {std::array<double, 2>{0.6, -0.15}, {1.35, 0.3}, {0.5, 0.7}}) {
+        const double b = pot.At(p[0], p[1]).Bmag * 1e-4;
+        EXPECT_NEAR(iron.MuRAt(p[0], p[1]), 1 / steel.Nu(b), 0.1 / steel.Nu(b)) << p[0] << ", " << p[1];
+    }
+    // The pole's flux is the magnet's less its leakage: inside the pole |B| is between the air
+    // value and the magnet's remanence.
+    const double pole = pot.At(0.3, 0.7).Bz;
+    EXPECT_GT(pole, 0.5 * pot.At(0.3, 0.9).Bz);
+    EXPECT_LT(pole, 13000 * 1.1);
+}
+
+TEST(IronSaturation, NoConvergenceIsAnError)
+{
+    const FieldEvaluator alone(DesignOf({Cylinder(0, 0.6, 1.3)}), SolverKind::Exact);
+    IronProblem problem;
+    problem.Parts = IronPartsOf(PotMagnet("steel-1010"));
+    problem.Sources = {{0, 1, 0, 0.6}};
+    problem.Field = [&](std::size_t n, const double* r, const double* z, double* br, double* bz) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const FieldSample f = alone.At(r[i], z[i]);
+            br[i] = f.Br, bz[i] = f.Bz;
+        }
+    };
+    problem.MaxIterations = 1;
+    problem.Refine = 0.5;
+    try {
+        IronSolution solution(problem);
+        FAIL() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("did not converge in 1 Newton iterations"), std::string::npos) << e.what();
+    }
+    std::atomic<bool> stop{true};
+    problem.Cancel = &stop;
+    EXPECT_THROW(IronSolution{problem}, IronSolveCancelled);
+}
+
+TEST(IronCurves, BuiltInAndUserTables)
+{
+    for (const std::string& name : BuiltInIronMaterials()) {
+        const BHCurve c = BHCurve::Material("x", name);
+        double lastH = -1;
+        for (double b = 0; b < 3.5; b += 0.01) {
+            const double h = c.H(b);
+            EXPECT_GT(h, lastH) << name << " at " << b;
+            EXPECT_GT(c.DHdB(b), 0) << name << " at " << b;
+            EXPECT_GE(c.Nu(b), 0) << name;
+            lastH = h;
+        }
+        // Saturated: the slope is mu0 beyond the table.
+        EXPECT_NEAR((c.H(4.0) - c.H(3.9)) * kMu0Si, 0.1, 1e-9) << name;
+        EXPECT_GT(1 / c.Nu(0.5), 300) << name;
+    }
+    // No overshoot between the knots of a sharp knee.
+    const BHCurve knee = BHCurve::Table("k", {{100, 1.0}, {200, 1.05}, {100000, 1.6}});
+    for (double b = 1.0; b <= 1.05; b += 0.001)
+        EXPECT_LE(knee.H(b), 200 + 1e-9);
+
+    struct Bad {
+        std::vector<std::array<double, 2>> Table;
+        const char* Message;
+    };
+    const Bad bad[] = {
+        {{{0, 0}}, "needs at least two"},
+        {{{100, 1}, {50, 1.2}}, "point 2 (50, 1.2): H and B must both increase"},
+        {{{100, 1}, {200, 0.9}}, "point 2 (200, 0.9): H and B must both increase"},
+        {{{-1, 0.1}, {200, 0.9}}, "point 1 (-1, 0.1): H and B must be finite and not negative"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            BHCurve::Table("yoke", b.Table);
+            ADD_FAILURE() << b.Message;
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.Message), std::string::npos) << e.what() << " | " << b.Message;
+            EXPECT_NE(std::string(e.what()).find("iron \"yoke\": bh"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(IronParts, RefusalsNameThePartAndThePoint)
+{
+    struct Bad {
+        std::vector<Part> Parts;
+        const char* Message;
+    };
+    auto outline = [](Outline o, std::optional<double> muR = 100.0) {
+        IronPart p;
+        p.Name = "yoke";
+        p.Outline = std::move(o);
+        p.MuR = muR;
+        return p;
+    };
+    IronPart twoKinds = outline({{0, 0}, {1, 0}, {1, 1}});
+    twoKinds.Material = "pure-iron";
+    IronPart unknown = outline({{0, 0}, {1, 0}, {1, 1}}, std::nullopt);
+    unknown.Material = "cheese";
+    IronPart other = Rect("ring", 0.5, 2, 0.5, 3);
+    other.MuR = 10;
+    const Bad bad[] = {
+        {{outline({{0, 0}, {1, 0}})}, "iron \"yoke\": the outline has 2 points; it needs at least three"},
+        {{outline({{0, 0}, {1, 0}, {-1, 1}})}, "iron \"yoke\": point 3 (-1, 1) lies at r < 0"},
+        {{outline({{0, 0}, {1, 1}, {2, 2}})}, "iron \"yoke\": point 1 (0, 0): the outline from it encloses no area"},
+        {{outline({{0, 0}, {2, 0}, {0, 2}, {2, 2}})}, "iron \"yoke\": point 4 (2, 2): the edge from it crosses the edge from point 2"},
+        {{outline({{0, 0}, {1, 0}, {1, 0}, {1, 1}})}, "iron \"yoke\": point 2 (1, 0) repeats the next point"},
+        {{twoKinds}, "iron \"yoke\": give exactly one of mu_r, material and bh"},
+        {{unknown}, "iron \"yoke\": unknown material \"cheese\" (known: pure-iron, steel-1010"},
+        {{outline({{0, 0}, {1, 0}, {1, 1}}, 0.5)}, "iron \"yoke\": mu_r must be a number >= 1"},
+        {{Cylinder(0.5, 1.5), outline({{0, 0}, {2, 0}, {2, 0.6}, {0, 0.6}})}, "iron \"yoke\" overlaps magnet \"magnet\""},
+        {{outline({{0, 0}, {2, 0}, {2, 1}, {0, 1}}), other}, "iron \"ring\" overlaps iron \"yoke\""},
+    };
+    for (const Bad& b : bad) {
+        try {
+            IronPartsOf(DesignOf(b.Parts));
+            ADD_FAILURE() << b.Message;
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.Message), std::string::npos) << e.what() << " | " << b.Message;
+        }
+    }
+    // Touching is allowed: a magnet standing on the iron, two parts sharing an edge.
+    IronPart below = Rect("below", 0, 2, -1, 0);
+    below.MuR = 100;
+    IronPart beside = Rect("beside", 2, 3, -1, 0.5);
+    beside.MuR = 100;
+    EXPECT_EQ(IronPartsOf(DesignOf({Cylinder(0, 1), below, beside})).size(), 2u);
+}
+
+// The force pulling the magnet to the plate: the Lorentz force on the magnet's current sheets in
+// the reaction field against the same integral in the exact field of its image.
+TEST(IronReaction, ForceOnTheMagnetIsTheImageForce)
+{
+    const FieldEvaluator iron(MagnetOverPlate(1e5), SolverKind::Exact);
+    const FieldEvaluator image(DesignOf({Cylinder(-1.5, -0.5, 1.2 * (1e5 - 1) / (1e5 + 1))}), SolverKind::Exact);
+    const auto& reaction = *iron.Sources().back();
+    // Sheet current K = Br / mu0 on r = 1 (one sheet: a solid cylinder), Fz = 2 pi a K integral of
+    // -Br dz; the constant factor cancels in the ratio, so Br is integrated in gauss by Simpson.
+    const int n = 400;
+    double fIron = 0, fImage = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double z = 0.5 + double(i) / n, w = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
+        fIron -= w * reaction.At(1, z).Br;
+        fImage -= w * image.At(1, z).Br;
+    }
+    std::printf("force integral: reaction %.8g, image %.8g, ratio - 1 = %.2g\n", fIron, fImage, fIron / fImage - 1);
+    EXPECT_LT(fImage, 0);  // attracted downwards
+    EXPECT_NEAR(fIron / fImage, 1, 1e-3);
 }
 
 }  // namespace

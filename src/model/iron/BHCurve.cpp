@@ -90,7 +90,7 @@ BHCurve BHCurve::Table(const std::string& part, const std::vector<std::array<dou
             throw InputError(at + ": H and B must be finite and not negative");
         if (!pts.empty() && !(p[0] > pts.back()[0] && p[1] > pts.back()[1]))
             throw InputError(at + ": H and B must both increase from the point before");
-        if (p[1] > 1e3 || p[0] > 1e12)
+        if (p[1] > 1e5 || p[0] > 1e12)
             throw InputError(at + ": out of range (B in T, H in A/m)");
         pts.push_back(p);
     }
@@ -101,14 +101,14 @@ BHCurve BHCurve::Table(const std::string& part, const std::vector<std::array<dou
         c.m_h.push_back(p[0]);
         c.m_b.push_back(p[1]);
     }
-    // Fritsch-Carlson slopes of H(B): monotone between the knots; the last knot takes slope 1/mu0
-    // so the extension joins smoothly when the table's last secant allows it.
+    // Fritsch-Carlson slopes of H(B): monotone between the knots, one-sided at the ends (a
+    // straight table stays straight).
     std::vector<double> secant(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i)
         secant[i] = (c.m_h[i + 1] - c.m_h[i]) / (c.m_b[i + 1] - c.m_b[i]);
     c.m_slope.assign(n, 0);
     c.m_slope[0] = secant[0];
-    c.m_slope[n - 1] = std::min(1 / kMu0, 3 * secant[n - 2]);
+    c.m_slope[n - 1] = secant[n - 2];
     for (std::size_t i = 1; i + 1 < n; ++i)
         c.m_slope[i] = (secant[i - 1] * secant[i] > 0) ? 2 / (1 / secant[i - 1] + 1 / secant[i]) : 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {

@@ -72,11 +72,16 @@ void CheckOutline(const std::string& part, const Outline& o)
         if (o[i] == o[(i + 1) % o.size()])
             throw InputError(PointText(part, i, o[i]) + " repeats the next point");
     }
-    double size = 0;
-    for (const auto& p : o)
+    double size = 0, bend = 0;
+    for (const auto& p : o) {
         size = std::max({size, std::abs(p[0] - o[0][0]), std::abs(p[1] - o[0][1])});
-    if (!(std::abs(OutlineArea(o)) > 1e-12 * size * size))
-        throw InputError(PointText(part, 0, o[0]) + ": the outline from it encloses no area (its points lie on one line)");
+        bend = std::max(bend, std::abs(Cross(o[0], o[1], p)));
+    }
+    const auto noArea = [&] {
+        return InputError(PointText(part, 0, o[0]) + ": the outline from it encloses no area");
+    };
+    if (!(bend > 1e-12 * size * size))
+        throw noArea();
     const std::size_t n = o.size();
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j) {
@@ -95,6 +100,8 @@ void CheckOutline(const std::string& part, const Outline& o)
                                  std::to_string(i + 1) + "; the outline must not cross itself");
             }
         }
+    if (!(std::abs(OutlineArea(o)) > 1e-12 * size * size))
+        throw noArea();
 }
 
 bool InsideOutline(const Outline& o, double r, double z)

@@ -166,10 +166,13 @@ IronSolution::IronSolution(const IronProblem& problem)
         if (innerArcNode[a] && innerArcNode[b] && edgeTris[edgeEnds[e]].second < 0)
             arcEdges.push_back({a, b});
     }
+    std::vector<char> used(nv, 0);  // a node in no triangle (Gmsh may leave one) gets no unknown
+    for (const auto& t : tris)
+        used[t[0]] = used[t[1]] = used[t[2]] = 1;
     std::vector<int> unknown(nraw, -1);
     std::size_t nu = 0;
     for (std::size_t i = 0; i < nraw; ++i) {
-        if (canon[i] != int(i))
+        if (canon[i] != int(i) || (i < nv && !used[i]))
             continue;
         const bool axis = i < nv ? nodes[i][0] < 1e-12 * R
                                  : (nodes[edgeEnds[i - nv].first][0] < 1e-12 * R && nodes[edgeEnds[i - nv].second][0] < 1e-12 * R);
