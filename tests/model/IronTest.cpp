@@ -332,3 +332,58 @@ TEST(IronReaction, ForceOnTheMagnetIsTheImageForce)
 }
 
 }  // namespace
+
+namespace {
+
+// The open space: a compact iron disc under the magnet, solved with the cut circle at 1.5 and at
+// 3 times the extent. With the exterior mapped inside, the two differ by the discretisation only
+// (3.8e-4 of the largest reaction here, 1.1e-4 with the mesh twice as fine); a plain cut
+// (A = 0 on the circle) at 1.5 is off by 7e-2.
+TEST(IronReaction, OpenSpaceIsNotTruncated)
+{
+    const FieldEvaluator alone(DesignOf({Cylinder(0.5, 1.5)}), SolverKind::Exact);
+    auto solve = [&](double radius, bool open) {
+        IronProblem problem;
+        IronPart disc = Rect("disc", 0, 1.5, -1, 0);
+        disc.MuR = 1000;
+        problem.Parts = IronPartsOf(DesignOf({disc}));
+        problem.Sources = {{0, 1, 0.5, 1.5}};
+        problem.Field = [&](std::size_t n, const double* r, const double* z, double* br, double* bz) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const FieldSample f = alone.At(r[i], z[i]);
+                br[i] = f.Br, bz[i] = f.Bz;
+            }
+        };
+        problem.Radius = radius;
+        problem.OpenSpace = open;
+        problem.Refine = 1.5;
+        return IronSolution(problem);
+    };
+    const IronSolution near = solve(1.5, true), far = solve(3, true), cut = solve(1.5, false);
+    double largest = 0, mapped = 0, truncated = 0;
+    // Air points at least 0.5 from the iron (its corners' fields are where the two meshes differ
+    // most), inside and outside the smaller circle.
+    for (double r = 0.01; r <= 3; r += 0.25)
+        for (double z = -1.9; z <= 3; z += 0.25) {
+            if (z < 0.5 && r < 2)
+                continue;
+            double a[2], b[2], c[2];
+            near.Reaction(r, z, a[0], a[1]);
+            far.Reaction(r, z, b[0], b[1]);
+            cut.Reaction(r, z, c[0], c[1]);
+            largest = std::max(largest, std::hypot(b[0], b[1]));
+            mapped = std::max(mapped, std::hypot(a[0] - b[0], a[1] - b[1]));
+            truncated = std::max(truncated, std::hypot(c[0] - b[0], c[1] - b[1]));
+        }
+    std::printf("largest reaction %.4g G; mapped exterior at 1.5 vs 3: %.2g; cut at 1.5 vs 3: %.2g\n", largest,
+                mapped / largest, truncated / largest);
+    EXPECT_LT(mapped, 5e-4 * largest);
+    EXPECT_GT(truncated, 1e-2 * largest);
+    // The far field decays as a dipole's, rho^-3, along a ray through the mapped exterior.
+    double b1[2], b2[2];
+    near.Reaction(60, 80 - 0.5, b1[0], b1[1]);
+    near.Reaction(600, 800 - 0.5, b2[0], b2[1]);
+    EXPECT_NEAR(std::hypot(b2[0], b2[1]) * 1000 / std::hypot(b1[0], b1[1]), 1, 1.5e-2);
+}
+
+}  // namespace

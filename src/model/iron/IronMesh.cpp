@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -107,10 +108,12 @@ IronMesh MeshIron(const IronMeshInput& in)
             extent = std::max(extent, std::hypot(p[0], p[1] - zc));
     for (const auto& b : in.Sources)
         extent = std::max({extent, std::hypot(b[1], b[2] - zc), std::hypot(b[1], b[3] - zc)});
-    const double R = 1.5 * extent;
+    const double R = std::clamp(in.Radius, 1.1, 100.0) * extent;
     const double refine = std::clamp(in.Refine, 0.05, 50.0);
     const double hNear = std::max(fine / 8, extent * 2e-4) / refine;
-    const double hFar = R / 8 / refine;
+    // Near the arc the reaction varies on the scale of its distance to the parts.
+    const double hArc = std::max((R - extent) / 12 / refine, hNear);
+    const double hFar = R / 4;
     const double zcCopy = zc + 3 * R;
 
     std::lock_guard<std::mutex> hold(GmshLock());
@@ -137,11 +140,11 @@ IronMesh MeshIron(const IronMeshInput& in)
         std::vector<std::pair<int, int>> out;
         std::vector<std::vector<std::pair<int, int>>> outMap;
         gmsh::model::occ::fragment({{2, inner}}, iron, out, outMap);
-        HalfDisc(zcCopy, R, hFar);
+        const int copy = HalfDisc(zcCopy, R, hArc);
         gmsh::model::occ::synchronize();
 
         // Equal node counts on every arc, so the two discs' arc nodes coincide.
-        const int arcNodes = std::max(8, int(std::ceil(M_PI / 2 * R / hFar))) + 1;
+        const int arcNodes = std::max(8, int(std::ceil(M_PI / 2 * R / hArc))) + 1;
         std::vector<std::pair<int, int>> curves;
         gmsh::model::getEntities(curves, 1);
         std::vector<double> ironCurves;
@@ -163,8 +166,28 @@ IronMesh MeshIron(const IronMeshInput& in)
         gmsh::model::mesh::field::setNumber(grow, "LcMin", 4 * hNear);
         gmsh::model::mesh::field::setNumber(grow, "LcMax", hFar);
         gmsh::model::mesh::field::setNumber(grow, "DistMin", hNear);
-        gmsh::model::mesh::field::setNumber(grow, "DistMax", extent);
-        std::vector<double> fields{double(grow)};
+        // Growing by a twelfth of the distance away from the iron.
+        gmsh::model::mesh::field::setNumber(grow, "DistMax", 12 * refine * std::max(hFar - 4 * hNear, hNear));
+        // Finer still towards the iron's corners, where its field is singular.
+        std::vector<double> cornerPoints;
+        std::vector<std::pair<int, int>> points;
+        gmsh::model::getEntities(points, 0);
+        for (const auto& p : points) {
+            std::vector<double> xyz, none;
+            gmsh::model::getValue(0, p.second, none, xyz);
+            if (xyz.size() >= 2 && std::abs(std::hypot(xyz[0], xyz[1] - zc) - R) > 1e-9 * R &&
+                std::abs(std::hypot(xyz[0], xyz[1] - zcCopy) - R) > 1e-9 * R && xyz[1] < zc + R)
+                cornerPoints.push_back(p.second);
+        }
+        const int corners = gmsh::model::mesh::field::add("Distance");
+        gmsh::model::mesh::field::setNumbers(corners, "PointsList", cornerPoints);
+        const int toCorners = gmsh::model::mesh::field::add("Threshold");
+        gmsh::model::mesh::field::setNumber(toCorners, "InField", corners);
+        gmsh::model::mesh::field::setNumber(toCorners, "LcMin", hNear / 2);
+        gmsh::model::mesh::field::setNumber(toCorners, "LcMax", hFar);
+        gmsh::model::mesh::field::setNumber(toCorners, "DistMin", hNear / 2);
+        gmsh::model::mesh::field::setNumber(toCorners, "DistMax", 8 * refine * hFar);
+        std::vector<double> fields{double(grow), double(toCorners)};
         // Around each source, nested boxes whose element size grows in step with the distance
         // (about a sixteenth of it), the scale on which the reaction to that source varies.
         for (const auto& b : in.Sources)
@@ -179,6 +202,20 @@ IronMesh MeshIron(const IronMeshInput& in)
                 gmsh::model::mesh::field::setNumber(box, "Thickness", pad);
                 fields.push_back(box);
             }
+        // On the copy a point s from its centre stands for rho = R^2 / s, where the reaction varies
+        // on the scale rho - extent; the copy's element size is that over 12, mapped by ds/drho.
+        {
+            std::ostringstream f;
+            f.precision(17);
+            f << hArc / 4 << " + (Sqrt(x*x + (y - " << zcCopy << ")*(y - " << zcCopy << "))*(1 - Sqrt(x*x + (y - "
+              << zcCopy << ")*(y - " << zcCopy << "))*" << extent / (R * R) << "))/" << 12 * refine;
+            const int eval = gmsh::model::mesh::field::add("MathEval");
+            gmsh::model::mesh::field::setString(eval, "F", f.str());
+            const int only = gmsh::model::mesh::field::add("Restrict");
+            gmsh::model::mesh::field::setNumber(only, "InField", eval);
+            gmsh::model::mesh::field::setNumbers(only, "FacesList", {double(copy)});
+            fields.push_back(only);
+        }
         const int least = gmsh::model::mesh::field::add("Min");
         gmsh::model::mesh::field::setNumbers(least, "FieldsList", fields);
         gmsh::model::mesh::field::setAsBackgroundMesh(least);

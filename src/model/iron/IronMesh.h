@@ -15,6 +15,7 @@ struct IronMeshInput {
     std::vector<Outline> Iron;                     // checked outlines
     std::vector<std::array<double, 4>> Sources;    // r0, r1, z0, z1 of each magnet and coil
     double Refine = 1;                             // divides every element size
+    double Radius = 1.5;                           // the arc's radius over the parts' extent
 };
 
 struct IronMesh {

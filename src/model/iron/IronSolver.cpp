@@ -88,6 +88,7 @@ IronSolution::IronSolution(const IronProblem& problem)
         meshInput.Iron.push_back(p.Shape);
     meshInput.Sources = problem.Sources;
     meshInput.Refine = problem.Refine;
+    meshInput.Radius = problem.Radius;
     m_mesh = MeshIron(meshInput);
     const auto& nodes = m_mesh.Nodes;
     const auto& tris = m_mesh.Triangles;
@@ -173,6 +174,8 @@ IronSolution::IronSolution(const IronProblem& problem)
     std::size_t nu = 0;
     for (std::size_t i = 0; i < nraw; ++i) {
         if (canon[i] != int(i) || (i < nv && !used[i]))
+            continue;
+        if (!problem.OpenSpace && (i < nv ? innerArcNode[i] : innerArcNode[edgeEnds[i - nv].first] && innerArcNode[edgeEnds[i - nv].second]))
             continue;
         const bool axis = i < nv ? nodes[i][0] < 1e-12 * R
                                  : (nodes[edgeEnds[i - nv].first][0] < 1e-12 * R && nodes[edgeEnds[i - nv].second][0] < 1e-12 * R);
@@ -279,7 +282,7 @@ IronSolution::IronSolution(const IronProblem& problem)
             }
         }
         // The Kelvin term of the outer space on the arc: -(1/R) integral of r A^2 dl.
-        for (const auto& [va, vb] : arcEdges) {
+        for (const auto& [va, vb] : problem.OpenSpace ? arcEdges : decltype(arcEdges){}) {
             const int dof[3] = {va, vb, edgeIndex.at(std::minmax(va, vb))};
             const auto &pa = nodes[va], &pb = nodes[vb];
             const double len = std::hypot(pb[0] - pa[0], pb[1] - pa[1]);

@@ -38,6 +38,10 @@ struct IronProblem {
     std::vector<std::array<double, 4>> Sources;  // r0, r1, z0, z1 of the driving parts, for the mesh
     SourceField Field;
     double Refine = 1;
+    // The cut circle's radius over the extent of the parts, and whether the space beyond it is
+    // mapped inside (true) or cut off with A = 0 on the arc (only to show what the mapping saves).
+    double Radius = 1.5;
+    bool OpenSpace = true;
     // Newton stops when the residual falls below Tolerance times the driving term's.
     double Tolerance = 1e-9;
     int MaxIterations = 60;
