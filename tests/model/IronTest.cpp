@@ -45,6 +45,14 @@ Design MagnetOverPlate(std::optional<double> muR)
     return DesignOf({Cylinder(0.5, 1.5), plate});
 }
 
+// The same magnet beside a small iron block: quick to mesh, for the checks that need no large plate.
+Design MagnetBesideBlock(std::optional<double> muR)
+{
+    IronPart block = Rect("block", 0, 3, -1.5, 0);
+    block.MuR = muR;
+    return DesignOf({Cylinder(0.5, 1.5), block});
+}
+
 struct Deviation {
     double Worst = 0, Largest = 0;
 };
@@ -71,7 +79,7 @@ TEST(IronReaction, UnitPermeabilityLeavesTheExactFieldAlone)
 {
     for (SolverKind solver : {SolverKind::Exact, SolverKind::Slices}) {
         const FieldEvaluator bare(DesignOf({Cylinder(0.5, 1.5)}), solver);
-        const FieldEvaluator iron(MagnetOverPlate(1.0), solver);
+        const FieldEvaluator iron(MagnetBesideBlock(1.0), solver);
         ASSERT_EQ(iron.Sources().size(), 2u);
         const double r[] = {0, 0.3, 1, 1.7, 12, 0.5, 2};
         const double z[] = {0.2, -3, 1.5, 0.9, 40, -0.1, 200};
@@ -156,10 +164,10 @@ TEST(IronSaturation, StraightTableGivesTheLinearSolution)
 {
     // A B-H line of slope 1000 mu0 reaching far beyond the fields here: the Newton path must land
     // on the linear solution.
-    Design line = MagnetOverPlate(std::nullopt);
+    Design line = MagnetBesideBlock(std::nullopt);
     std::get<IronPart>(line.Parts[1]).BH = {{0, 0}, {1e6, 1000 * kMu0Si * 1e6}};
     const FieldEvaluator nonlinear(line, SolverKind::Exact);
-    const FieldEvaluator linear(MagnetOverPlate(1000.0), SolverKind::Exact);
+    const FieldEvaluator linear(MagnetBesideBlock(1000.0), SolverKind::Exact);
     const auto& n = dynamic_cast<const IronReactionSource&>(*nonlinear.Sources().back());
     EXPECT_GE(n.Solution().NewtonIterations(), 1);
     for (const auto& p : {std::array<double, 2>{0, 0.25}, {1, 0.3}, {0.5, -0.2}, {3, 2}}) {

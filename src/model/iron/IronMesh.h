@@ -6,7 +6,7 @@
 // them). The mesh is conforming along the iron outlines, finest near the iron's corners and its
 // edges and in the boxes of the sources that drive it.
 
-#include "model/iron/IronGeometry.h"
+#include "model/data/IronOutline.h"
 
 #include <array>
 #include <vector>

@@ -13,7 +13,7 @@
 // several threads at once.
 
 #include "model/iron/BHCurve.h"
-#include "model/iron/IronGeometry.h"
+#include "model/data/IronOutline.h"
 #include "model/iron/IronMesh.h"
 
 #include <atomic>

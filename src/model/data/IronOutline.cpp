@@ -1,4 +1,4 @@
-#include "model/iron/IronGeometry.h"
+#include "model/data/IronOutline.h"
 
 #include "model/data/InputError.h"
 
