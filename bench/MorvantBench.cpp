@@ -31,6 +31,8 @@
 #include "analysis/MapValues.h"
 #include "drawing/DisplayList.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/field/IronReactionSource.h"
+#include "model/iron/IronMesh.h"
 #include "model/data/MagnetReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
@@ -46,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,7 +72,7 @@ struct Options {
     int threads = 0;
     int repeat = 3;
     SimdLevel simd = SimdLevel::Best;
-    bool map = true, trace = true, flux = true, force = true, line = true, view = true, field = true;
+    bool map = true, trace = true, flux = true, force = true, line = true, view = true, field = true, iron = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -77,13 +80,13 @@ struct Options {
     if (problem)
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr, "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                         "                      [--only map|trace|flux|force|line|view|field]\n"
+                         "                      [--only map|trace|flux|force|line|view|field|iron]\n"
                          "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                          "  --threads N  threads of the fast path (default: one per core)\n"
                          "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
                          "  --simd ISA   instruction set of the fast kernels (default: the widest available)\n"
                          "  --only CASE  one case: map (both solvers, and the exact field), trace, flux, force, line,\n"
-                         "               view, or field (the exact field alone)\n");
+                         "               view, field (the exact field alone), or iron (a saturating pot magnet)\n");
     std::exit(problem ? 2 : 0);
 }
 
@@ -132,7 +135,8 @@ Options Parse(int argc, char** argv)
             o.line = v == "line";
             o.view = v == "view";
             o.field = v == "map" || v == "field";
-            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view && !o.field)
+            o.iron = v == "iron";
+            if (!o.map && !o.trace && !o.flux && !o.force && !o.line && !o.view && !o.field && !o.iron)
                 Usage(("--only: unknown case: " + v).c_str());
         } else if (a == "--help" || a == "-h")
             Usage(nullptr);
@@ -646,6 +650,61 @@ private:
     TraceInput m_trace;
 };
 
+// A pot magnet: an NdFeB disc in a low-carbon steel cup under a pole plate, the steel saturating.
+// The mesh alone, then mesh and nonlinear solve together (the evaluator's construction), then the
+// field at a point of the gap, one point at a time.
+void IronBench(const Options& o)
+{
+    Design pot;
+    MagnetPart magnet;
+    magnet.Name = "disc";
+    magnet.ROuter = 1;
+    magnet.ZTop = 0.6;
+    magnet.Br = 1.3;
+    IronPart cup;
+    cup.Name = "cup";
+    cup.Outline = {{0, -0.3}, {1.5, -0.3}, {1.5, 0.8}, {1.2, 0.8}, {1.2, 0}, {0, 0}};
+    cup.Material = "steel-1010";
+    IronPart pole;
+    pole.Name = "pole";
+    pole.Outline = {{0, 0.6}, {1, 0.6}, {1, 0.8}, {0, 0.8}};
+    pole.Material = "steel-1010";
+    pot.Parts = {magnet, cup, pole};
+
+    IronMeshInput meshInput;
+    meshInput.Iron = {cup.Outline, pole.Outline};
+    meshInput.Sources = {{0, 1, 0, 0.6}};
+    IronMesh mesh;
+    double meshTime = 1e300, solveTime = 1e300;
+    std::unique_ptr<FieldEvaluator> evaluator;
+    for (int k = 0; k < o.repeat; ++k) {
+        meshTime = std::min(meshTime, Seconds([&] { mesh = MeshIron(meshInput); }));
+        solveTime = std::min(solveTime, Seconds([&] { evaluator = std::make_unique<FieldEvaluator>(pot, SolverKind::Exact); }));
+    }
+    const auto& iron = dynamic_cast<const IronReactionSource&>(*evaluator->Sources().back());
+    const IronSolution& s = iron.Solution();
+    const int points = 200000;
+    FieldSample f;
+    double sink = 0;
+    double pointTime = 1e300;
+    for (int k = 0; k < o.repeat; ++k)
+        pointTime = std::min(pointTime, Seconds([&] {
+                                 for (int i = 0; i < points; ++i) {
+                                     f = evaluator->At(1.1, 0.3 + 1e-7 * (i % 7));
+                                     sink += f.Bz;
+                                 }
+                             }));
+    const FieldSample gap = evaluator->At(1.1, 0.3);
+    std::printf("\niron: pot magnet (steel-1010 cup and pole, NdFeB disc), exact sources\n");
+    std::printf("  mesh                 %8.3f s   %zu triangles\n", meshTime, mesh.Triangles.size());
+    std::printf("  mesh + solve         %8.3f s   %zu unknowns, %d Newton iterations (residual %.1e)\n", solveTime,
+                s.Unknowns(), s.NewtonIterations(), s.FinalResidual());
+    std::printf("  field at a point     %8.3f us  (r 1.1, z 0.3: Br %.2f G, Bz %.2f G; mu_r in the wall %.0f)\n",
+                pointTime / points * 1e6, gap.Br, gap.Bz, iron.MuRAt(1.35, 0.3));
+    if (sink == 0.5)
+        std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -670,6 +729,8 @@ int main(int argc, char** argv)
             bench.Line();
         if (o.view)
             bench.View();
+        if (o.iron)
+            IronBench(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "morvantm-bench: %s\n", e.what());
         status = 1;
