@@ -10,7 +10,7 @@ packages=(
   pandoc librsvg2-bin dpkg-dev file desktop-file-utils appstream
   xdotool imagemagick
   clang libclang-rt-dev
-  libgmsh-dev libeigen3-dev
+  libgmsh-dev libeigen3-dev libtomlplusplus-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddLinesCommand(*app, work);
     AddLineCommand(*app, work);
     AddForceCommand(*app, work);
+    AddMeshCommand(*app, work);
 #ifdef MORVANT_VIEW
     AddViewCommand(*app, work);
 #endif

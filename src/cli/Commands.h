@@ -35,5 +35,7 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work);
 void AddLinesCommand(CLI::App& app, CommandWork& work);
 void AddLineCommand(CLI::App& app, CommandWork& work);
 void AddForceCommand(CLI::App& app, CommandWork& work);
+// The iron's mesh over the parts, as a picture.
+void AddMeshCommand(CLI::App& app, CommandWork& work);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).
 void AddViewCommand(CLI::App& app, CommandWork& work);
