@@ -10,6 +10,7 @@ void BenchForce(Bench& b);
 void BenchLine(Bench& b);
 void BenchView(Bench& b);
 void BenchSources(Bench& b);
+void BenchIron(Bench& b);
 
 const std::vector<BenchCase>& BenchCases()
 {
@@ -18,6 +19,7 @@ const std::vector<BenchCase>& BenchCases()
         {{"trace"}, &BenchTrace}, {{"flux"}, &BenchFlux},
         {{"force"}, &BenchForce}, {{"line"}, &BenchLine},
         {{"view"}, &BenchView},   {{"sources"}, &BenchSources},
+        {{"iron"}, &BenchIron},
     };
     return cases;
 }

@@ -20,6 +20,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddConvertCommand(*app, work);
     AddMaterialsCommand(*app, work);
     AddDemagCommand(*app, work);
+    AddMeshCommand(*app, work);
 #ifdef MORVANT_VIEW
     AddViewCommand(*app, work);
 #endif

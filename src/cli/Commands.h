@@ -38,5 +38,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work);
 void AddConvertCommand(CLI::App& app, CommandWork& work);
 void AddMaterialsCommand(CLI::App& app, CommandWork& work);
 void AddDemagCommand(CLI::App& app, CommandWork& work);
+// The iron's mesh over the parts, as a picture.
+void AddMeshCommand(CLI::App& app, CommandWork& work);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).
 void AddViewCommand(CLI::App& app, CommandWork& work);

@@ -5,6 +5,8 @@ add_executable(model_tests
   model/ExactAccuracyTest.cpp
   model/ExactSolverTest.cpp
   model/FastFieldTest.cpp
+  model/IronPartReaderTest.cpp
+  model/IronTest.cpp
   model/MagnetChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp

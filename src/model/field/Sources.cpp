@@ -3,6 +3,7 @@
 #include "model/field/AxialMagnetSource.h"
 #include "model/field/FieldSource.h"
 #include "model/field/PartSources.h"
+#include "model/field/IronReactionSource.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ const SourceFactory kSourceKinds[] = {
     &MakeAxialMagnetSources,
     &MakeRadialMagnetSources,
     &MakeCoilSources,
+    &MakeIronReactionSources,  // last: the iron is driven by the sum of the sources before it
 };
 
 }  // namespace

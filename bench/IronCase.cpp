@@ -1,0 +1,61 @@
+#include "BenchContext.h"
+#include "model/data/Design.h"
+#include "model/field/IronReactionSource.h"
+#include "model/iron/IronMesh.h"
+
+#include <memory>
+
+// A pot magnet: an NdFeB disc in a low-carbon steel cup under a pole plate, the steel saturating.
+// The mesh alone, then mesh and nonlinear solve together (the evaluator's construction), then the
+// field at a point of the gap, one point at a time.
+void BenchIron(Bench& b)
+{
+    Design pot;
+    MagnetPart magnet;
+    magnet.Name = "disc";
+    magnet.ROuter = 1;
+    magnet.ZTop = 0.6;
+    magnet.Br = 1.3;
+    IronPart cup;
+    cup.Name = "cup";
+    cup.Outline = {{0, -0.3}, {1.5, -0.3}, {1.5, 0.8}, {1.2, 0.8}, {1.2, 0}, {0, 0}};
+    cup.Material = "steel-1010";
+    IronPart pole;
+    pole.Name = "pole";
+    pole.Outline = {{0, 0.6}, {1, 0.6}, {1, 0.8}, {0, 0.8}};
+    pole.Material = "steel-1010";
+    pot.Parts = {magnet, cup, pole};
+
+    IronMeshInput meshInput;
+    meshInput.Iron = {cup.Outline, pole.Outline};
+    meshInput.Sources = {{0, 1, 0, 0.6}};
+    IronMesh mesh;
+    double meshTime = 1e300, solveTime = 1e300;
+    std::unique_ptr<FieldEvaluator> evaluator;
+    for (int k = 0; k < b.m_o.repeat; ++k) {
+        meshTime = std::min(meshTime, Seconds([&] { mesh = MeshIron(meshInput); }));
+        solveTime = std::min(solveTime, Seconds([&] { evaluator = std::make_unique<FieldEvaluator>(pot, SolverKind::Exact); }));
+    }
+    const auto& iron = dynamic_cast<const IronReactionSource&>(*evaluator->Sources().back());
+    const IronSolution& s = iron.Solution();
+    const int points = 200000;
+    FieldSample f;
+    double sink = 0;
+    double pointTime = 1e300;
+    for (int k = 0; k < b.m_o.repeat; ++k)
+        pointTime = std::min(pointTime, Seconds([&] {
+                                 for (int i = 0; i < points; ++i) {
+                                     f = evaluator->At(1.1, 0.3 + 1e-7 * (i % 7));
+                                     sink += f.Bz;
+                                 }
+                             }));
+    const FieldSample gap = evaluator->At(1.1, 0.3);
+    std::printf("\niron: pot magnet (steel-1010 cup and pole, NdFeB disc), exact sources\n");
+    std::printf("  mesh                 %8.3f s   %zu triangles\n", meshTime, mesh.Triangles.size());
+    std::printf("  mesh + solve         %8.3f s   %zu unknowns, %d Newton iterations (residual %.1e)\n", solveTime,
+                s.Unknowns(), s.NewtonIterations(), s.FinalResidual());
+    std::printf("  field at a point     %8.3f us  (r 1.1, z 0.3: Br %.2f G, Bz %.2f G; mu_r in the wall %.0f)\n",
+                pointTime / points * 1e6, gap.Br, gap.Bz, iron.MuRAt(1.35, 0.3));
+    if (sink == 0.5)
+        std::printf("\n");
+}

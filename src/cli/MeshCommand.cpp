@@ -1,0 +1,168 @@
+// morvantm-cli mesh: the iron's finite-element mesh drawn over the parts, as PNG or SVG.
+//
+// Until the design-file loader is in, the file is read here as far as the mesh needs: the r and
+// z of each [[magnet]] and [[coil]] table, and each [[iron]] table whole.
+
+#include "cli/Commands.h"
+#include "cli/PictureOutputs.h"
+
+#include "drawing/DisplayList.h"
+#include "model/data/InputError.h"
+#include "model/data/IronPartReader.h"
+#include "model/field/IronReactionSource.h"
+#include "model/iron/IronMesh.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+struct MeshArgs {
+    std::string mag;
+    std::string image;
+    double refine = 1;
+};
+
+Design ReadPartsForMesh(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw InputError(path + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    toml::table doc;
+    try {
+        doc = toml::parse(text.str(), path);
+    } catch (const toml::parse_error& e) {
+        throw InputError(path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
+    }
+    Design design;
+    auto range = [&](const toml::table& t, const char* key) {
+        const toml::array* a = t[key].as_array();
+        const auto lo = a && a->size() == 2 ? a->get(0)->value<double>() : std::nullopt;
+        const auto hi = a && a->size() == 2 ? a->get(1)->value<double>() : std::nullopt;
+        if (!lo || !hi)
+            throw InputError(path + ":" + std::to_string(t.source().begin.line) + ": " + key + ": expected [low, high]");
+        return std::array<double, 2>{*lo, *hi};
+    };
+    for (const char* kind : {"magnet", "coil"})
+        if (const toml::array* list = doc[kind].as_array())
+            for (const toml::node& n : *list)
+                if (const toml::table* t = n.as_table()) {
+                    MagnetPart m;
+                    m.Name = (*t)["name"].value_or(std::string(kind));
+                    const auto r = range(*t, "r"), z = range(*t, "z");
+                    m.RInner = r[0], m.ROuter = r[1], m.ZBottom = z[0], m.ZTop = z[1];
+                    design.Parts.push_back(m);
+                }
+    if (const toml::array* list = doc["iron"].as_array())
+        for (const toml::node& n : *list)
+            if (const toml::table* t = n.as_table())
+                design.Parts.push_back(ReadIronPart(*t, path));
+    return design;
+}
+
+void DrawMesh(const IronMesh& mesh, const Design& design, DisplayList& page, ClientSize size)
+{
+    // The window: the parts and a margin of half their extent.
+    double r1 = 0, z0 = 1e300, z1 = -1e300;
+    for (const Part& p : design.Parts) {
+        if (const auto* m = std::get_if<MagnetPart>(&p))
+            r1 = std::max(r1, m->ROuter), z0 = std::min(z0, m->ZBottom), z1 = std::max(z1, m->ZTop);
+        else if (const auto* i = std::get_if<IronPart>(&p))
+            for (const auto& q : i->Outline)
+                r1 = std::max(r1, q[0]), z0 = std::min(z0, q[1]), z1 = std::max(z1, q[1]);
+    }
+    const double pad = 0.5 * std::max(r1, z1 - z0);
+    const double rw = r1 + pad, zlo = z0 - pad, zhi = z1 + pad;
+    const double scale = std::min((size.width - 20) / rw, (size.height - 20) / (zhi - zlo));
+    auto x = [&](double r) { return int(std::lround(10 + r * scale)); };
+    auto y = [&](double z) { return int(std::lround(size.height - 10 - (z - zlo) * scale)); };
+    page.Clear(size);
+    page.FillRect(0, 0, size.width, size.height, Rgb{255, 255, 255});
+    // Magnets and coils as filled boxes under the mesh.
+    for (const Part& p : design.Parts)
+        if (const auto* m = std::get_if<MagnetPart>(&p))
+            page.FillRect(x(m->RInner), y(m->ZTop), x(m->ROuter), y(m->ZBottom), Rgb{255, 200, 200});
+    const Rgb air{150, 170, 210}, iron{70, 70, 70};
+    for (int pass = 0; pass < 2; ++pass) {
+        page.SelectPen(pass == 0 ? air : iron);
+        for (std::size_t t = 0; t < mesh.Triangles.size(); ++t) {
+            const int region = mesh.Region[t];
+            if (region == -2 || (pass == 0) != (region < 0))
+                continue;
+            const auto& tri = mesh.Triangles[t];
+            bool seen = false;
+            for (int v : tri) {
+                const auto& n = mesh.Nodes[v];
+                seen = seen || (n[0] <= rw && n[1] >= zlo && n[1] <= zhi);
+            }
+            if (!seen)
+                continue;
+            page.MoveTo(x(mesh.Nodes[tri[2]][0]), y(mesh.Nodes[tri[2]][1]));
+            for (int v : tri)
+                page.LineTo(x(mesh.Nodes[v][0]), y(mesh.Nodes[v][1]));
+        }
+        page.RestorePen();
+    }
+    // The parts' outlines on top.
+    page.SelectPen(Rgb{200, 0, 0});
+    for (const Part& p : design.Parts)
+        if (const auto* m = std::get_if<MagnetPart>(&p)) {
+            page.MoveTo(x(m->RInner), y(m->ZBottom));
+            page.LineTo(x(m->ROuter), y(m->ZBottom));
+            page.LineTo(x(m->ROuter), y(m->ZTop));
+            page.LineTo(x(m->RInner), y(m->ZTop));
+            page.LineTo(x(m->RInner), y(m->ZBottom));
+        }
+    page.RestorePen();
+    page.SelectPen(Rgb{0, 0, 0});
+    for (const Part& p : design.Parts)
+        if (const auto* i = std::get_if<IronPart>(&p)) {
+            page.MoveTo(x(i->Outline.back()[0]), y(i->Outline.back()[1]));
+            for (const auto& q : i->Outline)
+                page.LineTo(x(q[0]), y(q[1]));
+        }
+    page.RestorePen();
+}
+
+}  // namespace
+
+void AddMeshCommand(CLI::App& app, CommandWork& work)
+{
+    auto a = std::make_shared<MeshArgs>();
+    auto* cmd = app.add_subcommand("mesh", "Draw the iron's finite-element mesh over the parts of a design file");
+    cmd->add_option("--mag", a->mag, "Design file with [[iron]] parts")->required();
+    cmd->add_option("--image", a->image, "Picture to write: .png or .svg")->required();
+    cmd->add_option("--refine", a->refine, "Divide the element sizes by this")->check(CLI::Range(0.1, 8.0));
+    cmd->callback([a, &work] {
+        work = [a] {
+            const ClientSize size{900, 900};
+            PictureArgs pictureArgs;
+            pictureArgs.pageImage = a->image;
+            PictureOutputs pictures(pictureArgs, size);
+            const Design design = ReadPartsForMesh(a->mag);
+            IronMeshInput input;
+            for (const IronPartInput& p : IronPartsOf(design))
+                input.Iron.push_back(p.Shape);
+            if (input.Iron.empty())
+                throw InputError(a->mag + ": no [[iron]] part to mesh");
+            for (const Part& p : design.Parts)
+                if (const auto* m = std::get_if<MagnetPart>(&p))
+                    input.Sources.push_back({m->RInner, m->ROuter, m->ZBottom, m->ZTop});
+            input.Refine = a->refine;
+            const IronMesh mesh = MeshIron(input);
+            DisplayList page;
+            DrawMesh(mesh, design, page, size);
+            pictures.Write(page, [](Surface&) {});
+            std::printf("mesh: %zu triangles, %zu nodes%s\n", mesh.Triangles.size(), mesh.Nodes.size(),
+                        pictures.Names().c_str());
+        };
+    });
+}

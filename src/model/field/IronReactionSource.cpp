@@ -1,0 +1,102 @@
+#include "model/field/IronReactionSource.h"
+
+#include "model/data/FieldMagnitude.h"
+#include "model/data/InputError.h"
+
+#include <cmath>
+
+std::vector<IronPartInput> IronPartsOf(const Design& design)
+{
+    std::vector<IronPartInput> parts;
+    for (const Part& part : design.Parts) {
+        const auto* iron = std::get_if<IronPart>(&part);
+        if (!iron)
+            continue;
+        IronPartInput in;
+        in.Name = iron->Name;
+        in.Shape = iron->Outline;
+        CheckOutline(iron->Name, iron->Outline);
+        const int given = int(iron->MuR.has_value()) + int(!iron->Material.empty()) + int(!iron->BH.empty());
+        if (given != 1)
+            throw InputError("iron \"" + iron->Name + "\": give exactly one of mu_r, material and bh");
+        if (iron->MuR) {
+            if (!std::isfinite(*iron->MuR) || *iron->MuR < 1)
+                throw InputError("iron \"" + iron->Name + "\": mu_r must be a number >= 1");
+            in.Curve = BHCurve::Linear(*iron->MuR);
+        } else if (!iron->Material.empty()) {
+            in.Curve = BHCurve::Material(iron->Name, iron->Material);
+        } else {
+            in.Curve = BHCurve::Table(iron->Name, iron->BH);
+        }
+        for (const Part& other : design.Parts) {
+            std::string what;
+            double r0 = 0, r1 = 0, z0 = 0, z1 = 0;
+            if (const auto* m = std::get_if<MagnetPart>(&other))
+                what = "magnet \"" + m->Name + "\"", r0 = m->RInner, r1 = m->ROuter, z0 = m->ZBottom, z1 = m->ZTop;
+            else if (const auto* c = std::get_if<CoilPart>(&other))
+                what = "coil \"" + c->Name + "\"", r0 = c->RInner, r1 = c->ROuter, z0 = c->ZBottom, z1 = c->ZTop;
+            else
+                continue;
+            if (OutlineOverlapsBox(iron->Outline, r0, r1, z0, z1))
+                throw InputError("iron \"" + iron->Name + "\" overlaps " + what);
+        }
+        parts.push_back(std::move(in));
+    }
+    CheckIronParts(parts);
+    return parts;
+}
+
+IronReactionSource::IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
+                                       double refine, std::function<void(double)> progress,
+                                       const std::atomic<bool>* cancel)
+{
+    IronProblem problem;
+    problem.Parts = IronPartsOf(design);
+    if (problem.Parts.empty())
+        throw InputError("the design has no iron part");
+    for (const Part& part : design.Parts) {
+        if (const auto* m = std::get_if<MagnetPart>(&part))
+            problem.Sources.push_back({m->RInner, m->ROuter, m->ZBottom, m->ZTop});
+        else if (const auto* c = std::get_if<CoilPart>(&part))
+            problem.Sources.push_back({c->RInner, c->ROuter, c->ZBottom, c->ZTop});
+    }
+    problem.Field = [drivers](std::size_t n, const double* r, const double* z, double* br, double* bz) {
+        std::vector<FieldSample> out(n);
+        for (std::size_t i = 0; i < n; ++i)
+            br[i] = bz[i] = 0;
+        for (const auto& source : drivers) {
+            source->Batch(r, z, n, out.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                br[i] += out[i].Br;
+                bz[i] += out[i].Bz;
+            }
+        }
+    };
+    problem.Refine = refine;
+    problem.Progress = std::move(progress);
+    problem.Cancel = cancel;
+    m_solution = std::make_shared<const IronSolution>(problem);
+}
+
+FieldSample IronReactionSource::At(double r, double z) const
+{
+    FieldSample f;
+    m_solution->Reaction(r, z, f.Br, f.Bz);
+    f.Bmag = FieldMagnitude(f.Br, f.Bz);
+    return f;
+}
+
+double IronReactionSource::Flux(double r, double z) const
+{
+    return m_solution->Flux(r, z);
+}
+
+void MakeIronReactionSources(const Design& design, const SourceSettings&,
+                             std::vector<std::shared_ptr<const FieldSource>>& sources)
+{
+    for (const Part& part : design.Parts)
+        if (std::holds_alternative<IronPart>(part)) {
+            sources.push_back(std::make_shared<IronReactionSource>(design, sources));
+            return;
+        }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The triangle mesh of the iron problem, made by Gmsh. The meridian half-plane is cut at a
+// half-circle of radius R about (0, Zc) holding every iron part; the space outside it is mapped
+// by the Kelvin inversion rho -> R^2 / rho onto a second half-disc of the same radius about
+// (0, ZcCopy), meshed alike, whose arc nodes lie where the inner disc's do (the solver joins
+// them). The mesh is conforming along the iron outlines, finest near the iron's corners and its
+// edges and in the boxes of the sources that drive it.
+
+#include "model/data/IronOutline.h"
+
+#include <array>
+#include <vector>
+
+struct IronMeshInput {
+    std::vector<Outline> Iron;                     // checked outlines
+    std::vector<std::array<double, 4>> Sources;    // r0, r1, z0, z1 of each magnet and coil
+    double Refine = 1;                             // divides every element size
+    double Radius = 1.5;                           // the arc's radius over the parts' extent
+};
+
+struct IronMesh {
+    std::vector<std::array<double, 2>> Nodes;      // (r, z)
+    std::vector<std::array<int, 3>> Triangles;     // counter-clockwise
+    std::vector<int> Region;                       // per triangle: iron part index, -1 air, -2 the outer copy
+    double R = 0, Zc = 0, ZcCopy = 0;
+    double FineSize = 0;                           // element size near the iron
+};
+
+// Throws InputError when Gmsh cannot mesh the outlines.
+IronMesh MeshIron(const IronMeshInput& input);

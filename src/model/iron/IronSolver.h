@@ -1,0 +1,102 @@
+#pragma once
+// The reaction field of soft iron driven by a known source field Bs (the exact field of the
+// magnets and coils). The unknown is the reduced azimuthal vector potential A of the iron's own
+// field, B = Bs + curl(A phi), found from
+//   integral of (h(B) - Bs) . curl(v) dV = 0 for every v,   h(B) = nu_r(|B|) B in iron, B in air,
+// so that Bs enters exactly and, without iron or with mu_r = 1, A is exactly zero. Second-order
+// triangles on the Gmsh mesh (IronMesh.h); the space outside the mesh's half-circle is the
+// Kelvin image of the second half-disc, joined to the first on the arc, with the boundary term
+// -(1/R) integral of r A^2 dl that makes the mapped energy exact, so the open space is not
+// truncated. Saturating iron: Newton iterations with a backtracking line search on the residual.
+//
+// Lengths are in any one unit and fields in gauss; the solution is immutable and may serve
+// several threads at once.
+
+#include "model/iron/BHCurve.h"
+#include "model/data/IronOutline.h"
+#include "model/iron/IronMesh.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The source field at n points: Br and Bz in gauss.
+using SourceField = std::function<void(std::size_t n, const double* r, const double* z, double* br, double* bz)>;
+
+struct IronPartInput {
+    std::string Name;
+    Outline Shape;
+    BHCurve Curve = BHCurve::Linear(1);
+};
+
+struct IronProblem {
+    std::vector<IronPartInput> Parts;
+    std::vector<std::array<double, 4>> Sources;  // r0, r1, z0, z1 of the driving parts, for the mesh
+    SourceField Field;
+    double Refine = 1;
+    // The cut circle's radius over the extent of the parts, and whether the space beyond it is
+    // mapped inside (true) or cut off with A = 0 on the arc (only to show what the mapping saves).
+    double Radius = 1.5;
+    bool OpenSpace = true;
+    // Newton stops when the residual falls below Tolerance times the driving term's.
+    double Tolerance = 1e-9;
+    int MaxIterations = 60;
+    std::function<void(double)> Progress;   // may be empty
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+// Thrown when the cancel flag stops a solve.
+class IronSolveCancelled : public std::runtime_error {
+public:
+    IronSolveCancelled() : std::runtime_error("the iron solve was cancelled") {}
+};
+
+// Refuses, with InputError, a part whose outline fails CheckOutline and two parts that overlap.
+void CheckIronParts(const std::vector<IronPartInput>& parts);
+
+class IronSolution {
+public:
+    // Meshes and solves. Throws InputError (mesh failure, Newton not converging) or
+    // IronSolveCancelled.
+    explicit IronSolution(const IronProblem& problem);
+
+    // The reaction field and its flux function r A at (r, z).
+    void Reaction(double r, double z, double& br, double& bz) const;
+    double Flux(double r, double z) const;
+    // The iron part holding (r, z), -1 in air; and the relative permeability there (1 in air),
+    // B / (mu0 H) at the solved field.
+    int PartAt(double r, double z) const;
+    double MuRAt(double r, double z) const;
+
+    const IronMesh& Mesh() const { return m_mesh; }
+    std::size_t Unknowns() const { return m_unknowns; }
+    int NewtonIterations() const { return m_iterations; }
+    double FinalResidual() const { return m_residual; }
+
+private:
+    struct Local {
+        int Tri = -1;
+        double L[3] = {0, 0, 0};
+    };
+    Local Locate(double r, double z) const;
+    // A and its gradient on the mesh at (r, z) (a point of either disc).
+    void Potential(double r, double z, double& a, double& ar, double& az) const;
+    // u = r A and its r and z derivatives at a physical point.
+    void Stream(double r, double z, double& u, double& ur, double& uz) const;
+
+    IronMesh m_mesh;
+    std::vector<std::array<int, 6>> m_dofs;  // per triangle: vertices, then edges 01, 12, 20
+    std::vector<double> m_a;                 // per raw dof
+    std::vector<std::array<int, 3>> m_neighbour;
+    std::vector<double> m_muR;               // per triangle, at its centroid
+    std::vector<std::vector<int>> m_cells;
+    double m_r0 = 0, m_z0 = 0, m_cell = 1;
+    int m_nr = 1, m_nz = 1;
+    std::size_t m_unknowns = 0;
+    int m_iterations = 0;
+    double m_residual = 0;
+};
