@@ -1,14 +1,11 @@
 // morvantm-cli mesh: the iron's finite-element mesh drawn over the parts, as PNG or SVG.
-//
-// Until the design-file loader is in, the file is read here as far as the mesh needs: the r and
-// z of each [[magnet]] and [[coil]] table, and each [[iron]] table whole.
 
 #include "cli/Commands.h"
 #include "cli/PictureOutputs.h"
 
 #include "drawing/DisplayList.h"
 #include "model/data/InputError.h"
-#include "model/data/IronPartReader.h"
+#include "model/data/DesignFile.h"
 #include "model/field/IronReactionSource.h"
 #include "model/iron/IronMesh.h"
 
@@ -28,45 +25,6 @@ struct MeshArgs {
     std::string image;
     double refine = 1;
 };
-
-Design ReadPartsForMesh(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InputError(path + ": cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    toml::table doc;
-    try {
-        doc = toml::parse(text.str(), path);
-    } catch (const toml::parse_error& e) {
-        throw InputError(path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
-    }
-    Design design;
-    auto range = [&](const toml::table& t, const char* key) {
-        const toml::array* a = t[key].as_array();
-        const auto lo = a && a->size() == 2 ? a->get(0)->value<double>() : std::nullopt;
-        const auto hi = a && a->size() == 2 ? a->get(1)->value<double>() : std::nullopt;
-        if (!lo || !hi)
-            throw InputError(path + ":" + std::to_string(t.source().begin.line) + ": " + key + ": expected [low, high]");
-        return std::array<double, 2>{*lo, *hi};
-    };
-    for (const char* kind : {"magnet", "coil"})
-        if (const toml::array* list = doc[kind].as_array())
-            for (const toml::node& n : *list)
-                if (const toml::table* t = n.as_table()) {
-                    MagnetPart m;
-                    m.Name = (*t)["name"].value_or(std::string(kind));
-                    const auto r = range(*t, "r"), z = range(*t, "z");
-                    m.RInner = r[0], m.ROuter = r[1], m.ZBottom = z[0], m.ZTop = z[1];
-                    design.Parts.push_back(m);
-                }
-    if (const toml::array* list = doc["iron"].as_array())
-        for (const toml::node& n : *list)
-            if (const toml::table* t = n.as_table())
-                design.Parts.push_back(ReadIronPart(*t, path));
-    return design;
-}
 
 void DrawMesh(const IronMesh& mesh, const Design& design, DisplayList& page, ClientSize size)
 {
@@ -147,7 +105,7 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
             PictureArgs pictureArgs;
             pictureArgs.pageImage = a->image;
             PictureOutputs pictures(pictureArgs, size);
-            const Design design = ReadPartsForMesh(a->mag);
+            const Design design = LoadDesignOrMagnetFile(a->mag, std::nullopt);
             IronMeshInput input;
             for (const IronPartInput& p : IronPartsOf(design))
                 input.Iron.push_back(p.Shape);
@@ -156,6 +114,8 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
             for (const Part& p : design.Parts)
                 if (const auto* m = std::get_if<MagnetPart>(&p))
                     input.Sources.push_back({m->RInner, m->ROuter, m->ZBottom, m->ZTop});
+                else if (const auto* c = std::get_if<CoilPart>(&p))
+                    input.Sources.push_back({c->RInner, c->ROuter, c->ZBottom, c->ZTop});
             input.Refine = a->refine;
             const IronMesh mesh = MeshIron(input);
             DisplayList page;

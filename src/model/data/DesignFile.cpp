@@ -1,6 +1,7 @@
 #include "model/data/DesignFile.h"
 
 #include "model/data/InputError.h"
+#include "model/data/IronOutline.h"
 #include "model/data/MagnetChecks.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/MagnetReader.h"
@@ -20,6 +21,8 @@
 #undef TOML_UNREACHABLE
 #define TOML_UNREACHABLE __builtin_unreachable()
 #include <toml++/toml.h>
+
+#include "model/data/IronPartReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,6 +52,7 @@ struct PartPlace {
 class Reader {
 public:
     explicit Reader(std::string fileName) : m_file(std::move(fileName)) {}
+    const std::string& File() const { return m_file; }
 
     [[noreturn]] void Fail(long long line, std::string_view key, const std::string& message) const
     {
@@ -249,6 +253,10 @@ const KindReader kKinds[] = {
     {"coil", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
          return ReadTable(in, t, "coil", kCoilKeys, place);
      }},
+    {"iron", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
+         place.Line = Reader::LineOf(t);
+         return ReadIronPart(t, in.File());
+     }},
 };
 
 std::string KnownKinds()
@@ -358,10 +366,26 @@ void WritePart(std::string& out, const CoilPart& c)
     out += "current = " + TomlNumber(c.Current) + "\n";
 }
 
-void WritePart(std::string&, const IronPart& iron)
+std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
 {
-    throw InputError("soft iron" + (iron.Name.empty() ? std::string() : " " + Quote(iron.Name)) +
-                     " cannot be written to a design file yet");
+    std::string text = "[";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        text += (i ? ", " : "") + TomlPair(points[i][0], points[i][1]);
+    return text + "]";
+}
+
+void WritePart(std::string& out, const IronPart& iron)
+{
+    out += "\n[[iron]]\n";
+    if (!iron.Name.empty())
+        out += "name = " + TomlString(iron.Name) + "\n";
+    out += "outline = " + TomlPoints(iron.Outline) + "\n";
+    if (iron.MuR)
+        out += "mu_r = " + TomlNumber(*iron.MuR) + "\n";
+    if (!iron.Material.empty())
+        out += "material = " + TomlString(iron.Material) + "\n";
+    if (!iron.BH.empty())
+        out += "bh = " + TomlPoints(iron.BH) + "\n";
 }
 
 // The rectangle of a part's cross-section, when it has one.
@@ -431,7 +455,15 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const CoilPart& c)
     return std::nullopt;
 }
 
-std::optional<DesignProblem> CheckPart(std::size_t, const IronPart&) { return std::nullopt; }
+std::optional<DesignProblem> CheckPart(std::size_t i, const IronPart& iron)
+{
+    try {
+        CheckOutline(iron.Name.empty() ? "iron" : iron.Name, iron.Outline);
+    } catch (const InputError& e) {
+        return DesignProblem{i, "outline", e.what()};
+    }
+    return std::nullopt;
+}
 
 std::string Lower(std::string_view text)
 {
