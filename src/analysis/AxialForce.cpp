@@ -1,7 +1,7 @@
 #include "analysis/AxialForce.h"
 
 #include "analysis/CsvOutput.h"
-#include "analysis/Quadrature.h"
+#include "model/sources/Quadrature.h"
 #include "model/data/InputError.h"
 #include "infra/ParallelInOrder.h"
 

@@ -1,6 +1,6 @@
 #include "analysis/PartForce.h"
 
-#include "analysis/Quadrature.h"
+#include "model/sources/Quadrature.h"
 #include "model/data/InputError.h"
 #include "model/data/Materials.h"
 

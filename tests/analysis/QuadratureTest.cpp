@@ -1,4 +1,4 @@
-#include "analysis/Quadrature.h"
+#include "model/sources/Quadrature.h"
 
 #include <gtest/gtest.h>
 

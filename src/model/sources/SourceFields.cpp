@@ -2,7 +2,7 @@
 
 #include "model/exact/ExactSolver.h"
 #include "model/sources/LoopField.h"
-#include "model/sources/SourceQuadrature.h"
+#include "model/sources/Quadrature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,17 +18,17 @@ using loopfield::LoopPsiOverR2;
 
 // Settled at 1e-14 of the integral of |f| (tanh-sinh then has a few digits to spare); the budget
 // only ends an integrand that rounding keeps from settling.
-const sourcequad::QuadratureTolerance kTolerance{1e-14, 0, 20000};
+const QuadratureTolerance kTolerance{1e-14, 0, 20000};
 
 // The integral of f over [lo, hi], cut at `cut` where it lies inside.
 template <class F>
 double Integral(F f, double lo, double hi, double cut)
 {
-    const sourcequad::BatchFunction batch = [&](const double* x, std::size_t n, double* y) {
+    const BatchFunction batch = [&](const double* x, std::size_t n, double* y) {
         for (std::size_t i = 0; i < n; ++i)
             y[i] = f(x[i]);
     };
-    return sourcequad::Integrate(batch, lo, hi, {cut}, kTolerance).Value;
+    return Integrate(batch, lo, hi, {cut}, kTolerance).Value;
 }
 
 // Next to the inside of a disc sheet the loops' Bz and gradient are not integrable across the
