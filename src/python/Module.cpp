@@ -8,6 +8,7 @@
 #include "MorvantVersion.h"
 
 #include "analysis/AxialForce.h"
+#include "analysis/PartForce.h"
 #include "analysis/FieldAlongLine.h"
 #include "infra/OutputFile.h"
 #include "model/data/Design.h"
@@ -488,8 +489,6 @@ std::size_t MovingIndex(const Design& design, const py::handle& item)
 py::array_t<double> Force(const Design& design, const py::object& moving, const py::object& dz, bool stiffness,
                           const std::string& solver, int threads)
 {
-    if (stiffness)
-        throw InputError("force: stiffness is not computed by this build yet");
     const SolverKind kind = ParseSolver(solver);
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         if (!IsAxialMagnet(design.Parts[i]))
@@ -528,8 +527,30 @@ py::array_t<double> Force(const Design& design, const py::object& moving, const 
         control.Cancel = &cancel;
         ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
     });
-    py::array_t<double> out(shape);
-    std::copy(fz.begin(), fz.end(), out.mutable_data());
+    if (!stiffness) {
+        py::array_t<double> out(shape);
+        std::copy(fz.begin(), fz.end(), out.mutable_data());
+        return out;
+    }
+    // kz = -dFz/dz from the fixed field's gradient over the moving currents, as force --stiffness.
+    fixed.Gradient(0, 0);  // refused before any work when the solver has none
+    Design movingParts = design;
+    movingParts.Parts.clear();
+    for (int i : input.Moving)
+        movingParts.Parts.push_back(design.Parts[static_cast<std::size_t>(i)]);
+    std::vector<double> kz(fz.size());
+    RunInterruptible([&](const std::atomic<bool>& cancel) {
+        for (std::size_t i = 0; i < kz.size() && !cancel.load(); ++i)
+            kz[i] = PartForceAt(fixed, movingParts, input.Offsets[i], true).Kz;
+    });
+    std::vector<py::ssize_t> pairShape = shape;
+    pairShape.push_back(2);
+    py::array_t<double> out(pairShape);
+    double* o = out.mutable_data();
+    for (std::size_t i = 0; i < fz.size(); ++i) {
+        o[2 * i] = fz[i];
+        o[2 * i + 1] = kz[i];
+    }
     return out;
 }
 
@@ -654,7 +675,8 @@ PYBIND11_MODULE(morvantm, m)
           "solver"_a = "exact", py::kw_only(), "threads"_a = 0,
           "The axial force Fz in N on the moving parts (an index from 0, a name, or a list of them) from the "
           "others, with the moving parts shifted along z by each offset of dz (length unit): an array of "
-          "dz's shape.");
+          "dz's shape. With stiffness=True the array has a last axis of 2: Fz (N) and kz = -dFz/dz (N per length "
+          "unit, from the field's gradient; exact solver only).");
     m.def("_batch_seconds", &BatchSeconds, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "threads"_a = 0,
           "Benchmark aid: the seconds the evaluator's batch takes over the points, timed in C++.");
     m.attr("__version__") = MORVANT_VERSION;

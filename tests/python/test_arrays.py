@@ -54,10 +54,20 @@ def test_units_and_threads(example):
         (lambda d: morvantm.force(d, [0, 1], 0), "every coil"),
         (lambda d: morvantm.force(d, 5, 0), "force: moving: no part 5 (the design has 2, numbered from 0)"),
         (lambda d: morvantm.force(d, "ring", 0), 'force: moving: no part is named "ring"'),
-        (lambda d: morvantm.force(d, 1, 0, stiffness=True), "stiffness"),
+        (lambda d: morvantm.force(d, 1, 0, stiffness=True, solver="slices"), "gradient"),
     ],
 )
 def test_bad_arguments(example, call, message):
     with pytest.raises(ValueError) as error:
         call(example)
     assert message in str(error.value)
+
+
+def test_stiffness_is_the_slope_of_the_force(example):
+    # kz comes from the field's gradient, not from differences: check it against them.
+    h = 1e-4
+    fk = morvantm.force(example, 1, [-h, 0.0, h], stiffness=True)
+    assert fk.shape == (3, 2)
+    slope = -(fk[2, 0] - fk[0, 0]) / (2 * h)
+    assert abs(fk[1, 1] - slope) <= 1e-6 * max(abs(slope), 1e-3)
+    assert (fk[:, 0] == morvantm.force(example, 1, [-h, 0.0, h])).all()
