@@ -8,16 +8,7 @@
 
 #include "model/data/Design.h"
 
-#ifndef TOML_HEADER_ONLY
-#define TOML_HEADER_ONLY 1
-#endif
-#ifndef TOML_FLOAT_CHARCONV
-#define TOML_FLOAT_CHARCONV 1
-#endif
-#ifndef TOML_ENABLE_FORMATTERS
-#define TOML_ENABLE_FORMATTERS 0
-#endif
-#include <toml++/toml.h>
+#include "model/data/Toml.h"
 
 #include <string>
 
