@@ -1,7 +1,8 @@
 # The sweep example on a two-worker LocalCluster: designs pickled to worker processes give the
 # same forces as a serial loop here, and the CSV and the plot are written.
 import csv
-import importlib.util
+import importlib.machinery
+import types
 
 import numpy as np
 
@@ -9,9 +10,10 @@ from conftest import SOURCE
 
 
 def test_sweep_on_two_workers_equals_a_serial_loop(tmp_path):
-    spec = importlib.util.spec_from_file_location("sweep_dask", SOURCE / "examples" / "sweep_dask.py")
-    sweep = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(sweep)
+    loader = importlib.machinery.SourceFileLoader("sweep_dask", str(SOURCE / "examples" / "sweep_dask.py"))
+    sweep = types.ModuleType(loader.name)
+    sweep.__file__ = loader.path
+    loader.exec_module(sweep)
     table, plot = tmp_path / "sweep.csv", tmp_path / "sweep.png"
     forces = sweep.main(["--workers", "2", "--heights", "3", "--gaps", "4", "--csv", str(table), "--plot", str(plot)])
     heights, gaps = list(np.linspace(1, 20, 3)), list(np.linspace(0.5, 15, 4))
