@@ -73,7 +73,9 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
 {
     CheckGridBox(box);
     grid.Box = box;
-    grid.Values.assign(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows), FieldSample{});
+    // Sized without zeroing: each row is written whole by the thread that takes it.
+    grid.Values.clear();
+    grid.Values.resize(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows));
 
     const int threads = std::min(RunThreadCount(control.Threads), box.Rows);
     std::atomic<int> nextRow{0};
@@ -119,8 +121,13 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
         t.join();
     if (failure)
         std::rethrow_exception(failure);
-    if (rowsDone.load() < box.Rows)
+    if (rowsDone.load() < box.Rows) {
+        // Rows are taken in order and finished once taken: those from the counter on were not.
+        const auto from = static_cast<std::size_t>(std::min(nextRow.load(), box.Rows)) *
+                          static_cast<std::size_t>(box.Cols);
+        std::fill(grid.Values.begin() + static_cast<std::ptrdiff_t>(from), grid.Values.end(), FieldSample{});
         return RunOutcome::Cancelled;
+    }
     control.Report(1.0);
     return RunOutcome::Done;
 }
