@@ -196,7 +196,8 @@ void RunLine(const LineArgs& a)
         throw InputError("--n: at most " + std::to_string(kMaxLinePoints) + " points, found " + a.n);
     CheckSegment(segment);
 
-    const FieldEvaluator field(LoadMagnetOption(a.mag, a.length), a.solver);
+    const InterruptCancels interrupt;  // across the solve of any iron and the line
+    const FieldEvaluator field = PreparedField(LoadMagnetOption(a.mag, a.length), a.solver, EvalPath::Fast, "line");
     if (a.gradient)
         field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
@@ -396,11 +397,11 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             ParseInt(a->n, n);
             if (n < 1 || n > 4096)
                 throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
-            const FieldEvaluator field(LoadMagnetOption(a->mag, a->length), a->solver);
+            const InterruptCancels interrupt;
+            const FieldEvaluator field = PreparedField(LoadMagnetOption(a->mag, a->length), a->solver, EvalPath::Fast, "demag");
             OutputFile out;
             if (!a->out.empty())
                 out.Open(a->out, "output file");
-            InterruptCancels interrupt;
             const std::vector<DemagRow> rows = Demagnetisation(field, n);
             if (InterruptFlag().load())
                 ThrowCancelled();

@@ -120,7 +120,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 out.Open(a->image, "picture");
             if (!a->data.empty())
                 data.Open(a->data, "CSV file");
-            const FieldEvaluator field(design, a->solver, EvalPath::Fast);
+            const InterruptCancels interrupt;  // across the solve of any iron and the map
+            const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view");
             const MapQuantity quantity = a->quantity == "Br"   ? MapQuantity::Br
                                          : a->quantity == "Bz" ? MapQuantity::Bz
                                                                : MapQuantity::B;

@@ -1,9 +1,9 @@
 #include "model/iron/IronSolver.h"
 
 #include "model/data/InputError.h"
+#include "model/iron/SparseFactor.h"
 
 #include <Eigen/Sparse>
-#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +96,8 @@ IronSolution::IronSolution(const IronProblem& problem)
     const double R = m_mesh.R;
     if (problem.Progress)
         problem.Progress(0.1);
+    if (problem.Cancel && problem.Cancel->load(std::memory_order_relaxed))
+        throw IronSolveCancelled();
 
     // Degrees of freedom: the vertices, then one per edge; each triangle's neighbours.
     std::map<std::pair<int, int>, int> edgeIndex;
@@ -317,7 +319,7 @@ IronSolution::IronSolution(const IronProblem& problem)
     Eigen::VectorXd x = Eigen::VectorXd::Zero(Eigen::Index(nu)), res;
     std::vector<Triplet> trip;
     Eigen::SparseMatrix<double> jac(static_cast<Eigen::Index>(nu), static_cast<Eigen::Index>(nu));
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
+    SparseFactor factor;
     assemble(m_a, res, &trip);
     const double drive = res.norm();
     m_residual = 0;
@@ -325,15 +327,14 @@ IronSolution::IronSolution(const IronProblem& problem)
         m_iterations = 0;
     } else {
         jac.setFromTriplets(trip.begin(), trip.end());
-        ldlt.analyzePattern(jac);
+        factor.Analyze(jac);
         double norm = drive;
         for (int it = 1;; ++it) {
             if (problem.Cancel && problem.Cancel->load(std::memory_order_relaxed))
                 throw IronSolveCancelled();
-            ldlt.factorize(jac);
-            if (ldlt.info() != Eigen::Success)
+            if (!factor.Factorize(jac))
                 throw InputError("iron: the sparse factorisation failed");
-            const Eigen::VectorXd step = ldlt.solve(-res);
+            const Eigen::VectorXd step = factor.Solve(-res);
             m_iterations = it;
             if (linear) {
                 x += step;
