@@ -5,6 +5,7 @@
 
 #include "drawing/MagnetPreview.h"
 #include "editor/MagnetEditor.h"
+#include "editor/PartRow.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/Materials.h"
 
@@ -70,17 +71,25 @@ private:
     QPushButton* Button(const char* name) { return m_editor->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QLabel* Label(const char* name) { return m_editor->findChild<QLabel*>(QString::fromLatin1(name)); }
 
+    // The NI the row's magnet stands for at the design's temperature.
+    double NIOf(int row)
+    {
+        return SignedNI(std::get<MagnetPart>(Table().At(row)), m_editor->DesignTemperature());
+    }
+
     // The example's two magnets, typed in from an empty editor, with two start points.
     void TypeExample()
     {
         Button("AddMagnet")->click();
         Button("AddMagnet")->click();
         QCOMPARE(Table().rowCount(), 2);
+        const int columns[] = {C::ZFrom,          C::ZTo,       C::InnerRadius,     C::OuterRadius,
+                               C::MaterialColumn, C::Remanence, C::DirectionColumn, C::Slices};
         const QStringList rows[] = {{"-5", "5", "0", "3", "N42", "1.2", "\u2212z", "40"},
                                     {"-5", "5", "5", "10", "N42", "1.2", "+z", "40"}};
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < rows[r].size(); ++c)
-                QVERIFY2(Type(r, c, rows[r][c]), qPrintable(rows[r][c]));
+                QVERIFY2(Type(r, columns[c], rows[r][c]), qPrintable(rows[r][c]));
         m_editor->SetLineDataOn(true);
         Button("AddPoint")->click();
         Button("AddPoint")->click();
@@ -120,21 +129,21 @@ private slots:
         QCOMPARE(Cell(0, C::MaterialColumn), QStringLiteral("N42"));
         QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.305"));
         QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
-        QCOMPARE(Table().At(0).Values.NI, NIOfRemanence(1.305, Direction::PlusZ));
+        QCOMPARE(NIOf(0), NIOfRemanence(1.305, Direction::PlusZ));
 
         QVERIFY(Type(0, C::MaterialColumn, "SmCo 2:17 (30)"));
         QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.09"));
         QVERIFY(Type(0, C::DirectionColumn, "\u2212z"));
-        QCOMPARE(Table().At(0).Values.NI, -NIOfRemanence(1.09, Direction::PlusZ));
+        QCOMPARE(NIOf(0), -NIOfRemanence(1.09, Direction::PlusZ));
         // The NI column shows what the file will hold, and cannot be typed into.
-        QCOMPARE(Cell(0, C::NI), QString::fromStdString(RoundTripNumber(Table().At(0).Values.NI)));
+        QCOMPARE(Cell(0, C::NI), QString::fromStdString(RoundTripNumber(NIOf(0))));
         QVERIFY(!(Table().flags(Table().index(0, C::NI)) & Qt::ItemIsEditable));
         QVERIFY(!Type(0, C::NI, "5"));
 
         QVERIFY(Type(0, C::Remanence, "1.2"));
         QCOMPARE(Cell(0, C::MaterialColumn), QStringLiteral("Custom"));
-        QCOMPARE(Table().At(0).Values.NI, -12000 / (0.4 * M_PI));
-        QVERIFY(std::fabs(Table().At(0).Values.NI + 9549.2965855137201) < 1e-9);
+        QCOMPARE(NIOf(0), -12000 / (0.4 * M_PI));
+        QVERIFY(std::fabs(NIOf(0) + 9549.2965855137201) < 1e-9);
         // Custom keeps the typed Br.
         QVERIFY(Type(0, C::MaterialColumn, "Custom"));
         QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.2"));
@@ -154,16 +163,17 @@ private slots:
     void aBuiltTableSavesAndReadsBackAsTheSameCoils()
     {
         TypeExample();
-        m_platform->saveAnswer = Path("Built");  // no suffix: .txt is added
+        m_platform->saveAnswer = Path("Built.txt");
         QVERIFY(m_editor->SaveAs());
         const QString saved = Path("Built.txt");
         QCOMPARE(m_editor->FilePath(), saved);
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::MagnetData);
         QVERIFY(!m_editor->IsModified());
         QVERIFY(m_platform->messages.isEmpty());
 
         // The reader every page uses gives the same coils and start points.
         const MagnetDocument back = ReadBack(saved);
-        QVERIFY(back == m_editor->Document());
+        QVERIFY(back == m_editor->MagnetData());
         QCOMPARE(back.Coils.Coils.size(), std::size_t{2});
         const Coil& ring = back.Coils.Coils[1];
         QCOMPARE(ring.Zmin, -5.0);
@@ -212,8 +222,8 @@ private slots:
     {
         QVERIFY(m_editor->Open(Path("MagData1.txt")));
         QTableView* view = m_editor->MagnetView();
-        std::vector<MagnetDocument> states{m_editor->Document()};
-        std::vector<std::vector<MagnetRow>> rows{Table().Rows()};
+        std::vector<Design> states{m_editor->Document()};
+        std::vector<std::vector<Part>> rows{Table().Rows()};
         auto step = [&](const std::function<void()>& edit) {
             edit();
             states.push_back(m_editor->Document());
@@ -355,7 +365,7 @@ private slots:
         QVERIFY(edit != nullptr);
         QCOMPARE(edit->palette().color(QPalette::Base), edit->style()->standardPalette().color(QPalette::Base));
         QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_COMPARE(Table().At(0).Values.Zmax, 6.0);
+        QTRY_COMPARE(std::get<MagnetPart>(Table().At(0)).ZTop, 6.0);
         QCOMPARE(m_editor->UndoStack().count(), 1);
     }
 
@@ -414,7 +424,7 @@ private slots:
     {
         QVERIFY(m_editor->Open(Path("MagData1.txt")));
         QVERIFY(Type(0, C::OuterRadius, "4"));
-        const MagnetDocument before = m_editor->Document();
+        const Design before = m_editor->Document();
         QFile bad(Path("Bad.txt"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("2\n0 1 0 1 10 1 100\n0 1 0 x 10 1 100\n");
@@ -431,7 +441,7 @@ private slots:
     void lengthUnitLabelsTheColumnsAndChangesNoNumber()
     {
         QVERIFY(m_editor->Open(Path("MagData1.txt")));
-        const MagnetDocument before = m_editor->Document();
+        const MagnetDocument before = m_editor->MagnetData();
         auto header = [&](int c) { return Table().headerData(c, Qt::Horizontal).toString(); };
         QCOMPARE(header(C::ZFrom), QStringLiteral("z from\n(cm)"));
         QCOMPARE(header(C::Remanence), QStringLiteral("Br\n(T)"));
@@ -447,7 +457,7 @@ private slots:
                      QStringLiteral("z (%1)").arg(c.label));
             QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("10"));
         }
-        QVERIFY(m_editor->Document() == before);
+        QVERIFY(m_editor->MagnetData() == before);
         QVERIFY(!m_editor->IsModified());
     }
 
