@@ -535,17 +535,24 @@ bool MagnetEditor::Save()
 {
     if (m_path.isEmpty())
         return SaveAs();
+    return SaveTo(m_path, m_format);
+}
+
+bool MagnetEditor::SaveTo(const QString& path, Format format)
+{
     if (!Savable())
         return false;
-    if (m_format == Format::Design)
+    if (format == Format::Design)
         if (const auto problem = CheckDesign(Document())) {
             const QString where = problem->Part ? QStringLiteral("Row %1: ").arg(*problem->Part + 1) : QString();
             Warn(QStringLiteral("The magnets cannot be saved as a design file until this is fixed:\n%1%2")
                      .arg(where, QString::fromStdString(problem->Message)));
             return false;
         }
-    if (!WriteFile(m_path, m_format))
+    if (!WriteFile(path, format))
         return false;
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_format = format;
     m_undo.setClean();
     Refresh();
     emit saved(m_path);
@@ -573,17 +580,7 @@ bool MagnetEditor::SaveAs()
     const Format format = suffix == QLatin1String("toml") ? Format::Design
                           : suffix == QLatin1String("txt") ? Format::MagnetData
                                                            : m_format;
-    const QString beforePath = m_path;
-    const Format beforeFormat = m_format;
-    m_path = QFileInfo(path).absoluteFilePath();
-    m_format = format;
-    if (!Save()) {
-        m_path = beforePath;
-        m_format = beforeFormat;
-        Refresh();
-        return false;
-    }
-    return true;
+    return SaveTo(path, format);
 }
 
 bool MagnetEditor::ExportMagnetData()

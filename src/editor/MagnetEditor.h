@@ -119,6 +119,8 @@ private:
     void ApplyLineData(bool on);
     // Whether no row has a problem; otherwise says which and returns false.
     bool Savable();
+    // Saves to `path` in `format`, which become the page's file when it is written.
+    bool SaveTo(const QString& path, Format format);
     // Writes the tables to `path` in `format`, whole or not at all; says why when it cannot.
     bool WriteFile(const QString& path, Format format);
     // The tables, unit and temperature set from a design, outside the undo history.
