@@ -103,6 +103,8 @@ QLayout* MagnetEditor::MakeFileRow()
     m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName(QStringLiteral("FileName"));
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name must not widen the window: the label gives way (its tooltip has the path).
+    m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* open = MakeButton(QStringLiteral("Open..."), "OpenMagnets");
     m_save = MakeButton(QStringLiteral("Save"), "SaveMagnets");
     auto* saveAs = MakeButton(QStringLiteral("Save As..."), "SaveMagnetsAs");
@@ -115,9 +117,6 @@ QLayout* MagnetEditor::MakeFileRow()
     top->addWidget(m_fileLabel, 1);
     for (QPushButton* b : {open, m_save, saveAs, exportData})
         top->addWidget(b);
-    top->addSpacing(12);
-    top->addWidget(m_undoButton);
-    top->addWidget(m_redoButton);
 
     connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
     connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
@@ -157,6 +156,8 @@ QLayout* MagnetEditor::MakeDesignRow()
     row->addWidget(m_unitLabel);
     row->addWidget(m_convert);
     row->addStretch(1);
+    row->addWidget(m_undoButton);
+    row->addWidget(m_redoButton);
     connect(m_temperatureEdit, &QLineEdit::editingFinished, this, &MagnetEditor::OnTemperatureTyped);
     return row;
 }
@@ -484,7 +485,7 @@ void MagnetEditor::FitTableWidth(bool growOnly)
     const int total = m_splitter->width() - m_splitter->handleWidth();
     if (total <= 0 || (growOnly && want <= m_splitter->sizes().value(0)))
         return;
-    const int left = std::clamp(want, std::min(300, total / 2), std::max(total / 2, total - 160));
+    const int left = std::clamp(want, std::min(300, total / 2), std::max(total / 2, total - 260));
     m_splitter->setSizes({left, total - left});
 }
 
