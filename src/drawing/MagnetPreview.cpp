@@ -100,8 +100,13 @@ void RadialArrow(Surface& s, int x1, int y1, int x2, int y2, bool towardRight)
 void Hatch(Surface& s, int x1, int y1, int x2, int y2, int sign)
 {
     constexpr int kStep = 6;
-    const int left = std::min(x1, x2), right = std::max(x1, x2);
-    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    // Only the part on the surface is hatched: the loop is as long as the picture, whatever the
+    // section.
+    const ClientSize size = s.Size();
+    const int left = std::max(std::min(x1, x2), -1), right = std::min(std::max(x1, x2), size.width + 1);
+    const int top = std::max(std::min(y1, y2), -1), bottom = std::min(std::max(y1, y2), size.height + 1);
+    if (left > right || top > bottom)
+        return;
     s.SelectPen(kCoilHatchColour);
     if (sign >= 0) {
         // Lines x + y = k.
@@ -135,7 +140,9 @@ void FillPolygon(Surface& s, const std::vector<std::array<double, 2>>& pixels, R
         lo = std::min(lo, p[1]);
         hi = std::max(hi, p[1]);
     }
-    const int first = TruncToInt(std::floor(lo)), last = TruncToInt(std::ceil(hi));
+    // The rows on the surface only.
+    const int first = std::max(TruncToInt(std::floor(lo)), 0);
+    const int last = std::min(TruncToInt(std::ceil(hi)), s.Size().height);
     std::vector<double> crossings;
     for (int y = first; y < last; ++y) {
         const double at = y + 0.5;

@@ -213,6 +213,24 @@ TEST(MagnetPreview, ACoilIsHatchedInsideItsSectionAndIronIsAGreyPolygon)
     for (const DrawOp& op : Fills(selected))
         highlighted = highlighted || op.colour == kSelectedColour;
     EXPECT_TRUE(highlighted);
+
+    // Sizes far apart and flat sections stay on the surface, and take no longer than the picture.
+    const PreviewInputs odd[] = {
+        {{{0, 1e-12, 0, 1e-12, 1, PreviewKind::Coil},
+          {-1e300, 1e300, 0, 1e300, 0, PreviewKind::Iron, {{0, -1e300}, {1e300, -1e300}, {1e300, 1e300}}}}},
+        {{{0, 0, 1, 1, -1, PreviewKind::Coil}, {0, 1, 0, 0, 1, PreviewKind::RadialMagnet}}},
+        {{{0, 1, 0, 1, 0, PreviewKind::Iron, {{0, 0}, {1, 1}}}}},  // not a polygon: left out
+    };
+    for (const PreviewInputs& in : odd) {
+        DisplayList d({200, 150});
+        DrawMagnetPreview(d, in);
+        for (const DrawOp& op : d.Ops()) {
+            EXPECT_GE(std::min(op.x1, op.x2), -1);
+            EXPECT_LE(std::max(op.x1, op.x2), 201);
+            EXPECT_GE(std::min(op.y1, op.y2), -1);
+            EXPECT_LE(std::max(op.y1, op.y2), 151);
+        }
+    }
 }
 
 }  // namespace
