@@ -443,6 +443,14 @@ void MagnetEditor::ConvertUnit(LengthUnit unit)
     const Design after = DesignInUnit(before, unit);
     m_undo.push(new FunctionCommand(QStringLiteral("Convert the lengths to %1").arg(UnitLabel(unit)),
                                     [this, after] { ApplyDesign(after); }, [this, before] { ApplyDesign(before); }));
+    // The numbers of a magnet data file carry no unit: the other pages read them in the Units
+    // menu's.
+    if (m_format == Format::MagnetData && unit != m_units.Length) {
+        m_status->setText(QStringLiteral("A magnet data file holds no unit: choose %1 under Units for the "
+                                         "computing pages to read these lengths in %1")
+                              .arg(UnitLabel(unit)));
+        m_status->setVisible(true);
+    }
 }
 
 bool MagnetEditor::Open(const QString& path)
@@ -615,6 +623,7 @@ bool MagnetEditor::ExportMagnetData()
     }
     m_status->setText(QStringLiteral("Exported %1 (magnet data file, lengths in %2: read it in %2)")
                           .arg(QFileInfo(path).fileName(), UnitLabel(m_unit)));
+    m_status->setVisible(true);
     return true;
 }
 

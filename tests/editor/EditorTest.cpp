@@ -559,6 +559,7 @@ private slots:
         QCOMPARE(ReadAll(Path("Exported.txt")), ReadAll(Path("MagData1.txt")));
         // The page's own file is still the design.
         QCOMPARE(m_editor->FilePath(), Path("MagData1.toml"));
+        QVERIFY(Label("Status")->isVisible());
         QVERIFY(Label("Status")->text().startsWith("Exported Exported.txt (magnet data file, lengths in cm"));
 
         // Saved As a magnet data file from then on, Save keeps writing one.
@@ -736,6 +737,14 @@ private slots:
         QCOMPARE(saved.Unit, LengthUnit::Millimetre);
         QCOMPARE(std::get<MagnetPart>(saved.Parts[1]).ROuter, 10.0);
         QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::Design);
+
+        // A magnet data file converted to another unit says how the other pages read it.
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        m_editor->ConvertUnit(LengthUnit::Centimetre);
+        QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("1"));
+        QVERIFY(Label("Status")->isVisible());
+        QCOMPARE(Label("Status")->text(), QStringLiteral("A magnet data file holds no unit: choose cm under Units for "
+                                                         "the computing pages to read these lengths in cm"));
     }
 
     void thePreviewDrawsEachKind()
