@@ -572,6 +572,25 @@ private slots:
         QVERIFY(Label("FileName")->text().startsWith("Back.txt (magnet data file, lengths in cm)"));
     }
 
+    void overlapsAMagnetDataFileAllowsStopADesignFile()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.toml")));
+        QVERIFY(Type(0, C::OuterRadius, "6"));  // the cylinder reaches into the ring
+        QCOMPARE(Label("Overlaps")->text(), QStringLiteral("Parts overlap (a design file cannot hold this): rows 1 and 2"));
+        const QByteArray before = ReadAll(Path("MagData1.toml"));
+        QVERIFY(!m_editor->Save());
+        QCOMPARE(m_platform->messages.size(), 1);
+        QCOMPARE(m_platform->messages[0].text,
+                 QStringLiteral("The magnets cannot be saved as a design file until this is fixed:\nRow 2: part 2 "
+                                "(\"ring\") overlaps part 1 (\"cylinder\"): their cross-sections share an area"));
+        QCOMPARE(ReadAll(Path("MagData1.toml")), before);
+        // As a magnet data file it saves: the fields add.
+        m_platform->saveAnswer = Path("Overlapping.txt");
+        QVERIFY(m_editor->SaveAs());
+        QCOMPARE(Label("Overlaps")->text(), QStringLiteral("Magnets overlap (allowed: their fields add): rows 1 and 2"));
+        QCOMPARE(ReadBack(Path("Overlapping.txt")).Coils.Coils[0].Rmax, 6.0);
+    }
+
     void theKindOfARowChangesByItsColumns()
     {
         Button("AddMagnet")->click();
