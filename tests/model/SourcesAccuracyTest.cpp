@@ -3,6 +3,7 @@
 // winding as a sum of thin solenoids, and the gradient against the field it differentiates.
 
 #include "model/exact/ExactSolver.h"
+#include "model/sources/AxialSeries.h"
 #include "model/sources/SourceFields.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,68 @@ TEST(SourcesAccuracy, MatchesTheReferenceQuadrature)
             norm = std::sqrt(norm);
             for (std::size_t i = 0; i < 4; ++i)
                 EXPECT_NEAR(got[i], row.values[i], 1e-12 * norm) << "component " << i;
+        }
+    }
+}
+
+// The far zone's series against the quadratures, from just outside its switch to far away, at
+// every angle, for each kind of current and for the radial ring's pair of opposite discs (its
+// series starts at the quadrupole): field and psi within 1e-12 of |B| (psi of |psi| and the
+// scale r |B|), the gradient of its norm.
+TEST(SourcesAccuracy, FarSeriesMatchesTheQuadratures)
+{
+    struct Case {
+        const char* what;
+        std::vector<DiscSheet> discs;
+        std::vector<Winding> windings;
+    };
+    const std::vector<Case> cases = {
+        {"radial ring", {{1, 2, -0.5, 7}, {1, 2, 0.5, -7}}, {}},
+        {"disc", {{0.5, 1.5, 0.3, 2}}, {}},
+        {"thick winding", {}, {{1, 2, -0.5, 0.5, 30}}},
+        {"long winding", {}, {{0.2, 0.3, -3, 3, 5}}},
+        {"thin solenoid", {}, {{1.2, 1.2, -1, 1, 8}}},
+        {"flat spiral", {}, {{0.5, 1.5, 0.3, 0.3, 4}}},
+        {"loop", {}, {{1, 1, 2, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AxialSeries s = MakeAxialSeries(c.discs, c.windings);
+        ASSERT_TRUE(s.usable);
+        for (double f : {1.0000001, 1.2, 2.0, 7.0, 100.0}) {
+            for (double theta : {0.0, 0.3, 1.0, 1.5707963267948966, 2.0, 2.9, 3.141592653589793}) {
+                const double R = std::sqrt(s.switchR2) * f;
+                const double r = R * std::sin(theta), z = s.Zc + R * std::cos(theta);
+                SCOPED_TRACE("r=" + std::to_string(r) + " z=" + std::to_string(z));
+                ASSERT_TRUE(InSeriesZone(s, r, z));
+                SourceValue want;
+                SourceGradient grad;
+                for (const DiscSheet& d : c.discs) {
+                    const SourceValue v = DiscField(d, r, z);
+                    const SourceGradient g = DiscGradient(d, r, z);
+                    want.Br += v.Br, want.Bz += v.Bz, want.Psi += v.Psi;
+                    grad.dBr_dr += g.dBr_dr, grad.dBr_dz += g.dBr_dz, grad.dBz_dr += g.dBz_dr, grad.dBz_dz += g.dBz_dz;
+                }
+                for (const Winding& w : c.windings) {
+                    const SourceValue v = WindingField(w, r, z);
+                    const SourceGradient g = WindingGradient(w, r, z);
+                    want.Br += v.Br, want.Bz += v.Bz, want.Psi += v.Psi;
+                    grad.dBr_dr += g.dBr_dr, grad.dBr_dz += g.dBr_dz, grad.dBz_dr += g.dBz_dr, grad.dBz_dz += g.dBz_dz;
+                }
+                const SourceValue got = SeriesField(s, r, z, true);
+                const double B = std::hypot(want.Br, want.Bz);
+                EXPECT_NEAR(got.Br, want.Br, 1e-12 * B);
+                EXPECT_NEAR(got.Bz, want.Bz, 1e-12 * B);
+                EXPECT_NEAR(got.Psi, want.Psi, 1e-12 * std::max(std::abs(want.Psi), r * R * B));
+                EXPECT_EQ(SeriesField(s, r, z, false).Br, got.Br);
+                const SourceGradient g = SeriesGradient(s, r, z);
+                const double norm = std::sqrt(grad.dBr_dr * grad.dBr_dr + grad.dBr_dz * grad.dBr_dz +
+                                              grad.dBz_dr * grad.dBz_dr + grad.dBz_dz * grad.dBz_dz);
+                EXPECT_NEAR(g.dBr_dr, grad.dBr_dr, 1e-12 * norm);
+                EXPECT_NEAR(g.dBr_dz, grad.dBr_dz, 1e-12 * norm);
+                EXPECT_NEAR(g.dBz_dr, grad.dBz_dr, 1e-12 * norm);
+                EXPECT_NEAR(g.dBz_dz, grad.dBz_dz, 1e-12 * norm);
+            }
         }
     }
 }

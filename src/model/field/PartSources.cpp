@@ -24,6 +24,8 @@ void RefuseSlices(const SourceSettings& settings, const std::string& label)
 
 sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) const
 {
+    if (sources::InSeriesZone(m_series, std::abs(r), z))
+        return sources::SeriesField(m_series, r, z, withPsi);
     sources::SourceValue sum;
     for (const auto& d : m_discs) {
         const auto v = sources::DiscField(d, r, z, withPsi);
@@ -67,6 +69,10 @@ void CurrentPartSource::FluxRow(double z, const double* r, std::size_t n, double
 FieldGradient CurrentPartSource::Gradient(double r, double z) const
 {
     FieldGradient g;
+    if (sources::InSeriesZone(m_series, std::abs(r), z)) {
+        const auto s = sources::SeriesGradient(m_series, r, z);
+        return {s.dBr_dr, s.dBr_dz, s.dBz_dr, s.dBz_dz};
+    }
     auto add = [&](const sources::SourceGradient& p) {
         g.dBr_dr += p.dBr_dr, g.dBr_dz += p.dBr_dz, g.dBz_dr += p.dBz_dr, g.dBz_dz += p.dBz_dz;
     };
@@ -86,6 +92,7 @@ RadialMagnetSource::RadialMagnetSource(const MagnetPart& part, double designTemp
     // M r x n: -M azimuthally on the top face (n = +z), +M on the bottom face.
     m_discs.push_back({part.RInner, part.ROuter, part.ZBottom, m});
     m_discs.push_back({part.RInner, part.ROuter, part.ZTop, -m});
+    Prepare();
 }
 
 CoilSource::CoilSource(const CoilPart& part, LengthUnit unit, std::string name) : CurrentPartSource(std::move(name))
@@ -94,6 +101,7 @@ CoilSource::CoilSource(const CoilPart& part, LengthUnit unit, std::string name) 
     // divided by the unit's length in cm.
     const double ni = part.Turns * part.Current / (100 * MetresPer(unit));
     m_windings.push_back({part.RInner, part.ROuter, part.ZBottom, part.ZTop, ni});
+    Prepare();
 }
 
 void MakeRadialMagnetSources(const Design& design, const SourceSettings& settings,

@@ -5,6 +5,7 @@
 // design that holds one when it is asked for, naming the part.
 
 #include "model/field/FieldSource.h"
+#include "model/sources/AxialSeries.h"
 #include "model/sources/SourceFields.h"
 
 #include <string>
@@ -24,9 +25,12 @@ public:
 protected:
     CurrentPartSource(std::string name) : m_name(std::move(name)) {}
     sources::SourceValue Value(double r, double z, bool withPsi) const;
+    // Makes the series of the far zone: the constructors call it once their parts are in.
+    void Prepare() { m_series = sources::MakeAxialSeries(m_discs, m_windings); }
 
     std::vector<sources::DiscSheet> m_discs;
     std::vector<sources::Winding> m_windings;
+    sources::AxialSeries m_series;
 
 private:
     std::string m_name;
