@@ -75,6 +75,37 @@ T Cel(T kc, T p, T a, T b)
     return T(std::numbers::pi / 2) * (bb + aa * m) / (m * (m + pp));
 }
 
+// cel(kc, 1, a_i, b_i) for three pairs at once: with p = 1 the means are shared and each pair
+// keeps its own two sums (one division a round instead of four).
+template <class T>
+void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3])
+{
+    T pp = T(1.0);
+    T ee = kc;
+    T m = T(1.0);
+    T aa[3] = {a[0], a[1], a[2]};
+    T bb[3] = {b[0], b[1], b[2]};
+    T k = kc;
+    for (int round = 0; round < 60; ++round) {
+        const T inv = T(1.0) / pp;
+        const T g = ee * inv;
+        for (int i = 0; i < 3; ++i) {
+            const T f = aa[i];
+            aa[i] = aa[i] + bb[i] * inv;
+            bb[i] = T(2.0) * (bb[i] + f * g);
+        }
+        pp = g + pp;
+        const T mOld = m;
+        m = k + m;
+        if (std::abs(Val(mOld) - Val(k)) <= Val(mOld) * 1e-10)
+            break;
+        k = T(2.0) * sqrt(ee);
+        ee = k * m;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = T(std::numbers::pi / 2) * (bb[i] + aa[i] * m) / (m * (m + pp));
+}
+
 struct LoopTables {
     static constexpr int kTerms = 60;
     double w[kTerms + 2] = {};    // (1/2)_n / n!
@@ -83,14 +114,26 @@ struct LoopTables {
     double bz[kTerms + 1] = {};   // K(k) / (pi/2)
     double ez[kTerms + 1] = {};   // E(k) / (pi/2)
     double far[kTerms + 1] = {};  // binom(-3/2, n)
+    double farR[kTerms + 1] = {};  // far[n] / (2n+2)
+    double farP[kTerms + 1] = {};  // far[n] / ((2n+2)(2n+1))
+    // The Legendre recurrence P_(n+1) = A_n x P_n - B_n P_(n-1), without a division.
+    double A[2 * kTerms + 4] = {}, B[2 * kTerms + 4] = {};
     constexpr LoopTables()
     {
+        for (int n = 0; n < 2 * kTerms + 4; ++n) {
+            A[n] = (2.0 * n + 1) / (n + 1.0);
+            B[n] = n / (n + 1.0);
+        }
         w[0] = 1;
         for (int n = 1; n <= kTerms + 1; ++n)
             w[n] = w[n - 1] * (2.0 * n - 1) / (2.0 * n);
         far[0] = 1;
         for (int n = 1; n <= kTerms; ++n)
             far[n] = far[n - 1] * (-(2.0 * n + 1) / (2.0 * n));
+        for (int n = 0; n <= kTerms; ++n) {
+            farR[n] = far[n] / (2.0 * n + 2);
+            farP[n] = far[n] / ((2.0 * n + 2) * (2.0 * n + 1));
+        }
         for (int m = 0; m <= kTerms; ++m) {
             br[m] = m == 0 ? 0 : w[m] * w[m] * 3.0 * m / ((2.0 * m - 1) * (m + 1));
             psi[m] = w[m] * w[m] * m / (m + 1.0);
@@ -125,15 +168,15 @@ LoopValue<T> LoopFar(double a, T rho, T zeta, double I)
     for (int n = 0; n < LoopTables::kTerms; ++n) {
         // Degrees 2n+1 (held in p1, d1) and 2n+2.
         const int m = 2 * n + 1;
-        const T p2 = (T(2.0 * m + 1) * x * p1 - T(double(m)) * p0) / T(m + 1.0);
+        const T p2 = T(kLoopTables.A[m]) * x * p1 - T(kLoopTables.B[m]) * p0;
         const T d2 = d0 + T(2.0 * m + 1) * p1;
         const double c = kLoopTables.far[n];
         sumZ = sumZ + T(c) * qn * p2;
-        sumR = sumR + T(c / (2.0 * n + 2)) * qn * d2;
-        sumP = sumP + T(c / ((2.0 * n + 2) * (2.0 * n + 1))) * qn * d1;
+        sumR = sumR + T(kLoopTables.farR[n]) * qn * d2;
+        sumP = sumP + T(kLoopTables.farP[n]) * qn * d1;
         if (std::abs(c) * Val(qn) < 1e-18)
             break;
-        const T p3 = (T(2.0 * m + 3) * x * p2 - T(m + 1.0) * p1) / T(m + 2.0);
+        const T p3 = T(kLoopTables.A[m + 1]) * x * p2 - T(kLoopTables.B[m + 1]) * p1;
         const T d3 = d1 + T(2.0 * m + 3) * p2;
         p0 = p2, p1 = p3, d0 = d2, d1 = d3;
         qn = qn * q2;
@@ -179,9 +222,12 @@ LoopValue<T> Loop(double a, T rho, T zeta, double I)
         v.Bz = T(c / 2) / h * (celK + (aa * aa - rho * rho - zeta * zeta) / d2 * celE);
     } else {
         const T kc = sqrt(d2) / h;
-        celBr = Cel(kc, T(1.0), T(1.0), -(kc * kc));
-        celPsi = Cel(kc, T(1.0), T(-1.0), T(1.0));
-        v.Bz = T(c / 2) / h * Cel(kc, T(1.0), T(2 * a) * (aa - rho) / d2, T(2 * a) * (aa + rho) / h2);
+        const T ca[3] = {T(1.0), T(-1.0), T(2 * a) * (aa - rho) / d2};
+        const T cb[3] = {-(kc * kc), T(1.0), T(2 * a) * (aa + rho) / h2};
+        T cels[3];
+        Cel3(kc, ca, cb, cels);
+        celBr = cels[0], celPsi = cels[1];
+        v.Bz = T(c / 2) / h * cels[2];
     }
     v.Br = T(c) * aa * zeta / (h * d2) * celBr;
     v.Psi = T(c) * aa * rho / h * celPsi;
