@@ -1,5 +1,6 @@
 #include "model/sources/AxialSeries.h"
 
+#include "model/exact/ExactLanes.h"
 #include "model/sources/Quadrature.h"
 
 #include <algorithm>
@@ -13,9 +14,9 @@ namespace {
 constexpr double kMu0 = 0.4 * std::numbers::pi;
 
 // The series serves points from 1.4 radii of the sphere on (q <= 0.72): nearer it takes hundreds
-// of orders, and the quadratures are cheaper. Its highest order leaves a rest below 1e-40 there.
+// of orders, and the quadratures are cheaper.
 constexpr double kSwitch = 1.4;
-constexpr int kMaxOrder = 300;
+constexpr int kMaxOrder = kSeriesMaxOrder;
 // Gauss-Legendre nodes over the radius: exact for the coefficients' polynomials up to kMaxOrder.
 constexpr int kNodes = kMaxOrder / 2 + 3;
 // A sum stops once the bound of its rest is below this fraction of its value.
@@ -136,7 +137,8 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
     c.resize(kMaxOrder + 1);
     s.order = kMaxOrder;
     s.c = c;
-    s.cr.assign(c.size(), 0), s.cp.assign(c.size(), 0), s.cg.assign(c.size(), 0), s.bound.assign(c.size() + 1, 0);
+    s.cr.assign(c.size(), 0), s.cp.assign(c.size(), 0), s.cg.assign(c.size(), 0);
+    s.bound.assign(c.size() + 1, 0), s.fieldBound.assign(c.size() + 1, 0);
     for (int l = 1; l <= kMaxOrder; ++l) {
         const auto i = static_cast<std::size_t>(l);
         s.cr[i] = c[i] / (l + 1.0);
@@ -146,6 +148,7 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
     for (int l = kMaxOrder; l >= 1; --l) {
         const auto i = static_cast<std::size_t>(l);
         s.bound[i] = std::max(s.bound[i + 1], std::abs(c[i]) * (l + 2.0) * (l + 3.0) / 2);
+        s.fieldBound[i] = std::max(s.fieldBound[i + 1], std::abs(c[i]) * (l + 2.0) / 2);
     }
     for (double v : c)
         if (!std::isfinite(v))
@@ -166,35 +169,31 @@ bool InSeriesZone(const AxialSeries& s, double rho, double z)
 SourceValue SeriesField(const AxialSeries& s, double r, double z, bool withPsi)
 {
     const double rho = std::abs(r);
+    SourceValue v;
+    axialseries::Field<ScalarLanes>(s, rho, z, v.Br, v.Bz);
+    if (r < 0)
+        v.Br = -v.Br;
+    if (!withPsi)
+        return v;
     const double Z = z - s.Zc;
     const double rr = std::sqrt(rho * rho + Z * Z);
     const double q = s.Rs / rr, x = Z / rr, sn = rho / rr;
-    const double q2 = q * q, geometric = 1 / (1 - q);
-    // P_l, P_(l+1) and their derivatives, from l = 1.
-    double p0 = x, p1 = 1.5 * x * x - 0.5, d0 = 1, d1 = 3 * x;
-    double ql = q, qf = q * q2;  // q^l, q^(l+2)
-    double sz = 0, sr = 0, sp = 0;
-    bool field = true, psi = withPsi;
-    for (int l = 1; l <= s.order && (field || psi); ++l) {
+    const double rest = q / (1 - q);
+    // P_l and P'_l from l = 1.
+    double p0 = 1, p1 = x, d0 = 0, d1 = 1;
+    double ql = q;  // q^l
+    double sp = 0;
+    for (int l = 1; l <= s.order; ++l) {
         const auto i = static_cast<std::size_t>(l);
-        if (field) {
-            sz += s.c[i] * qf * p1;
-            sr += s.cr[i] * qf * d1;
-            field = s.bound[i + 1] * qf * q * geometric > kRest * (std::abs(sz) + sn * std::abs(sr));
-        }
-        if (psi) {
-            sp += s.cp[i] * ql * d0;
-            psi = s.bound[i + 1] * ql * q * geometric > kRest * std::abs(sp);
-        }
-        const double p2 = ((2.0 * l + 3) * x * p1 - (l + 1.0) * p0) / (l + 2.0);
-        const double d2 = d0 + (2.0 * l + 3) * p1;
+        sp += s.cp[i] * ql * d1;
+        if (s.bound[i + 1] * ql * rest <= kRest * std::abs(sp))
+            break;
+        const double p2 = axialseries::kRecurrence.A[l] * (x * p1) - axialseries::kRecurrence.B[l] * p0;
+        const double d2 = d0 + (2.0 * l + 1) * p1;
         p0 = p1, p1 = p2, d0 = d1, d1 = d2;
-        ql *= q, qf *= q;
+        ql *= q;
     }
-    SourceValue v;
-    v.Bz = sz;
-    v.Br = r < 0 ? -sn * sr : sn * sr;
-    v.Psi = withPsi ? (s.Rs * sn) * (s.Rs * sn) * sp : 0.0;
+    v.Psi = (s.Rs * sn) * (s.Rs * sn) * sp;
     return v;
 }
 
@@ -204,7 +203,7 @@ SourceGradient SeriesGradient(const AxialSeries& s, double r, double z)
     const double Z = z - s.Zc;
     const double rr = std::sqrt(rho * rho + Z * Z);
     const double q = s.Rs / rr, x = Z / rr, sn = rho / rr;
-    const double geometric = 1 / (1 - q);
+    const double rest = q / (1 - q);
     // P_(l+1), P_(l+2) and their derivatives, from l = 1.
     double p1 = 1.5 * x * x - 0.5, p2 = 2.5 * x * x * x - 1.5 * x, d1 = 3 * x, d2 = 7.5 * x * x - 1.5;
     double qg = q * q * q * q;  // q^(l+3)
@@ -214,9 +213,9 @@ SourceGradient SeriesGradient(const AxialSeries& s, double r, double z)
         gzz += s.cg[i] * qg * p2;
         grz -= s.c[i] * qg * d2;
         brr += s.cr[i] * qg * d1;
-        if (s.bound[i + 1] * qg * q * geometric <= kRest * (std::abs(gzz) + sn * std::abs(grz) + std::abs(brr)))
+        if (s.bound[i + 1] * qg * rest <= kRest * (std::abs(gzz) + sn * std::abs(grz) + std::abs(brr)))
             break;
-        const double p3 = ((2.0 * l + 5) * x * p2 - (l + 2.0) * p1) / (l + 3.0);
+        const double p3 = axialseries::kRecurrence.A[l + 2] * (x * p2) - axialseries::kRecurrence.B[l + 2] * p1;
         const double d3 = d1 + (2.0 * l + 5) * p2;
         p1 = p2, p2 = p3, d1 = d2, d2 = d3;
         qg *= q;

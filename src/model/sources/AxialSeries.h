@@ -25,6 +25,10 @@
 
 namespace sources {
 
+// The highest order held: with the switch at 1.4 radii of the sphere (q <= 0.72) the rest beyond
+// it is below 1e-40 of the field.
+inline constexpr int kSeriesMaxOrder = 300;
+
 struct AxialSeries {
     bool usable = false;
     double Zc = 0;        // the centre on the axis
@@ -35,8 +39,8 @@ struct AxialSeries {
     // q = Rs / r; and forms of it for the other sums.
     std::vector<double> c, cr, cp, cg;
     // bound[l] >= |c[m]| (m+2)(m+3)/2 for every m >= l: with |P_n| <= 1 and |P'_n| <= n (n+1)/2 it
-    // bounds every sum's terms from order l on.
-    std::vector<double> bound;
+    // bounds every sum's terms from order l on; fieldBound[l] >= |c[m]| (m+2)/2 those of the field.
+    std::vector<double> bound, fieldBound;
 };
 
 // The series of the sheets and windings together, about the middle of their height. Not usable
@@ -52,4 +56,56 @@ bool InSeriesZone(const AxialSeries& s, double rho, double z);
 SourceValue SeriesField(const AxialSeries& s, double r, double z, bool withPsi);
 SourceGradient SeriesGradient(const AxialSeries& s, double r, double z);
 
+namespace axialseries {
+
+// The Legendre recurrence P_(n+1) = A_n x P_n - B_n P_(n-1), without a division.
+struct Recurrence {
+    double A[kSeriesMaxOrder + 4] = {}, B[kSeriesMaxOrder + 4] = {};
+    constexpr Recurrence()
+    {
+        for (int n = 0; n < kSeriesMaxOrder + 4; ++n) {
+            A[n] = (2.0 * n + 1) / (n + 1.0);
+            B[n] = n / (n + 1.0);
+        }
+    }
+};
+inline constexpr Recurrence kRecurrence{};
+
+// The field sums stop once the bound of their rest is below this fraction of |Bz| + |Br|.
+inline constexpr double kFieldRest = 0x1p-52;
+
+// Br and Bz at rho >= 0 in the zone, over a lanes type (model/exact/ExactLanes.h): SeriesField
+// and the batch kernels share it, so they agree bit for bit.
+template <class L>
+inline void Field(const AxialSeries& s, typename L::T rho, typename L::T z, typename L::T& br, typename L::T& bz)
+{
+    using T = typename L::T;
+    using M = typename L::M;
+    const T Z = z - L::Splat(s.Zc);
+    const T rr = L::Sqrt(rho * rho + Z * Z);
+    const T q = L::Splat(s.Rs) / rr;
+    const T x = Z / rr;
+    const T sn = rho / rr;
+    const T rest = q / (L::Splat(1.0) - q);  // q / (1 - q): the rest's geometric factor
+    // P_l, P_(l+1) and their derivatives, from l = 1.
+    T p0 = x, p1 = L::Splat(1.5) * (x * x) - L::Splat(0.5), d0 = L::Splat(1.0), d1 = L::Splat(3.0) * x;
+    T qf = q * q * q;  // q^(l+2)
+    T sz = L::Splat(0.0), sr = L::Splat(0.0);
+    M active = L::True();
+    for (int l = 1; l <= s.order && L::Any(active); ++l) {
+        const auto i = static_cast<std::size_t>(l);
+        sz = L::Select(active, sz + L::Splat(s.c[i]) * qf * p1, sz);
+        sr = L::Select(active, sr + L::Splat(s.cr[i]) * qf * d1, sr);
+        const T bound = L::Splat(s.fieldBound[i + 1]) * qf * rest;
+        active = L::AndNot(active, bound <= L::Splat(kFieldRest) * (L::Abs(sz) + sn * L::Abs(sr)));
+        const T p2 = L::Splat(kRecurrence.A[l + 1]) * (x * p1) - L::Splat(kRecurrence.B[l + 1]) * p0;
+        const T d2 = d0 + L::Splat(2.0 * l + 3) * p1;
+        p0 = p1, p1 = p2, d0 = d1, d1 = d2;
+        qf = qf * q;
+    }
+    bz = sz;
+    br = sn * sr;
+}
+
+}  // namespace axialseries
 }  // namespace sources
