@@ -13,9 +13,9 @@ namespace {
 
 constexpr double kMu0 = 0.4 * std::numbers::pi;
 
-// The series serves points from 1.4 radii of the sphere on (q <= 0.72): nearer it takes hundreds
-// of orders, and the quadratures are cheaper.
-constexpr double kSwitch = 1.4;
+// The series serves points from 1.25 radii of the sphere on (q <= 0.8), where it keeps 1e-14 of
+// the field and of the gradient; at 1.1 the gradient would lose three digits more.
+constexpr double kSwitch = 1.25;
 constexpr int kMaxOrder = kSeriesMaxOrder;
 // Gauss-Legendre nodes over the radius: exact for the coefficients' polynomials up to kMaxOrder.
 constexpr int kNodes = kMaxOrder / 2 + 3;

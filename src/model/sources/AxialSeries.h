@@ -25,8 +25,8 @@
 
 namespace sources {
 
-// The highest order held: with the switch at 1.4 radii of the sphere (q <= 0.72) the rest beyond
-// it is below 1e-40 of the field.
+// The highest order held: with the switch at 1.25 radii of the sphere (q <= 0.8) the rest beyond
+// it is below 1e-24 of the field.
 inline constexpr int kSeriesMaxOrder = 300;
 
 struct AxialSeries {
