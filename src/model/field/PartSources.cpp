@@ -1,5 +1,6 @@
 #include "model/field/PartSources.h"
 
+#include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
 #include "model/data/Materials.h"
 
@@ -56,7 +57,7 @@ sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) 
 FieldSample CurrentPartSource::At(double r, double z) const
 {
     const auto v = Value(r, z, false);
-    return {v.Br, v.Bz, std::hypot(v.Br, v.Bz)};
+    return {v.Br, v.Bz, FieldMagnitude(v.Br, v.Bz)};
 }
 
 void CurrentPartSource::Samples(const double* r, const double* z, double zRow, std::size_t n, FieldSample* out) const
@@ -83,7 +84,7 @@ void CurrentPartSource::Samples(const double* r, const double* z, double zRow, s
         for (int k = 0; k < count; ++k) {
             const std::size_t i = index[k];
             const double b = r[i] < 0 ? -br[k] : br[k];
-            out[i] = {b, bz[k], std::hypot(b, bz[k])};
+            out[i] = {b, bz[k], FieldMagnitude(b, bz[k])};
         }
         count = 0;
     };

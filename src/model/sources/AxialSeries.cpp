@@ -136,6 +136,18 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
     }
     c.resize(kMaxOrder + 1);
     s.order = kMaxOrder;
+    // A symmetric set of currents has only odd orders (symmetric about the centre) or only even
+    // ones (antisymmetric); the others are rounding of the rule, well below 1e-14 of the largest.
+    double odd = 0, even = 0;
+    for (int l = 1; l <= kMaxOrder; ++l)
+        (l % 2 == 1 ? odd : even) = std::max(l % 2 == 1 ? odd : even, std::abs(c[static_cast<std::size_t>(l)]));
+    if (even <= 1e-14 * odd)
+        s.parity = 1;
+    else if (odd <= 1e-14 * even)
+        s.parity = 2;
+    if (s.parity != 0)
+        for (int l = s.parity == 1 ? 2 : 1; l <= kMaxOrder; l += 2)
+            c[static_cast<std::size_t>(l)] = 0;
     s.c = c;
     s.cr.assign(c.size(), 0), s.cp.assign(c.size(), 0), s.cg.assign(c.size(), 0);
     s.bound.assign(c.size() + 1, 0), s.fieldBound.assign(c.size() + 1, 0);

@@ -35,6 +35,9 @@ struct AxialSeries {
     double Rs = 0;        // the radius of the sphere about it that holds every current
     double switchR2 = 0;  // points with rho^2 + Z^2 >= this take the series
     int order = 0;        // the highest order held
+    // 1 when the series has only odd orders (a winding or a disc about its own plane), 2 when
+    // only even ones (the radial ring's two opposite faces), else 0: the sums then skip the others.
+    int parity = 0;
     // Scaled by the sphere: c[l] = C_l / Rs^(l+2), so term l of Bz is c[l] q^(l+2) P_(l+1)(x) with
     // q = Rs / r; and forms of it for the other sums.
     std::vector<double> c, cr, cp, cg;
@@ -87,21 +90,33 @@ inline void Field(const AxialSeries& s, typename L::T rho, typename L::T z, type
     const T x = Z / rr;
     const T sn = rho / rr;
     const T rest = q / (L::Splat(1.0) - q);  // q / (1 - q): the rest's geometric factor
-    // P_l, P_(l+1) and their derivatives, from l = 1.
+    // P_l, P_(l+1) and their derivatives, from l = 1 (or 2, for only even orders).
     T p0 = x, p1 = L::Splat(1.5) * (x * x) - L::Splat(0.5), d0 = L::Splat(1.0), d1 = L::Splat(3.0) * x;
     T qf = q * q * q;  // q^(l+2)
+    int first = 1;
+    if (s.parity == 2) {
+        const T p2 = L::Splat(kRecurrence.A[2]) * (x * p1) - L::Splat(kRecurrence.B[2]) * p0;
+        const T d2 = d0 + L::Splat(5.0) * p1;
+        p0 = p1, p1 = p2, d0 = d1, d1 = d2;
+        qf = qf * q;
+        first = 2;
+    }
+    const int step = s.parity == 0 ? 1 : 2;
     T sz = L::Splat(0.0), sr = L::Splat(0.0);
     M active = L::True();
-    for (int l = 1; l <= s.order && L::Any(active); ++l) {
+    for (int l = first; l <= s.order && L::Any(active); l += step) {
         const auto i = static_cast<std::size_t>(l);
         sz = L::Select(active, sz + L::Splat(s.c[i]) * qf * p1, sz);
         sr = L::Select(active, sr + L::Splat(s.cr[i]) * qf * d1, sr);
         const T bound = L::Splat(s.fieldBound[i + 1]) * qf * rest;
         active = L::AndNot(active, bound <= L::Splat(kFieldRest) * (L::Abs(sz) + sn * L::Abs(sr)));
-        const T p2 = L::Splat(kRecurrence.A[l + 1]) * (x * p1) - L::Splat(kRecurrence.B[l + 1]) * p0;
-        const T d2 = d0 + L::Splat(2.0 * l + 3) * p1;
-        p0 = p1, p1 = p2, d0 = d1, d1 = d2;
-        qf = qf * q;
+        for (int k = 0; k < step; ++k) {
+            const int n = l + 1 + k;  // P_(n+1) from P_n and P_(n-1)
+            const T p2 = L::Splat(kRecurrence.A[n]) * (x * p1) - L::Splat(kRecurrence.B[n]) * p0;
+            const T d2 = d0 + L::Splat(2.0 * n + 1) * p1;
+            p0 = p1, p1 = p2, d0 = d1, d1 = d2;
+            qf = qf * q;
+        }
     }
     bz = sz;
     br = sn * sr;
