@@ -92,6 +92,45 @@ TEST(SourcesAccuracy, MatchesTheReferenceQuadrature)
     }
 }
 
+// The reference points in each kind's far zone through its series (the part sources' course
+// there), the one just outside the switch among them.
+TEST(SourcesAccuracy, SeriesMatchesTheReference)
+{
+    int checked = 0;
+    for (const Row& row : ReadReference()) {
+        const auto& g = row.geometry;
+        AxialSeries s;
+        if (row.kind == "disc" || row.kind == "discgrad")
+            s = MakeAxialSeries({{g[0], g[1], g[2], 1}}, {});
+        else if (row.kind == "winding")
+            s = MakeAxialSeries({}, {{g[0], g[1], g[2], g[3], (g[1] - g[0]) * (g[3] - g[2])}});
+        else
+            continue;
+        if (!InSeriesZone(s, row.r, row.z))
+            continue;
+        SCOPED_TRACE(row.kind + " at r=" + std::to_string(row.r) + " z=" + std::to_string(row.z));
+        ++checked;
+        if (row.kind == "discgrad") {
+            const SourceGradient d = SeriesGradient(s, row.r, row.z);
+            const double got[4] = {d.dBr_dr, d.dBr_dz, d.dBz_dr, d.dBz_dz};
+            double norm = 0;
+            for (double x : row.values)
+                norm += x * x;
+            norm = std::sqrt(norm);
+            for (std::size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR(got[i], row.values[i], 1e-12 * norm) << "component " << i;
+            continue;
+        }
+        const SourceValue v = SeriesField(s, row.r, row.z, true);
+        const double scale = std::hypot(row.values[0], row.values[1]);
+        EXPECT_NEAR(v.Br, row.values[0], 1e-12 * scale);
+        EXPECT_NEAR(v.Bz, row.values[1], 1e-12 * scale);
+        if (row.values.size() > 2)
+            EXPECT_NEAR(v.Psi, row.values[2], 1e-12 * std::abs(row.values[2]));
+    }
+    EXPECT_GE(checked, 6);
+}
+
 // The far zone's series against the quadratures, from just outside its switch to far away, at
 // every angle, for each kind of current and for the radial ring's pair of opposite discs (its
 // series starts at the quadrupole): field and psi within 1e-12 of |B| (psi of |psi| and the

@@ -113,6 +113,12 @@ double SheetPsi(double a, double z1, double z2, double rho, double z)
 {
     if (a <= 0 || rho == 0)
         return 0;
+    // As a function of the loop's height z' the loop passes through the point at z' = z +- i (a - rho).
+    const std::complex<double> sing[2] = {{z, a - rho}, {z, a + rho}};
+    std::array<double, 1> s{};
+    if (analyticquad::Integrate<1>([&](double zp, double* y) { y[0] = Loop<double>(a, rho, z - zp, 1.0).Psi; }, z1, z2,
+                                   sing, 2, s))
+        return s[0];
     return Integral([&](double zp) { return Loop<double>(a, rho, z - zp, 1.0).Psi; }, z1, z2, z);
 }
 
@@ -307,6 +313,9 @@ SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
         } else {
             // Euler: r^2 Bz = 3 psi + J [ (z - z') disc psi ] over z' - J [ a sheet psi ] over a.
             auto discPsi = [&](double zk) {
+                std::array<double, 3> sums{};
+                if (DiscSums({w.R1, w.R2, zk, 1}, rho, z - zk, sums))
+                    return sums[2];
                 return Integral([&](double a) { return Loop<double>(a, rho, z - zk, 1.0).Psi; }, w.R1, w.R2, rho);
             };
             const double discs = (z - w.Z2) * discPsi(w.Z2) - (z - w.Z1) * discPsi(w.Z1);
