@@ -192,3 +192,32 @@ TEST(SourcesAccuracy, FarSeriesMatchesTheQuadratures)
         }
     }
 }
+
+// Next to a disc sheet's plane each loop's field peaks within zeta of the point's radius: the
+// rule's nodes must keep their distance from it to the last bit, or the field loses digits as
+// 1e-17 / zeta. Against 30-digit integrations of loops (mpmath, the reference's loop, cut at
+// rho +- 10^k zeta).
+TEST(SourcesAccuracy, DiscKeepsItsDigitsNextToItsPlane)
+{
+    struct Case {
+        double r, z;
+        double br, bz, psi;
+    };
+    const DiscSheet d{0.5, 1.5, 0, 1};
+    const Case cases[] = {
+        {1.275, -1e-8, -0.62831851665448091012, 0.060892929863444154463, 0.42993240401481444964},
+        {1.275, -1e-7, -0.62831839008318301123, 0.060892885511571829815, 0.42993233191527192557},
+        {1.275, -1e-6, -0.6283171243703762185, 0.060892441995005102648, 0.42993161092064550787},
+        {1.275, 1e-5, 0.62830446725953371551, 0.060888007044989807409, 0.42992440105426356122},
+        {1.0, 1e-6, 0.62831748431025265851, 0.37724720943914852263, 0.360998076927219166},
+        {1.2, 1e-4, 0.62819800739281285719, 0.15791603889985316891, 0.41963033701285935847},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("r=" + std::to_string(c.r) + " z=" + std::to_string(c.z));
+        const SourceValue v = DiscField(d, c.r, c.z);
+        const double B = std::hypot(c.br, c.bz);
+        EXPECT_NEAR(v.Br, c.br, 1e-12 * B);
+        EXPECT_NEAR(v.Bz, c.bz, 1e-12 * B);
+        EXPECT_NEAR(v.Psi, c.psi, 1e-12 * c.psi);
+    }
+}

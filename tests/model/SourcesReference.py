@@ -103,8 +103,10 @@ def main():
         if rho > 0:
             emit("loopgrad", [a], rho, z, loop_gradient(a, rho, z))
     # Each kind's series takes over from 1.25 radii of the sphere about its centre on (1.875 for
-    # the first disc, 2.5769 for the winding): points just inside and just outside; the rule of
-    # the radius gives the point to the tanh-sinh rule nearer than 1e-3 of the width to a disc.
+    # the first disc, 2.5769 for the winding): points just inside and just outside. Next to a
+    # disc the graded rule keeps its digits (points 1e-3 of the width off its plane); the
+    # winding's leaves the points nearer than 1e-3 of its width to an end face to the tanh-sinh
+    # rule: points just outside and just inside that.
     discs = [((0.5, 1.5, 0), [(1.0, 0), (1.0, 0.01), (0.3, 0.2), (2, -1), (1e-5, 0.3), (20, 15), (1.49, 0.001),
                                (0.7, 0), (1.3, 1.34), (1.3, 1.36), (1.0, 0.0011), (1.0, -0.0009)]),
              ((0, 1, 0.5), [(0.5, 1.0), (0.5, 0.5), (3, 0.5)])]

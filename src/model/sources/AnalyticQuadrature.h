@@ -27,10 +27,13 @@ struct Rule {
 const Rule& RuleFor(double rho);  // the smallest rule good for ellipse parameter rho >= kMinRho
 
 inline constexpr double kMinRho = 3.0;
-// Singular points nearer to the interval than this fraction of its length (relative to it) are
-// left to the caller.
+// Singular points nearer to the interval than a fraction of its length are left to the caller:
+// by default 1e-3, since a node next to a singularity rounds by 1e-16 of its size, which makes an
+// error of order 1e-16 |x| / distance; a caller whose integrand takes the node's offset from the
+// singularity's real part exactly (the variable then lies next to 0) can go much nearer.
 inline constexpr double kNearest = 1e-3;
-inline constexpr int kMaxPieces = 64;
+inline constexpr double kNearestExact = 1e-9;
+inline constexpr int kMaxPieces = 256;
 
 // The ellipse parameter of the singular point s for the piece with centre c and half-width h.
 inline double EllipseRho(std::complex<double> s, double c, double h)
@@ -45,7 +48,7 @@ inline double EllipseRho(std::complex<double> s, double c, double h)
 // lies too near the interval. f(x, out) writes N values.
 template <std::size_t N, class F>
 bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
-               std::array<double, N>& sum)
+               std::array<double, N>& sum, double nearest = kNearest)
 {
     if (!(hi > lo))
         return true;
@@ -54,7 +57,7 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
         const std::complex<double> s = singular[k];
         const double re = s.real(), im = std::abs(s.imag());
         const double dx = re < lo ? lo - re : re > hi ? re - hi : 0.0;
-        if (std::hypot(dx, im) < kNearest * length)
+        if (std::hypot(dx, im) < nearest * length)
             return false;
     }
     struct Piece {

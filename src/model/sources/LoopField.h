@@ -190,16 +190,19 @@ LoopValue<T> LoopFar(double a, T rho, T zeta, double I)
     return v;
 }
 
-// The loop's field and psi at rho >= 0 (psi and Br vanish on the axis).
+// The loop's field and psi at rho >= 0 (psi and Br vanish on the axis). Next to the wire the
+// field turns on the distance a - rho, which `offset`, when given, holds exactly: a quadrature
+// over a whose nodes are offsets from rho then keeps its digits however near the wire it goes.
 template <class T>
-LoopValue<T> Loop(double a, T rho, T zeta, double I)
+LoopValue<T> Loop(double a, T rho, T zeta, double I, const T* offset = nullptr)
 {
     const double R2v = Val(rho) * Val(rho) + Val(zeta) * Val(zeta);
     if (R2v >= 6.25 * a * a)
         return LoopFar(a, rho, zeta, I);
     const T aa = T(a);
     const T h2 = (aa + rho) * (aa + rho) + zeta * zeta;
-    const T d2 = (aa - rho) * (aa - rho) + zeta * zeta;
+    const T t = offset ? *offset : aa - rho;
+    const T d2 = t * t + zeta * zeta;
     const T h = sqrt(h2);
     const T k2 = T(4 * a) * rho / h2;
     const double c = kMu0 * I / std::numbers::pi;
@@ -222,7 +225,7 @@ LoopValue<T> Loop(double a, T rho, T zeta, double I)
         v.Bz = T(c / 2) / h * (celK + (aa * aa - rho * rho - zeta * zeta) / d2 * celE);
     } else {
         const T kc = sqrt(d2) / h;
-        const T ca[3] = {T(1.0), T(-1.0), T(2 * a) * (aa - rho) / d2};
+        const T ca[3] = {T(1.0), T(-1.0), T(2 * a) * t / d2};
         const T cb[3] = {-(kc * kc), T(1.0), T(2 * a) * (aa + rho) / h2};
         T cels[3];
         Cel3(kc, ca, cb, cels);

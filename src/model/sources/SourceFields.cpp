@@ -71,16 +71,23 @@ struct LoopSingularities {
 };
 
 // The integrals over the disc's radius of the loops' Br, Bz and psi (unit current per radius) by
-// the analytic rule; false where the point lies too near the disc's plane for it.
+// the analytic rule, over the offset t = a - rho so that nodes next to the point's radius keep
+// their distance from it exactly; false where the point lies within 1e-9 of the width of the
+// disc's plane (or in it).
 bool DiscSums(const DiscSheet& d, double rho, double zeta, std::array<double, 3>& s)
 {
-    const LoopSingularities sing(rho, zeta);
+    const std::complex<double> sing[2] = {{0, zeta}, {-2 * rho, zeta}};
     return analyticquad::Integrate<3>(
-        [&](double a, double* y) {
-            const auto v = UnitLoop(a, rho, zeta);
+        [&](double t, double* y) {
+            const double a = rho + t;
+            if (a <= 0) {
+                y[0] = y[1] = y[2] = 0;
+                return;
+            }
+            const auto v = Loop<double>(a, rho, zeta, 1.0, &t);
             y[0] = v.Br, y[1] = v.Bz, y[2] = v.Psi;
         },
-        d.A1, d.A2, sing.points, 2, s);
+        d.A1 - rho, d.A2 - rho, sing, 2, s, analyticquad::kNearestExact);
 }
 
 // dBz/dz on the axis of a loop of unit current: -(3 mu0 / 2) a^2 zeta / (a^2 + zeta^2)^(5/2).
