@@ -76,7 +76,7 @@ T Cel(T kc, T p, T a, T b)
 }
 
 // cel(kc, 1, a_i, b_i) for three pairs at once: with p = 1 the means are shared and each pair
-// keeps its own two sums (one division a round instead of four).
+// keeps its own two sums, each rounded as Cel rounds it, so the values are Cel's to the bit.
 template <class T>
 void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3])
 {
@@ -87,11 +87,10 @@ void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3])
     T bb[3] = {b[0], b[1], b[2]};
     T k = kc;
     for (int round = 0; round < 60; ++round) {
-        const T inv = T(1.0) / pp;
-        const T g = ee * inv;
+        const T g = ee / pp;
         for (int i = 0; i < 3; ++i) {
             const T f = aa[i];
-            aa[i] = aa[i] + bb[i] * inv;
+            aa[i] = aa[i] + bb[i] / pp;
             bb[i] = T(2.0) * (bb[i] + f * g);
         }
         pp = g + pp;
@@ -114,26 +113,14 @@ struct LoopTables {
     double bz[kTerms + 1] = {};   // K(k) / (pi/2)
     double ez[kTerms + 1] = {};   // E(k) / (pi/2)
     double far[kTerms + 1] = {};  // binom(-3/2, n)
-    double farR[kTerms + 1] = {};  // far[n] / (2n+2)
-    double farP[kTerms + 1] = {};  // far[n] / ((2n+2)(2n+1))
-    // The Legendre recurrence P_(n+1) = A_n x P_n - B_n P_(n-1), without a division.
-    double A[2 * kTerms + 4] = {}, B[2 * kTerms + 4] = {};
     constexpr LoopTables()
     {
-        for (int n = 0; n < 2 * kTerms + 4; ++n) {
-            A[n] = (2.0 * n + 1) / (n + 1.0);
-            B[n] = n / (n + 1.0);
-        }
         w[0] = 1;
         for (int n = 1; n <= kTerms + 1; ++n)
             w[n] = w[n - 1] * (2.0 * n - 1) / (2.0 * n);
         far[0] = 1;
         for (int n = 1; n <= kTerms; ++n)
             far[n] = far[n - 1] * (-(2.0 * n + 1) / (2.0 * n));
-        for (int n = 0; n <= kTerms; ++n) {
-            farR[n] = far[n] / (2.0 * n + 2);
-            farP[n] = far[n] / ((2.0 * n + 2) * (2.0 * n + 1));
-        }
         for (int m = 0; m <= kTerms; ++m) {
             br[m] = m == 0 ? 0 : w[m] * w[m] * 3.0 * m / ((2.0 * m - 1) * (m + 1));
             psi[m] = w[m] * w[m] * m / (m + 1.0);
@@ -168,15 +155,15 @@ LoopValue<T> LoopFar(double a, T rho, T zeta, double I)
     for (int n = 0; n < LoopTables::kTerms; ++n) {
         // Degrees 2n+1 (held in p1, d1) and 2n+2.
         const int m = 2 * n + 1;
-        const T p2 = T(kLoopTables.A[m]) * x * p1 - T(kLoopTables.B[m]) * p0;
+        const T p2 = (T(2.0 * m + 1) * x * p1 - T(double(m)) * p0) / T(m + 1.0);
         const T d2 = d0 + T(2.0 * m + 1) * p1;
         const double c = kLoopTables.far[n];
         sumZ = sumZ + T(c) * qn * p2;
-        sumR = sumR + T(kLoopTables.farR[n]) * qn * d2;
-        sumP = sumP + T(kLoopTables.farP[n]) * qn * d1;
+        sumR = sumR + T(c / (2.0 * n + 2)) * qn * d2;
+        sumP = sumP + T(c / ((2.0 * n + 2) * (2.0 * n + 1))) * qn * d1;
         if (std::abs(c) * Val(qn) < 1e-18)
             break;
-        const T p3 = T(kLoopTables.A[m + 1]) * x * p2 - T(kLoopTables.B[m + 1]) * p1;
+        const T p3 = (T(2.0 * m + 3) * x * p2 - T(m + 1.0) * p1) / T(m + 2.0);
         const T d3 = d1 + T(2.0 * m + 3) * p2;
         p0 = p2, p1 = p3, d0 = d2, d1 = d3;
         qn = qn * q2;
