@@ -76,9 +76,10 @@ T Cel(T kc, T p, T a, T b)
 }
 
 // cel(kc, 1, a_i, b_i) for three pairs at once: with p = 1 the means are shared and each pair
-// keeps its own two sums, each rounded as Cel rounds it, so the values are Cel's to the bit.
+// keeps its own two sums, each rounded as Cel rounds it, so the values are Cel's to the bit; or,
+// with `reciprocal`, one division a round instead of four (the last bit may differ).
 template <class T>
-void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3])
+void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3], bool reciprocal = false)
 {
     T pp = T(1.0);
     T ee = kc;
@@ -87,11 +88,22 @@ void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3])
     T bb[3] = {b[0], b[1], b[2]};
     T k = kc;
     for (int round = 0; round < 60; ++round) {
-        const T g = ee / pp;
-        for (int i = 0; i < 3; ++i) {
-            const T f = aa[i];
-            aa[i] = aa[i] + bb[i] / pp;
-            bb[i] = T(2.0) * (bb[i] + f * g);
+        T g;
+        if (reciprocal) {
+            const T inv = T(1.0) / pp;
+            g = ee * inv;
+            for (int i = 0; i < 3; ++i) {
+                const T f = aa[i];
+                aa[i] = aa[i] + bb[i] * inv;
+                bb[i] = T(2.0) * (bb[i] + f * g);
+            }
+        } else {
+            g = ee / pp;
+            for (int i = 0; i < 3; ++i) {
+                const T f = aa[i];
+                aa[i] = aa[i] + bb[i] / pp;
+                bb[i] = T(2.0) * (bb[i] + f * g);
+            }
         }
         pp = g + pp;
         const T mOld = m;
@@ -179,7 +191,8 @@ LoopValue<T> LoopFar(double a, T rho, T zeta, double I)
 
 // The loop's field and psi at rho >= 0 (psi and Br vanish on the axis). Next to the wire the
 // field turns on the distance a - rho, which `offset`, when given, holds exactly: a quadrature
-// over a whose nodes are offsets from rho then keeps its digits however near the wire it goes.
+// over a whose nodes are offsets from rho then keeps its digits however near the wire it goes
+// (and, summing many loops, takes the elliptic integrals' faster rounding).
 template <class T>
 LoopValue<T> Loop(double a, T rho, T zeta, double I, const T* offset = nullptr)
 {
@@ -215,7 +228,7 @@ LoopValue<T> Loop(double a, T rho, T zeta, double I, const T* offset = nullptr)
         const T ca[3] = {T(1.0), T(-1.0), T(2 * a) * t / d2};
         const T cb[3] = {-(kc * kc), T(1.0), T(2 * a) * (aa + rho) / h2};
         T cels[3];
-        Cel3(kc, ca, cb, cels);
+        Cel3(kc, ca, cb, cels, offset != nullptr);
         celBr = cels[0], celPsi = cels[1];
         v.Bz = T(c / 2) / h * cels[2];
     }
