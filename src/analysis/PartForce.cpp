@@ -70,6 +70,12 @@ public:
                 sum += gradient ? s->Gradient(r, z).dBr_dz : s->At(r, z).Br;
             return sum;
         };
+        auto psi = [&](double r, double z) {
+            double sum = 0;
+            for (const auto& s : m_field)
+                sum += s->Flux(r, z);
+            return sum;
+        };
         for (int g = 0; g < (m_stiffness ? 2 : 1); ++g) {
             const bool gradient = g == 1;
             double v = 0;
@@ -86,6 +92,13 @@ public:
                 v = e.r1 * br(e.r1, e.z1 + dz, gradient);
                 break;
             case Element::Area:
+                // Over the height r Br = -d(psi)/dz: the inner integral is a difference of the flux
+                // function, which is finite and continuous everywhere (no quadrature of a singular
+                // Br, and one evaluation instead of dozens). Its slope has no such form.
+                if (!gradient) {
+                    v = -Along([&](double r) { return psi(r, e.z2 + dz) - psi(r, e.z1 + dz); }, e.r1, e.r2, m_radii);
+                    break;
+                }
                 v = Along(
                     [&](double r) {
                         return r * Along([&](double z) { return br(r, z, gradient); }, e.z1 + dz, e.z2 + dz,

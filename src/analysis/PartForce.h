@@ -7,7 +7,8 @@
 // azimuthal current density J in the field B is J x B, whose z part is -J Br:
 //   Fz = -2 pi  integral of J Br r dr dz,   kz = -dFz/dz = 2 pi integral of J dBr/dz r dr dz
 // (the shift moves the currents through the fixed field, so the derivative is the field's
-// gradient at them: no differences). kr = -kz / 2 is the radial stiffness of the coaxial
+// gradient at them: no differences). Over a winding's height r Br = -dpsi/dz, so its force is
+// the flux function's difference between its top and bottom, integrated over its radius. kr = -kz / 2 is the radial stiffness of the coaxial
 // position, since without iron the three stiffnesses sum to zero.
 //
 // Units: lengths in the design's unit (u metres), forces in N, stiffness in N per unit. The
