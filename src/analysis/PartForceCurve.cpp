@@ -41,8 +41,12 @@ Box BoxOf(const Part& p)
 // Whether the moving box, shifted by dz, and the fixed part share a positive area.
 bool Overlap(const Box& m, double dz, const Part& fixed)
 {
-    if (const auto* iron = std::get_if<IronPart>(&fixed))
-        return OutlineOverlapsBox(iron->Outline, m.r0, m.r1, m.z0 + dz, m.z1 + dz);
+    if (const auto* iron = std::get_if<IronPart>(&fixed)) {
+        // The box pulled in by the rounding of its shifted ends, so that touching stays touching.
+        const double slack = kTouchFraction * std::max({std::abs(m.z0), std::abs(m.z1), std::abs(dz)});
+        const double lo = m.z0 + dz + slack, hi = m.z1 + dz - slack;
+        return hi > lo && OutlineOverlapsBox(iron->Outline, m.r0, m.r1, lo, hi);
+    }
     const Box f = BoxOf(fixed);
     const double r = std::min(m.r1, f.r1) - std::max(m.r0, f.r0);
     if (!(r > 0) || !(m.z1 > m.z0) || !(f.z1 > f.z0))

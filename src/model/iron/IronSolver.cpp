@@ -204,8 +204,14 @@ IronSolution::IronSolution(const IronProblem& problem)
         }
     }
     std::vector<double> bsr(qr.size(), 0), bsz(qr.size(), 0);
-    if (problem.Field && !qr.empty())
-        problem.Field(qr.size(), qr.data(), qz.data(), bsr.data(), bsz.data());
+    // In pieces, so that a cancel is seen while a large iron part's source field is computed.
+    constexpr std::size_t kPiece = 1024;
+    for (std::size_t at = 0; problem.Field && at < qr.size(); at += kPiece) {
+        if (problem.Cancel && problem.Cancel->load(std::memory_order_relaxed))
+            throw IronSolveCancelled();
+        const std::size_t n = std::min(kPiece, qr.size() - at);
+        problem.Field(n, qr.data() + at, qz.data() + at, bsr.data() + at, bsz.data() + at);
+    }
     std::vector<int> ironSlot(nt, -1);
     for (std::size_t k = 0; k < ironTris.size(); ++k)
         ironSlot[ironTris[k]] = int(k);
