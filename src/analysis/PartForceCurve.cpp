@@ -26,6 +26,15 @@ struct Box {
 
 bool IsIron(const Part& p) { return std::holds_alternative<IronPart>(p); }
 
+// PartLabel ("part N" and the name, if any), numbered from `first`.
+std::string Label(const Design& design, std::size_t i, int first)
+{
+    const std::string label = PartLabel(design, i);
+    const std::size_t name = label.find(' ', 5);
+    return "part " + std::to_string(static_cast<long long>(i) + first) +
+           (name == std::string::npos ? std::string() : label.substr(name));
+}
+
 Box BoxOf(const Part& p)
 {
     return std::visit(
@@ -87,7 +96,7 @@ bool HasIron(const Design& design)
     return std::any_of(design.Parts.begin(), design.Parts.end(), IsIron);
 }
 
-void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness)
+void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness, int first)
 {
     const int count = static_cast<int>(design.Parts.size());
     if (moving.empty())
@@ -95,10 +104,10 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
     std::vector<bool> named(design.Parts.size(), false);
     for (int i : moving) {
         if (i < 0 || i >= count)
-            throw InputError("there is no part " + std::to_string(static_cast<long long>(i) + 1) + ": the design has " +
+            throw InputError("there is no part " + std::to_string(static_cast<long long>(i) + first) + ": the design has " +
                              std::to_string(count) + (count == 1 ? " part" : " parts"));
         if (IsIron(design.Parts[static_cast<std::size_t>(i)]))
-            throw InputError(PartLabel(design, static_cast<std::size_t>(i)) +
+            throw InputError(Label(design, static_cast<std::size_t>(i), first) +
                              " is iron: the force on iron is not computed (move the magnets and coils against it "
                              "instead: with nothing else fixed, the iron feels minus their force)");
         named[static_cast<std::size_t>(i)] = true;
@@ -110,7 +119,8 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
                          "gradient); leave out the stiffness, or take differences of the force");
 }
 
-void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets)
+void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                      int first)
 {
     const std::vector<bool> isMoving = MovingMask(design, moving);
     for (double dz : offsets) {
@@ -121,12 +131,12 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
                 continue;
             const Box box = BoxOf(design.Parts[m]);
             if (!std::isfinite(box.z0 + dz) || !std::isfinite(box.z1 + dz))
-                throw InputError("offset " + ShortestNumber(dz) + " carries " + PartLabel(design, m) +
+                throw InputError("offset " + ShortestNumber(dz) + " carries " + Label(design, m, first) +
                                  " beyond the finite numbers");
             for (std::size_t f = 0; f < design.Parts.size(); ++f)
                 if (!isMoving[f] && Overlap(box, dz, design.Parts[f]))
-                    throw InputError("at offset " + ShortestNumber(dz) + ", moving " + PartLabel(design, m) +
-                                     " overlaps fixed " + PartLabel(design, f) +
+                    throw InputError("at offset " + ShortestNumber(dz) + ", moving " + Label(design, m, first) +
+                                     " overlaps fixed " + Label(design, f, first) +
                                      " (their cross-sections share an area; touching is allowed)");
         }
     }

@@ -16,14 +16,15 @@
 
 // Refuses, with InputError, a moving list that is empty, names a part that does not exist or
 // names every part, a moving iron part, and the stiffness of a design with iron (its reaction
-// has no gradient). Messages number parts from 1.
-void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness);
+// has no gradient). Messages number parts from `first` (the command line's 1, Python's 0).
+void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness, int first = 1);
 
 // Refuses, with InputError, an offset that is not finite or carries a moving part's ends beyond
 // the finite numbers, and an offset at which a moving part's cross-section overlaps a fixed
 // part's (a magnet's or a coil's rectangle, an iron outline) in a positive area, naming the
 // offset and both parts. Touching is allowed (within 1e-12 of the sizes, as the axial magnets').
-void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets);
+void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                      int first = 1);
 
 // The force at each offset into `out` (resized to the offsets' count). Without iron the offsets
 // are spread over control.Threads; with iron they are taken one after the other, each solving the
