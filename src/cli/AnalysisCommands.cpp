@@ -1,4 +1,4 @@
-// line and force: the field along a segment and the axial force between magnets, as CSV.
+// line and force: the field along a segment and the axial force between parts, as CSV.
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
@@ -389,14 +389,14 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<ForceArgs>();
     auto* cmd = app.add_subcommand(
-        "force", "The axial force on the moving coils from the others, in newtons along +z, as CSV: dz,Fz");
+        "force", "The axial force on the moving parts from the others, in newtons along +z, as CSV: dz,Fz");
     AddMagOption(*cmd, a->mag)->required();
-    cmd->add_option("--moving", a->moving, "The coils that move, numbered from 1: such as 2 or 1,3-5")
+    cmd->add_option("--moving", a->moving, "The parts that move, numbered from 1 in file order: such as 2 or 1,3-5")
         ->check(CoilListValue())
         ->type_name("LIST")
         ->required();
     cmd->add_option("--dz", a->dz,
-                    "Shift the moving coils along z by N+1 evenly spaced offsets from FROM to TO (default: one "
+                    "Shift the moving parts along z by N+1 evenly spaced offsets from FROM to TO (default: one "
                     "row at 0)")
         ->check(OffsetsValue())
         ->type_name("FROM:TO:N");
