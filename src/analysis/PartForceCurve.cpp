@@ -35,34 +35,46 @@ std::string Label(const Design& design, std::size_t i, int first)
            (name == std::string::npos ? std::string() : label.substr(name));
 }
 
+// The rectangle of a magnet or a coil; the bounding box of an iron outline.
 Box BoxOf(const Part& p)
 {
     return std::visit(
         [](const auto& q) -> Box {
-            if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>)
-                return {};
-            else
+            if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
+                Box b{q.Outline.front()[0], q.Outline.front()[0], q.Outline.front()[1], q.Outline.front()[1]};
+                for (const auto& c : q.Outline)
+                    b = {std::min(b.r0, c[0]), std::max(b.r1, c[0]), std::min(b.z0, c[1]), std::max(b.z1, c[1])};
+                return b;
+            } else {
                 return {q.RInner, q.ROuter, q.ZBottom, q.ZTop};
+            }
         },
         p);
 }
 
-// Whether the moving box, shifted by dz, and the fixed part share a positive area.
-bool Overlap(const Box& m, double dz, const Part& fixed)
+// Whether the moving part, shifted by dz, and the fixed part share a positive area. An iron
+// outline meets only rectangles (every iron part is on one side); each rectangle is pulled in by
+// the rounding of the shifted ends, so that touching stays touching.
+bool Overlap(const Part& moving, double dz, const Part& fixed)
 {
-    if (const auto* iron = std::get_if<IronPart>(&fixed)) {
-        // The box pulled in by the rounding of its shifted ends, so that touching stays touching.
-        const double slack = kTouchFraction * std::max({std::abs(m.z0), std::abs(m.z1), std::abs(dz)});
-        const double lo = m.z0 + dz + slack, hi = m.z1 + dz - slack;
-        return hi > lo && OutlineOverlapsBox(iron->Outline, m.r0, m.r1, lo, hi);
+    const Box m = BoxOf(moving), f = BoxOf(fixed);
+    const double size = std::max({std::abs(m.z0), std::abs(m.z1), std::abs(dz), std::abs(f.z0), std::abs(f.z1)});
+    const double slack = kTouchFraction * size;
+    if (const auto* iron = std::get_if<IronPart>(&moving)) {
+        if (IsIron(fixed))
+            return false;
+        Outline shifted = iron->Outline;
+        for (auto& corner : shifted)
+            corner[1] += dz;
+        return f.z1 - f.z0 > 2 * slack && OutlineOverlapsBox(shifted, f.r0, f.r1, f.z0 + slack, f.z1 - slack);
     }
-    const Box f = BoxOf(fixed);
+    if (const auto* iron = std::get_if<IronPart>(&fixed))
+        return m.z1 - m.z0 > 2 * slack && OutlineOverlapsBox(iron->Outline, m.r0, m.r1, m.z0 + dz + slack, m.z1 + dz - slack);
     const double r = std::min(m.r1, f.r1) - std::max(m.r0, f.r0);
     if (!(r > 0) || !(m.z1 > m.z0) || !(f.z1 > f.z0))
         return false;
     const double lo = std::max(m.z0 + dz, f.z0), hi = std::min(m.z1 + dz, f.z1);
-    const double size = std::max({std::abs(m.z0), std::abs(m.z1), std::abs(dz), std::abs(f.z0), std::abs(f.z1)});
-    return hi - lo > kTouchFraction * size;
+    return hi - lo > slack;
 }
 
 std::vector<bool> MovingMask(const Design& design, const std::vector<int>& moving)
@@ -80,13 +92,43 @@ Design Shifted(const Design& design, const std::vector<bool>& isMoving, double d
         if (isMoving[i])
             std::visit(
                 [dz](auto& q) {
-                    if constexpr (!std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
+                        for (auto& corner : q.Outline)
+                            corner[1] += dz;
+                    } else {
                         q.ZBottom += dz;
                         q.ZTop += dz;
                     }
                 },
                 out.Parts[i]);
     return out;
+}
+
+// The force on the fixed magnets and coils (`fixedSources`) from the moving magnets and coils of
+// the shifted design and the iron's reaction: the force on the moving set is minus this, the whole
+// assembly feeling no net force. It is how a moving iron part's force is had, with no integral
+// over the iron's own magnetisation.
+double FixedPartsForce(const Design& shifted, const std::vector<bool>& isMoving, const Design& fixedSources,
+                       const std::vector<std::shared_ptr<const FieldSource>>& reaction,
+                       const SourceSettings& settings, const ForceIntegration& how, const ForceIntegration& loose)
+{
+    Design movingSources = shifted, movingAll = shifted;
+    movingSources.Parts.clear();
+    movingAll.Parts.clear();
+    for (std::size_t i = 0; i < shifted.Parts.size(); ++i) {
+        if (!isMoving[i])
+            continue;
+        movingAll.Parts.push_back(shifted.Parts[i]);
+        if (!IsIron(shifted.Parts[i]))
+            movingSources.Parts.push_back(shifted.Parts[i]);
+    }
+    std::vector<double> radii, heights, ironRadii, ironHeights;
+    PartEdges(movingSources, radii, heights);
+    PartEdges(movingAll, ironRadii, ironHeights);
+    double f = PartForceIn(reaction, ironRadii, ironHeights, fixedSources, 0, false, loose).Fz;
+    if (!movingSources.Parts.empty())
+        f += PartForceIn(MakeSources(movingSources, settings), radii, heights, fixedSources, 0, false, how).Fz;
+    return f;
 }
 
 }  // namespace
@@ -106,14 +148,17 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
         if (i < 0 || i >= count)
             throw InputError("there is no part " + std::to_string(static_cast<long long>(i) + first) + ": the design has " +
                              std::to_string(count) + (count == 1 ? " part" : " parts"));
-        if (IsIron(design.Parts[static_cast<std::size_t>(i)]))
-            throw InputError(Label(design, static_cast<std::size_t>(i), first) +
-                             " is iron: the force on iron is not computed (move the magnets and coils against it "
-                             "instead: with nothing else fixed, the iron feels minus their force)");
         named[static_cast<std::size_t>(i)] = true;
     }
     if (std::find(named.begin(), named.end(), false) == named.end())
         throw InputError("every part is moving: at least one must stay fixed to push on them");
+    // A moving iron part's force is minus the fixed parts' (the assembly feels no net force),
+    // which needs every iron part on the moving side.
+    for (std::size_t m = 0; m < design.Parts.size(); ++m)
+        for (std::size_t f = 0; f < design.Parts.size(); ++f)
+            if (named[m] && !named[f] && IsIron(design.Parts[m]) && IsIron(design.Parts[f]))
+                throw InputError(Label(design, m, first) + " is iron and moves while " + Label(design, f, first) +
+                                 " stays: the force on moving iron is computed only when every iron part moves");
     if (stiffness && HasIron(design))
         throw InputError("the stiffness is not computed for a design with iron (the iron's reaction has no "
                          "gradient); leave out the stiffness, or take differences of the force");
@@ -134,7 +179,7 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
                 throw InputError("offset " + ShortestNumber(dz) + " carries " + Label(design, m, first) +
                                  " beyond the finite numbers");
             for (std::size_t f = 0; f < design.Parts.size(); ++f)
-                if (!isMoving[f] && Overlap(box, dz, design.Parts[f]))
+                if (!isMoving[f] && Overlap(design.Parts[m], dz, design.Parts[f]))
                     throw InputError("at offset " + ShortestNumber(dz) + ", moving " + Label(design, m, first) +
                                      " overlaps fixed " + Label(design, f, first) +
                                      " (their cross-sections share an area; touching is allowed)");
@@ -176,6 +221,9 @@ RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving
             return complete ? RunOutcome::Done : RunOutcome::Cancelled;
         }
 
+        bool ironMoves = false;
+        for (std::size_t i = 0; i < design.Parts.size(); ++i)
+            ironMoves = ironMoves || (isMoving[i] && IsIron(design.Parts[i]));
         // The exact field of the fixed magnets and coils, made once; the reaction, once per offset.
         const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best};
         const auto exact = MakeSources(fixedSources, settings);
@@ -195,10 +243,14 @@ RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving
             const auto progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
             const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
                 shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
-            PartForce f = exact.empty() ? PartForce{}
-                                        : PartForceIn(exact, radii, heights, movingParts, offsets[k], false, how);
-            f.Fz += PartForceIn(reaction, ironRadii, ironHeights, movingParts, offsets[k], false, loose).Fz;
-            out[k] = f;
+            if (ironMoves) {
+                out[k].Fz = -FixedPartsForce(shifted, isMoving, fixedSources, reaction, settings, how, loose);
+            } else {
+                PartForce f = exact.empty() ? PartForce{}
+                                            : PartForceIn(exact, radii, heights, movingParts, offsets[k], false, how);
+                f.Fz += PartForceIn(reaction, ironRadii, ironHeights, movingParts, offsets[k], false, loose).Fz;
+                out[k] = f;
+            }
             control.Report(static_cast<double>(i + 1) / count);
         }
         return RunOutcome::Done;

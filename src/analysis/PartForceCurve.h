@@ -7,7 +7,9 @@
 // parts' exact field plus that reaction (their own field exerts no net force on them). The
 // reaction is a finite-element field, continuous but not smooth across its elements, so its
 // share of the integrals is summed to a looser tolerance than the exact fields' (the solve itself
-// is good to about 1e-4). Iron parts stay fixed: the force on iron is not computed.
+// is good to about 1e-4). Iron may move when every iron part moves: the force on the moving set
+// is then minus the force on the fixed magnets and coils (the whole assembly feels no net force),
+// in the moving sources' field and the reaction; the tests check it against Maxwell's stress.
 
 #include "analysis/PartForce.h"
 #include "infra/RunControl.h"
@@ -15,8 +17,8 @@
 #include <vector>
 
 // Refuses, with InputError, a moving list that is empty, names a part that does not exist or
-// names every part, a moving iron part, and the stiffness of a design with iron (its reaction
-// has no gradient). Messages number parts from `first` (the command line's 1, Python's 0).
+// names every part, a moving iron part while another iron part stays, and the stiffness of a
+// design with iron (its reaction has no gradient). Messages number parts from `first` (the command line's 1, Python's 0).
 void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness, int first = 1);
 
 // Refuses, with InputError, an offset that is not finite or carries a moving part's ends beyond

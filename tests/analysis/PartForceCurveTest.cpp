@@ -5,6 +5,7 @@
 #include "analysis/PartForce.h"
 #include "analysis/PartForceCurve.h"
 #include "model/data/InputError.h"
+#include "model/field/FieldEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,8 @@ TEST(PartForceCurve, RefusalsNameThePartsAndTheOffset)
     const Bad bad[] = {
         {{}, {0}, false, "no moving part given"},
         {{3}, {0}, false, "there is no part 4: the design has 3 parts"},
-        {{2}, {0}, false, "part 3 (\"plate\") is iron: the force on iron is not computed"},
+        {{0, 1, 2}, {0}, false, "every part is moving"},
+        {{2}, {0, 6.5}, false, "at offset 6.5, moving part 3 (\"plate\") overlaps fixed part 1 (\"ring\")"},
         {{0, 1}, {0}, true, "the stiffness is not computed for a design with iron"},
         {{1}, {0, -6.5}, false, "at offset -6.5, moving part 2 (\"coil\") overlaps fixed part 3 (\"plate\")"},
         {{0}, {-5.5}, false, "at offset -5.5, moving part 1 (\"ring\") overlaps fixed part 3 (\"plate\")"},
@@ -180,6 +182,7 @@ TEST(PartForceCurve, RefusalsNameThePartsAndTheOffset)
     }
     // The plate's top is at -10: the coil's bottom at -4 may come down to it, not past it.
     EXPECT_NO_THROW(CheckPartOffsets(d, {1}, {-6, -6 * (1 + 1e-15)}));
+    EXPECT_NO_THROW(CheckPartOffsets(d, {2}, {5, 5 * (1 + 1e-15)}));  // the plate's top up to the ring's bottom
     // Rectangles: the coil (z -4..4) touches the disc above it (z 6..8) at 2 and overlaps it past that.
     EXPECT_NO_THROW(CheckPartOffsets(withoutIron, {1}, {2}));
     try {
@@ -240,4 +243,58 @@ TEST(PartForceCurve, IronPlatePullsAsTheMirrorImage)
             EXPECT_NEAR(curve[i].Fz / expected, 1, 1e-3) << muR << " " << dz;
         }
     }
+}
+
+namespace {
+
+// The axial force on whatever a closed surface of revolution holds, by Maxwell's stress on it:
+// the rectangle r < R, z0 < z < z1 of the half-plane, in the total field (gauss, cm) -> N.
+double MaxwellStress(const FieldEvaluator& field, double R, double z0, double z1)
+{
+    // Trapezoids on steps fine enough for the finite-element field's kinks.
+    auto along = [](double lo, double hi, double step, auto f) {
+        const int n = std::max(1, int(std::ceil((hi - lo) / step)));
+        double sum = 0;
+        for (int i = 0; i <= n; ++i)
+            sum += (i == 0 || i == n ? 0.5 : 1.0) * f(lo + (hi - lo) * i / n);
+        return sum * (hi - lo) / n;
+    };
+    auto face = [&](double z) {  // the integral of (Bz^2 - Br^2) / 2 r dr over the disc at z
+        auto g = [&](double r) {
+            const FieldSample b = field.At(r, z);
+            return 0.5 * (b.Bz * b.Bz - b.Br * b.Br) * r;
+        };
+        return along(0, 3, 0.002, g) + along(3, R, 0.02, g);
+    };
+    const double side = along(z0, z1, 0.01, [&](double z) {
+        const FieldSample b = field.At(R, z);
+        return b.Br * b.Bz * R;
+    });
+    const double mu0 = 4e-7 * M_PI;
+    return 2 * M_PI / mu0 * 1e-12 * (face(z1) - face(z0) + side);
+}
+
+}  // namespace
+
+// A moving iron part: the plate's pull (minus the force on the fixed magnet) against Maxwell's
+// stress on a box around the plate, in air between it and the magnet.
+TEST(PartForceCurve, MovingIronAgainstMaxwellStress)
+{
+    const Design d = Of({Ring(0, 1, 0.5, 1.5, Direction::PlusZ), Plate(1e3)}, LengthUnit::Centimetre);
+    const double onPlate = Curve(d, {1}, {0.0})[0].Fz;
+    const double onMagnet = Curve(d, {0}, {0.0})[0].Fz;
+    const FieldEvaluator total(d, SolverKind::Exact);
+    const double stress = MaxwellStress(total, 45, -25, 0.25);
+    std::printf("plate %.8g N, magnet %.8g N, Maxwell stress around the plate %.8g N (ratio - 1 = %.2g)\n", onPlate,
+                onMagnet, stress, onPlate / stress - 1);
+    EXPECT_GT(onPlate, 0);
+    EXPECT_EQ(onPlate, -onMagnet);
+    EXPECT_NEAR(onPlate / stress, 1, 1e-3);
+    // With a second iron part left fixed the balance does not give the moving one's force.
+    IronPart ring = Plate(10);
+    ring.Name = "ring";
+    ring.Outline = {{5, 1}, {8, 1}, {8, 3}, {5, 3}};
+    const Design two = Of({d.Parts[0], d.Parts[1], ring}, LengthUnit::Centimetre);
+    EXPECT_THROW(CheckMovingParts(two, {1}, false), InputError);
+    EXPECT_NO_THROW(CheckMovingParts(two, {1, 2}, false));
 }
