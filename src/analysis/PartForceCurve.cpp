@@ -187,73 +187,98 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
     }
 }
 
+namespace {
+
+// The parts split by the moving list: the fixed ones, the moving ones, and the fixed magnets and
+// coils (the fixed parts but iron).
+struct Sides {
+    std::vector<bool> IsMoving;
+    Design Fixed, Moving, FixedSources;
+};
+
+Sides Split(const Design& design, const std::vector<int>& moving)
+{
+    Sides s{MovingMask(design, moving), design, design, design};
+    s.Fixed.Parts.clear();
+    s.Moving.Parts.clear();
+    s.FixedSources.Parts.clear();
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        (s.IsMoving[i] ? s.Moving : s.Fixed).Parts.push_back(design.Parts[i]);
+        if (!s.IsMoving[i] && !IsIron(design.Parts[i]))
+            s.FixedSources.Parts.push_back(design.Parts[i]);
+    }
+    return s;
+}
+
+// Without iron: one field of the fixed parts, the offsets spread over the threads.
+RunOutcome CurveWithoutIron(const Sides& s, const std::vector<double>& offsets, bool stiffness, SolverKind solver,
+                            const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
+{
+    const int count = static_cast<int>(offsets.size());
+    const FieldEvaluator fixed(s.Fixed, solver);
+    std::vector<double> radii, heights;
+    PartEdges(s.Fixed, radii, heights);
+    const bool complete = ParallelInOrder::Run(
+        count, RunThreadCount(control.Threads),
+        [&](int i, int) {
+            const auto k = static_cast<std::size_t>(i);
+            out[k] = PartForceIn(fixed.Sources(), radii, heights, s.Moving, offsets[k], stiffness, how);
+        },
+        [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
+    return complete ? RunOutcome::Done : RunOutcome::Cancelled;
+}
+
+// With iron: the reaction solved for the whole shifted design at each offset, one after the other.
+RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector<double>& offsets, SolverKind solver,
+                         const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
+{
+    bool ironMoves = false;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        ironMoves = ironMoves || (s.IsMoving[i] && IsIron(design.Parts[i]));
+    // The exact field of the fixed magnets and coils, made once.
+    const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best};
+    const auto exact = MakeSources(s.FixedSources, settings);
+    std::vector<double> radii, heights, ironRadii, ironHeights;
+    PartEdges(s.FixedSources, radii, heights);
+    PartEdges(s.Fixed, ironRadii, ironHeights);
+    ForceIntegration loose = how;
+    loose.Relative = kIronRelative;
+    loose.Budget = kIronBudget;
+    const int count = static_cast<int>(offsets.size());
+    for (int i = 0; i < count; ++i) {
+        if (control.Cancelled())
+            return RunOutcome::Cancelled;
+        const auto k = static_cast<std::size_t>(i);
+        const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
+        Design drivers = shifted;
+        std::erase_if(drivers.Parts, IsIron);
+        const auto progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+        const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
+            shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
+        if (ironMoves) {
+            out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
+        } else {
+            if (!exact.empty())
+                out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
+            out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+        }
+        control.Report(static_cast<double>(i + 1) / count);
+    }
+    return RunOutcome::Done;
+}
+
+}  // namespace
+
 RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
                             bool stiffness, SolverKind solver, const RunControl& control, std::vector<PartForce>& out)
 {
-    const std::vector<bool> isMoving = MovingMask(design, moving);
-    Design fixedParts = design, movingParts = design, fixedSources = design;
-    fixedParts.Parts.clear();
-    movingParts.Parts.clear();
-    fixedSources.Parts.clear();
-    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        (isMoving[i] ? movingParts : fixedParts).Parts.push_back(design.Parts[i]);
-        if (!isMoving[i] && !IsIron(design.Parts[i]))
-            fixedSources.Parts.push_back(design.Parts[i]);
-    }
-    const int count = static_cast<int>(offsets.size());
+    const Sides sides = Split(design, moving);
     out.assign(offsets.size(), PartForce{});
     ForceIntegration how;
     how.Cancel = control.Cancel;
-
     try {
-        if (!HasIron(design)) {
-            const FieldEvaluator fixed(fixedParts, solver);
-            std::vector<double> radii, heights;
-            PartEdges(fixedParts, radii, heights);
-            const bool complete = ParallelInOrder::Run(
-                count, RunThreadCount(control.Threads),
-                [&](int i, int) {
-                    const auto k = static_cast<std::size_t>(i);
-                    out[k] = PartForceIn(fixed.Sources(), radii, heights, movingParts, offsets[k], stiffness, how);
-                },
-                [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); },
-                [&] { return control.Cancelled(); });
-            return complete ? RunOutcome::Done : RunOutcome::Cancelled;
-        }
-
-        bool ironMoves = false;
-        for (std::size_t i = 0; i < design.Parts.size(); ++i)
-            ironMoves = ironMoves || (isMoving[i] && IsIron(design.Parts[i]));
-        // The exact field of the fixed magnets and coils, made once; the reaction, once per offset.
-        const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best};
-        const auto exact = MakeSources(fixedSources, settings);
-        std::vector<double> radii, heights, ironRadii, ironHeights;
-        PartEdges(fixedSources, radii, heights);
-        PartEdges(fixedParts, ironRadii, ironHeights);
-        ForceIntegration loose = how;
-        loose.Relative = kIronRelative;
-        loose.Budget = kIronBudget;
-        for (int i = 0; i < count; ++i) {
-            if (control.Cancelled())
-                return RunOutcome::Cancelled;
-            const auto k = static_cast<std::size_t>(i);
-            Design shifted = Shifted(design, isMoving, offsets[k]);
-            Design drivers = shifted;
-            std::erase_if(drivers.Parts, IsIron);
-            const auto progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
-            const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
-                shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
-            if (ironMoves) {
-                out[k].Fz = -FixedPartsForce(shifted, isMoving, fixedSources, reaction, settings, how, loose);
-            } else {
-                PartForce f = exact.empty() ? PartForce{}
-                                            : PartForceIn(exact, radii, heights, movingParts, offsets[k], false, how);
-                f.Fz += PartForceIn(reaction, ironRadii, ironHeights, movingParts, offsets[k], false, loose).Fz;
-                out[k] = f;
-            }
-            control.Report(static_cast<double>(i + 1) / count);
-        }
-        return RunOutcome::Done;
+        return HasIron(design) ? CurveWithIron(design, sides, offsets, solver, control, how, out)
+                               : CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);
     } catch (const ForceCancelled&) {
         return RunOutcome::Cancelled;
     } catch (const IronSolveCancelled&) {
