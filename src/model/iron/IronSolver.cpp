@@ -103,7 +103,13 @@ IronSolution::IronSolution(const IronProblem& problem)
     m_dofs.resize(nt);
     m_neighbour.assign(nt, {-1, -1, -1});
     std::vector<std::pair<int, int>> edgeEnds;
+    // A cancel is looked for every few thousand triangles of the set-up and of each assembly.
+    const auto cancelled = [&](std::size_t t) {
+        return t % 4096 == 0 && problem.Cancel && problem.Cancel->load(std::memory_order_relaxed);
+    };
     for (std::size_t t = 0; t < nt; ++t) {
+        if (cancelled(t))
+            throw IronSolveCancelled();
         for (int i = 0; i < 3; ++i)
             m_dofs[t][i] = tris[t][i];
         for (int e = 0; e < 3; ++e) {
@@ -227,6 +233,8 @@ IronSolution::IronSolution(const IronProblem& problem)
         if (jac)
             jac->clear();
         for (std::size_t t = 0; t < nt; ++t) {
+            if (cancelled(t))
+                throw IronSolveCancelled();
             const Shape s = ShapeOf(nodes[tris[t][0]], nodes[tris[t][1]], nodes[tris[t][2]]);
             const int region = m_mesh.Region[t];
             const BHCurve* curve = region >= 0 ? &problem.Parts[region].Curve : nullptr;
