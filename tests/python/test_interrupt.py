@@ -47,7 +47,7 @@ def test_ctrl_c_stops_a_long_call(call, threads, capsys):
         timer.cancel()
     with capsys.disabled():
         print(f"\n{call}, {threads} threads: stopped {stopped - sent[0]:.3f} s after Ctrl-C")
-    # The iron's mesh and its factorisation cannot stop part-way: a solve stops between its stages.
+    # Gmsh cannot stop while it meshes the iron: a solve stops once its mesh is made.
     assert sent and stopped - sent[0] < (15.0 if call == "force with iron" else 2.0), stopped - sent[0]
     # The module still works afterwards.
     assert morvantm.field(d, 0, 0.5).shape == (2,)
