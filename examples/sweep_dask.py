@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """A design sweep on a dask.distributed cluster: a magnetic spring of two ring magnets facing
 each other (magnetised against each other, so they repel), its magnet height against the gap,
-giving the axial force on the upper ring.
+giving the axial force on the upper ring and its axial stiffness.
 
 Each design is built here, pickled (through its design-file text) to a worker, and computed
 there; the work per design is independent, so the sweep's throughput grows with the workers.
-Stiffness is not computed yet (the force alone): the module gives no stiffness so far.
 
     sweep_dask.py                              a LocalCluster of --workers processes
     sweep_dask.py --scheduler tcp://host:8786  a running cluster's scheduler
 
-Writes the table as CSV (height_mm,gap_mm,fz_N) and a plot of force against gap per height.
+Writes the table as CSV (height_mm,gap_mm,fz_N,kz_N_per_mm) and a plot of force and stiffness
+against gap per height.
 """
 import argparse
 import csv
@@ -33,8 +33,10 @@ def spring(height, gap):
 
 
 def axial_force(design):
-    """The force in N along +z on the part named "moving", from the others: a pure function."""
-    return float(morvantm.force(design, "moving", 0.0, threads=1))
+    """(Fz, kz): the force in N along +z on the part named "moving" from the others, and the axial
+    stiffness -dFz/dz in N/mm from the field's gradient: a pure function."""
+    fz, kz = morvantm.force(design, "moving", 0.0, stiffness=True, threads=1)
+    return float(fz), float(kz)
 
 
 def grid(heights, gaps):
@@ -63,9 +65,9 @@ def run_on(client, heights, gaps, per_task=None):
 def write_csv(path, heights, gaps, forces):
     with open(path, "w", newline="") as f:
         out = csv.writer(f, lineterminator="\n")
-        out.writerow(["height_mm", "gap_mm", "fz_N"])
-        for (h, g), fz in zip(grid(heights, gaps), forces):
-            out.writerow([repr(h), repr(g), repr(fz)])
+        out.writerow(["height_mm", "gap_mm", "fz_N", "kz_N_per_mm"])
+        for (h, g), (fz, kz) in zip(grid(heights, gaps), forces):
+            out.writerow([repr(h), repr(g), repr(fz), repr(kz)])
 
 
 def write_plot(path, heights, gaps, forces):
@@ -74,16 +76,20 @@ def write_plot(path, heights, gaps, forces):
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    table = np.array(forces).reshape(len(heights), len(gaps))
-    fig, ax = plt.subplots(figsize=(6.4, 4.2), dpi=100)
+    table = np.array(forces).reshape(len(heights), len(gaps), 2)
+    fig, (left, right) = plt.subplots(1, 2, figsize=(10.4, 4.2), dpi=100)
     shown = heights if len(heights) <= 8 else heights[:: int(np.ceil(len(heights) / 8))]
     for h in shown:
-        ax.plot(gaps, table[list(heights).index(h)], label=f"{h:.3g} mm")
-    ax.set_xlabel("gap (mm)")
-    ax.set_ylabel("repulsion Fz on the upper ring (N)")
-    ax.set_yscale("log")
-    ax.legend(title="magnet height", fontsize="small")
-    ax.set_title(f"Two N42 rings, {INNER:g} to {OUTER:g} mm, facing each other")
+        row = table[list(heights).index(h)]
+        left.plot(gaps, row[:, 0], label=f"{h:.3g} mm")
+        # A repelling spring gets stiffer as the gap closes: -dFz/dz of the upper ring is positive.
+        right.plot(gaps, row[:, 1], label=f"{h:.3g} mm")
+    for ax, what in ((left, "repulsion Fz on the upper ring (N)"), (right, "axial stiffness kz = -dFz/dz (N/mm)")):
+        ax.set_xlabel("gap (mm)")
+        ax.set_ylabel(what)
+        ax.set_yscale("log")
+    left.legend(title="magnet height", fontsize="small")
+    fig.suptitle(f"Two N42 rings, {INNER:g} to {OUTER:g} mm, facing each other")
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)

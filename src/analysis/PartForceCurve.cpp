@@ -236,7 +236,7 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         ironMoves = ironMoves || (s.IsMoving[i] && IsIron(design.Parts[i]));
     // The exact field of the fixed magnets and coils, made once.
-    const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best};
+    const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best, {}};
     const auto exact = MakeSources(s.FixedSources, settings);
     std::vector<double> radii, heights, ironRadii, ironHeights;
     PartEdges(s.FixedSources, radii, heights);
@@ -282,6 +282,8 @@ RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving
     } catch (const ForceCancelled&) {
         return RunOutcome::Cancelled;
     } catch (const IronSolveCancelled&) {
+        return RunOutcome::Cancelled;
+    } catch (const SourcesCancelled&) {
         return RunOutcome::Cancelled;
     }
 }

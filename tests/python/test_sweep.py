@@ -20,8 +20,9 @@ def test_sweep_on_two_workers_equals_a_serial_loop(tmp_path):
     assert forces == sweep.run_serial(heights, gaps)
     with open(table) as f:
         rows = list(csv.reader(f))
-    assert rows[0] == ["height_mm", "gap_mm", "fz_N"]
-    assert [[float(v) for v in row] for row in rows[1:]] == [[h, g, fz] for (h, g), fz in
+    assert rows[0] == ["height_mm", "gap_mm", "fz_N", "kz_N_per_mm"]
+    assert [[float(v) for v in row] for row in rows[1:]] == [[h, g, fz, kz] for (h, g), (fz, kz) in
                                                             zip(sweep.grid(heights, gaps), forces)]
-    assert all(fz > 0 for fz in forces)  # facing rings magnetised against each other repel
+    # Facing rings magnetised against each other repel, more strongly as the gap closes.
+    assert all(fz > 0 and kz > 0 for fz, kz in forces)
     assert plot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
