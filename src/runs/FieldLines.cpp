@@ -1,5 +1,7 @@
 #include "runs/FieldLines.h"
 
+#include "runs/RunField.h"
+
 #include "drawing/PixelMath.h"
 #include "model/data/InputError.h"
 #include "runs/MagnetData.h"
@@ -87,7 +89,7 @@ std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOption
 {
     if (options.UseLineData == 1)
         return StartPointsFrom(ReadLineStarts(state.MagTail));
-    return DefaultStartPoints(ToMagnet(state.Coils), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
+    return DefaultStartPoints(SourceOutlines(state), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
                               state.MagFileName);
 }
 
@@ -124,7 +126,7 @@ TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surfac
     RequireFiniteRange(in.Range);
     in.Starts = TraceStartPoints(state, options);
     in.BLinesFile = state.BLinesFileName;
-    const FieldEvaluator field(ToMagnet(state.Coils), state.Solver);
+    const FieldEvaluator field = RunField(state);
     const TraceResult result = TraceFieldLines(field, in, surface, control);
     state.CoilReport.clear();
     return result;
