@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <variant>
 #include <vector>
 
 const char* QuantityLabel(MapQuantity q) { return q == MapQuantity::Br ? "Br" : q == MapQuantity::Bz ? "Bz" : "|B|"; }
@@ -58,6 +59,31 @@ Region FitRegion(const Magnet& magnet, bool mirror)
         return {mirror ? -30.0 : 0.0, 30.0, 0.0, 30.0};
     const double margin = side / 5;
     return {mirror ? -(rMax + margin) : 0.0, rMax + margin, z0 - margin, z1 + margin};
+}
+
+Region FitRegion(const Design& design, bool mirror)
+{
+    // Every kind counts: its box (an iron outline's bounding box) is all the fit needs.
+    Magnet boxes;
+    for (const Part& part : design.Parts) {
+        Coil c;
+        if (const auto* m = std::get_if<MagnetPart>(&part)) {
+            c.Rmin = m->RInner, c.Rmax = m->ROuter, c.Zmin = m->ZBottom, c.Zmax = m->ZTop;
+        } else if (const auto* coil = std::get_if<CoilPart>(&part)) {
+            c.Rmin = coil->RInner, c.Rmax = coil->ROuter, c.Zmin = coil->ZBottom, c.Zmax = coil->ZTop;
+        } else if (const auto* iron = std::get_if<IronPart>(&part)) {
+            if (iron->Outline.empty())
+                continue;
+            c.Rmin = c.Rmax = iron->Outline.front()[0];
+            c.Zmin = c.Zmax = iron->Outline.front()[1];
+            for (const auto& [r, z] : iron->Outline) {
+                c.Rmin = std::min(c.Rmin, r), c.Rmax = std::max(c.Rmax, r);
+                c.Zmin = std::min(c.Zmin, z), c.Zmax = std::max(c.Zmax, z);
+            }
+        }
+        boxes.Coils.push_back(c);
+    }
+    return FitRegion(boxes, mirror);
 }
 
 Region EqualScales(const Region& region, int width, int height)

@@ -4,6 +4,7 @@
 
 #include "analysis/FieldGrid.h"
 #include "model/data/FieldSample.h"
+#include "model/data/Design.h"
 #include "model/data/Magnet.h"
 
 enum class MapQuantity { B, Br, Bz };
@@ -39,6 +40,8 @@ struct Region {
 // `mirror` the images at -r as well, otherwise r from 0. A magnet with no coils (or no size) gets
 // the computing pages' default range, 0 to 30 in r and z.
 Region FitRegion(const Magnet& magnet, bool mirror);
+// The same over every part of a design (an iron part by its outline's bounding box).
+Region FitRegion(const Design& design, bool mirror);
 
 // `region` grown in r or in z so that one unit takes as many pixels across as up on a `width` x
 // `height` picture: a circle stays a circle. It grows about its centre, except that a region

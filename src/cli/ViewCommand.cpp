@@ -104,9 +104,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
             const Design design = LoadMagnetOption(a->mag, a->length);
-            const Magnet coils = AxialCoils(design);
-
-            const Region fit = FitRegion(coils, a->rr1 && *a->rr1 < 0);
+            const Region fit = FitRegion(design, a->rr1 && *a->rr1 < 0);
             const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
                                a->zr2.value_or(fit.Z1)};
             for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
@@ -129,7 +127,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             FieldPlot plot;
             plot.setViewport(QRect(0, 0, width, height));
             plot.SetUnitLabels(UnitLabel(design.Unit), UnitLabel(a->unit));
-            plot.SetMagnet(coils, asked.R0 < 0);
+            plot.SetDesign(design, asked.R0 < 0);
             plot.ShowRegion(asked);
             const QSize px = plot.MapPixels();
             const Region shown = plot.ShownRegion();

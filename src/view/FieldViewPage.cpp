@@ -3,7 +3,10 @@
 #include "analysis/EdgeCircle.h"
 #include "analysis/FieldGrid.h"
 #include "model/data/InputError.h"
+#include "model/data/DesignFile.h"
 #include "model/data/MagnetReader.h"
+#include "model/field/IronReactionSource.h"
+#include "runs/RunField.h"
 #include "runs/RunState.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/GridContours.h"
@@ -33,8 +36,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 #include <string_view>
 #include <vector>
 
@@ -208,6 +213,7 @@ void CFieldViewPage::LayOut()
 void CFieldViewPage::StartJob()
 {
     m_job = std::make_unique<MapJob>([this](std::shared_ptr<MapStage> stage) { OnStage(std::move(stage)); });
+    connect(&m_buildJob, &BackgroundJob::finished, this, &CFieldViewPage::BuildFinished);
 }
 
 void CFieldViewPage::ConnectView()
@@ -280,6 +286,7 @@ void CFieldViewPage::ConnectControls()
 
 CFieldViewPage::~CFieldViewPage()
 {
+    m_buildJob.CancelAndWait();
     m_job.reset();  // before the plot and the evaluator go
 }
 
@@ -307,39 +314,109 @@ void CFieldViewPage::Reload()
     m_fileLabel->setText(m_fileName);
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
+    if (m_buildJob.Active()) {
+        // The iron's solve cannot be stopped part way: its result is dropped and this comes again.
+        m_buildStale = true;
+        m_progress->setText(QStringLiteral("Solving the iron..."));
+        return;
+    }
+    std::shared_ptr<const FieldEvaluator> field, probe;
     try {
         if (m_fileName.trimmed().isEmpty())
             throw InputError("no magnet data file is named on the computing pages");
-        const ::MagnetFile file = ReadMagnetFile(QFile::encodeName(m_fileName).toStdString());
-        m_magnet = file.magnet;
-        m_field = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Fast);
-        m_probeField = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Plain);
+        m_design = LoadDesignOrMagnetFile(QFile::encodeName(m_fileName).toStdString(), std::nullopt);
+        m_magnet = AxialCoils(m_design);
+        if (!HoldsOtherKinds(m_design)) {
+            // Axial magnets only: their coil table, as the computing pages and `field` take it.
+            field = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Fast);
+            probe = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Plain);
+        } else {
+            CheckRunSolver(m_design, solver);
+            const bool iron = std::any_of(m_design.Parts.begin(), m_design.Parts.end(),
+                                          [](const Part& p) { return std::holds_alternative<IronPart>(p); });
+            if (iron) {
+                StartBuild(solver);
+                return;
+            }
+            // One evaluator for the map and the probes: the other kinds have no separate plain path.
+            field = std::make_shared<const FieldEvaluator>(m_design, solver, EvalPath::Fast);
+            probe = field;
+        }
     } catch (const std::exception& e) {
-        // Nothing of an older file stays on show: the picture would not be of the named file.
-        m_field.reset();
-        m_probeField.reset();
+        m_design = {};
         m_magnet = {};
-        m_plot->ClearMap();
-        m_mapStage.reset();
-        m_plot->SetFluxLines({});
-        m_plot->SetSegment(std::nullopt);
-        m_linesShown = false;
-        m_analysis->SetMagnet(m_magnet, nullptr);
-        m_analysis->Probes().SetField(nullptr);
-        m_plot->SetLevelLines({});
-        UpdateOutlines(true);
-        m_plot->replot();
+        ClearField();
         ShowMessage(QString::fromLocal8Bit(e.what()));
-        ProbeAt(std::nan(""), std::nan(""));
         return;
     }
+    UseField(std::move(field), std::move(probe));
+}
+
+void CFieldViewPage::ClearField()
+{
+    m_field.reset();
+    m_probeField.reset();
+    m_plot->ClearMap();
+    m_mapStage.reset();
+    m_plot->SetFluxLines({});
+    m_fluxPolylines.clear();
+    m_plot->SetSegment(std::nullopt);
+    m_linesShown = false;
+    m_analysis->SetMagnet({}, nullptr);
+    m_analysis->Probes().SetField(nullptr);
+    m_plot->SetLevelLines({});
+    UpdateOutlines(true);
+    m_plot->replot();
+    ProbeAt(std::nan(""), std::nan(""));
+}
+
+void CFieldViewPage::StartBuild(SolverKind solver)
+{
+    // The parts are drawn at once; the map follows the solve.
+    ClearField();
+    ShowMessage({});
+    if (m_fitPending) {
+        m_fitPending = false;
+        m_plot->ShowRegion(FitRegion(m_design, m_mirrorBox->isChecked()));
+        UpdateOutlines(false);
+        m_plot->replot();
+    }
+    m_progress->setText(QStringLiteral("Solving the iron..."));
+    m_buildStale = false;
+    m_built.reset();
+    m_buildJob.Start([this, design = m_design, solver](const BackgroundJob::Context&) {
+        m_built = std::make_shared<const FieldEvaluator>(design, solver, EvalPath::Fast);
+        return RunOutcome::Done;
+    });
+}
+
+void CFieldViewPage::BuildFinished()
+{
+    if (m_buildStale) {
+        m_buildStale = false;
+        m_progress->clear();
+        Reload();
+        return;
+    }
+    m_progress->clear();
+    if (!m_buildJob.Error().empty() || !m_built) {
+        ShowMessage(QString::fromStdString(m_buildJob.Error()));
+        return;
+    }
+    UseField(m_built, m_built);
+}
+
+void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::shared_ptr<const FieldEvaluator> probe)
+{
+    m_field = std::move(field);
+    m_probeField = std::move(probe);
     ShowMessage({});
     UpdateOutlines(true);
     m_plot->SetFluxLines({});
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
-    m_analysis->SetMagnet(m_magnet, m_field);
+    m_analysis->SetDesign(m_design, m_field);
     m_analysis->Probes().SetField(m_probeField);
     if (m_fitPending)
         Fit();
@@ -349,6 +426,8 @@ void CFieldViewPage::Reload()
     // point last probed.
     RefreshProbe();
 }
+
+QString CFieldViewPage::StatusText() const { return m_progress->text(); }
 
 void CFieldViewPage::ViewMoved()
 {
@@ -369,7 +448,7 @@ void CFieldViewPage::UpdateOutlines(bool force)
     if (!force && left == m_outlinesLeft)
         return;
     m_outlinesLeft = left;
-    m_plot->SetMagnet(m_magnet, left);
+    m_plot->SetDesign(m_design, left);
 }
 
 void CFieldViewPage::RefreshProbe()
@@ -385,7 +464,7 @@ void CFieldViewPage::RefreshProbe()
 void CFieldViewPage::Fit()
 {
     m_fitPending = false;
-    m_plot->ShowRegion(FitRegion(m_magnet, m_mirrorBox->isChecked()));
+    m_plot->ShowRegion(FitRegion(m_design, m_mirrorBox->isChecked()));
     UpdateOutlines(false);
     Recompute();
 }
@@ -407,7 +486,7 @@ void CFieldViewPage::Recompute()
     m_rangeTimer.stop();
     if (!m_field) {
         m_plot->replot();
-        return;
+        return;  // none yet (the iron being solved) or none to be had
     }
     MapRequest request;
     request.Field = m_field;
@@ -614,6 +693,13 @@ QString CFieldViewPage::ProbeText() const
     // The value written there is the other sheets' Br only; beside the circle it is unbounded.
     if (OnEdgeCircle(m_magnet, m_probeAt->x(), m_probeAt->y()))
         text += QStringLiteral("   edge circle: Br is infinite here");
+    if (m_probeField)
+        for (const auto& source : m_probeField->Sources())
+            if (const auto* iron = dynamic_cast<const IronReactionSource*>(source.get())) {
+                const double r = std::fabs(m_probeAt->x()), z = m_probeAt->y();
+                if (iron->IronPartAt(r, z) >= 0)
+                    text += QStringLiteral("   in iron, mu_r = %1").arg(Number(iron->MuRAt(r, z)));
+            }
     return text;
 }
 
@@ -750,7 +836,7 @@ bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 void CFieldViewPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_plot->ShowRegion(m_fitPending ? FitRegion(m_magnet, m_mirrorBox->isChecked()) : m_plot->ShownRegion());
+    m_plot->ShowRegion(m_fitPending ? FitRegion(m_design, m_mirrorBox->isChecked()) : m_plot->ShownRegion());
     m_fitPending = false;
     Recompute();
 }
