@@ -6,17 +6,36 @@
 #include <variant>
 #include <vector>
 
-const char* QuantityLabel(MapQuantity q) { return q == MapQuantity::Br ? "Br" : q == MapQuantity::Bz ? "Bz" : "|B|"; }
+const char* QuantityLabel(MapQuantity q)
+{
+    switch (q) {
+    case MapQuantity::Br: return "Br";
+    case MapQuantity::Bz: return "Bz";
+    case MapQuantity::H: return "|H|";
+    case MapQuantity::DemagMargin: return "margin";
+    case MapQuantity::GradB: return "|grad B|";
+    case MapQuantity::BGradB: return "B grad B";
+    default: return "|B|";
+    }
+}
 
 ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log)
 {
+    std::vector<double> values(grid.Values.size());
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = QuantityOf(grid.Values[k], q);
+    return ColourRange(values, q != MapQuantity::B, log && q == MapQuantity::B);
+}
+
+ValueRange ColourRange(const std::vector<double>& values, bool centred, bool log)
+{
     // A few hundred thousand values settle a percentile as well as millions do.
-    const std::size_t n = grid.Values.size();
+    const std::size_t n = values.size();
     const std::size_t stride = std::max<std::size_t>(1, n / 250000);
     std::vector<double> mags;
     mags.reserve(n / stride + 1);
     for (std::size_t k = 0; k < n; k += stride) {
-        const double v = std::fabs(QuantityOf(grid.Values[k], q));
+        const double v = std::fabs(values[k]);
         if (std::isfinite(v))
             mags.push_back(v);
     }
@@ -30,10 +49,8 @@ ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log)
         least = *std::min_element(mags.begin(), mags.begin() + static_cast<std::ptrdiff_t>(at) + 1);
     }
     if (!(top > 0))
-        return log && q == MapQuantity::B ? ValueRange{1e-4, 1}
-               : q == MapQuantity::B      ? ValueRange{0, 1}
-                                          : ValueRange{-1, 1};
-    if (q != MapQuantity::B)
+        return centred ? ValueRange{-1, 1} : log ? ValueRange{1e-4, 1} : ValueRange{0, 1};
+    if (centred)
         return {-top, top};
     if (!log)
         return {0, top};

@@ -48,15 +48,14 @@ QCPColorGradient MagnitudeGradient()
     return g;
 }
 
-QCPColorGradient DivergingGradient()
+QCPColorGradient DivergingGradient(bool negativeRed)
 {
     QCPColorGradient g;
     g.clearColorStops();
-    g.setColorStopAt(0.0, QColor(0x3b, 0x4c, 0xc0));
-    g.setColorStopAt(0.25, QColor(0x8d, 0xb0, 0xfe));
-    g.setColorStopAt(0.5, QColor(0xee, 0xee, 0xee));
-    g.setColorStopAt(0.75, QColor(0xf4, 0x9a, 0x7b));
-    g.setColorStopAt(1.0, QColor(0xb4, 0x04, 0x26));
+    const QColor stops[] = {QColor(0x3b, 0x4c, 0xc0), QColor(0x8d, 0xb0, 0xfe), QColor(0xee, 0xee, 0xee),
+                            QColor(0xf4, 0x9a, 0x7b), QColor(0xb4, 0x04, 0x26)};
+    for (int k = 0; k < 5; ++k)
+        g.setColorStopAt((negativeRed ? 4 - k : k) / 4.0, stops[k]);
     g.setColorInterpolation(QCPColorGradient::ciRGB);
     g.setNanHandling(QCPColorGradient::nhTransparent);
     return g;
@@ -116,7 +115,7 @@ void FieldPlot::SetUnitLabels(const QString& length, const QString& field)
 
 void FieldPlot::UpdateScaleLabel()
 {
-    m_scale->axis()->setLabel(QStringLiteral("%1 (%2)").arg(m_quantity, m_fieldUnit));
+    m_scale->axis()->setLabel(QStringLiteral("%1 (%2)").arg(m_quantity, m_valueUnit.isEmpty() ? m_fieldUnit : m_valueUnit));
 }
 
 QCPCurve* FieldPlot::AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour,
@@ -356,6 +355,29 @@ void FieldPlot::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, do
         m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
     m_map->setVisible(true);
     m_quantity = QString::fromLatin1(QuantityLabel(quantity));
+    m_valueUnit.clear();
+    UpdateScaleLabel();
+}
+
+void FieldPlot::SetValues(const GridBox& b, const std::vector<double>& values, const QString& label,
+                          const QString& unit, bool centred, bool negativeRed)
+{
+    auto* cells = new QCPColorMapData(b.Cols, b.Rows, QCPRange(b.R0, b.R1), QCPRange(b.Z0, b.Z1));
+    for (int j = 0; j < b.Rows; ++j)
+        for (int i = 0; i < b.Cols; ++i) {
+            const double v = values[static_cast<std::size_t>(j) * static_cast<std::size_t>(b.Cols) +
+                                    static_cast<std::size_t>(i)];
+            cells->setCell(i, j, std::isfinite(v) ? v : std::nan(""));
+        }
+    m_map->setData(cells, false);
+    const ValueRange range = ColourRange(values, centred, false);
+    m_map->setGradient(!centred ? MagnitudeGradient() : negativeRed ? DivergingGradient(true) : DivergingGradient());
+    m_scale->setDataScaleType(QCPAxis::stLinear);
+    m_scale->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    m_map->setDataRange(QCPRange(range.Lo, range.Hi));
+    m_map->setVisible(true);
+    m_quantity = label;
+    m_valueUnit = unit;
     UpdateScaleLabel();
 }
 

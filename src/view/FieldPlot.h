@@ -35,6 +35,12 @@ public:
     // The values of `grid`, of `quantity`, `log` only for |B|; `fieldScale` converts gauss to
     // the shown field unit.
     void SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, double fieldScale = 1.0);
+    // Values in the unit shown at the points of `box` (the point (i, j) at j * Cols + i; NaN: no
+    // colour), for a quantity other than the field's: the scale labelled `label (unit)`, centred
+    // on 0 with a diverging gradient (`negativeRed`: red below 0) or from 0 with the magnitude's.
+    // The fixed range is not applied.
+    void SetValues(const GridBox& box, const std::vector<double>& values, const QString& label, const QString& unit,
+                   bool centred, bool negativeRed);
     void ClearMap();
     // A colour scale from `lo` to `hi` in the shown field unit, kept for every map until cleared
     // (none: each map's own range).
@@ -102,9 +108,11 @@ private:
     QString m_lengthUnit = QStringLiteral("cm");
     QString m_fieldUnit = QStringLiteral("G");
     QString m_quantity = QStringLiteral("|B|");
+    QString m_valueUnit;  // the scale's unit when it is not the field's
 };
 
 // The colour gradients: perceptually uniform from dark blue-violet to yellow for |B|; blue through
-// light grey to red, centred on 0, for Br and Bz.
+// light grey to red, centred on 0, for Br and Bz (`negativeRed`: the other way round, for the
+// demagnetisation margin, whose negative values are the warning).
 QCPColorGradient MagnitudeGradient();
-QCPColorGradient DivergingGradient();
+QCPColorGradient DivergingGradient(bool negativeRed = false);

@@ -2,6 +2,7 @@
 
 #include "analysis/EdgeCircle.h"
 #include "analysis/FieldGrid.h"
+#include "analysis/MapQuantities.h"
 #include "model/data/InputError.h"
 #include "model/data/DesignFile.h"
 #include "model/data/MagnetReader.h"
@@ -66,6 +67,17 @@ QString Number(double v)
     return QString::fromLatin1(text);
 }
 
+// The unit of a derived quantity as the scale and the probe show it.
+QString BaseUnitLabel(QuantityBase base, const Units& units)
+{
+    switch (base) {
+    case QuantityBase::KiloAmperePerMetre: return QStringLiteral("kA/m");
+    case QuantityBase::GaussPerLength: return UnitLabel(units.Field) + QLatin1Char('/') + UnitLabel(units.Length);
+    case QuantityBase::TeslaSquaredPerMetre: return QStringLiteral("T\u00b2/m");
+    default: return UnitLabel(units.Field);
+    }
+}
+
 template <class W>
 W* Named(W* widget, const char* name)
 {
@@ -106,7 +118,22 @@ void CFieldViewPage::MakeControls()
     m_fileLabel->setMinimumWidth(40);
     m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_quantityBox = Named(new QComboBox(this), "Quantity");
-    m_quantityBox->addItems({QStringLiteral("|B|"), QStringLiteral("Br"), QStringLiteral("Bz")});
+    // In MapQuantity's order.
+    m_quantityBox->addItems({QStringLiteral("|B|"), QStringLiteral("Br"), QStringLiteral("Bz"), QStringLiteral("|H|"),
+                             QStringLiteral("Demag. margin"), QStringLiteral("|grad |B||"),
+                             QStringLiteral("B\u00b7grad B")});
+    m_quantityBox->setItemData(3, QStringLiteral("H = B/\u03bc0 - M, M of the magnet the point is in (kA/m)"),
+                               Qt::ToolTipRole);
+    m_quantityBox->setItemData(4,
+                               QStringLiteral("Inside magnets with a grade: HcJ + H\u00b7M/|M| (kA/m); below 0 the "
+                                              "magnet risks irreversible demagnetisation"),
+                               Qt::ToolTipRole);
+    m_quantityBox->setItemData(5, QStringLiteral("The gradient of |B| (field unit per length unit; exact solver)"),
+                               Qt::ToolTipRole);
+    m_quantityBox->setItemData(6,
+                               QStringLiteral("|B| |grad |B||, the force density on soft particles (T\u00b2/m; "
+                                              "exact solver)"),
+                               Qt::ToolTipRole);
     m_logBox = Named(new QCheckBox(QStringLiteral("Log"), this), "Log");
     m_mirrorBox = Named(new QCheckBox(QStringLiteral("Mirror"), this), "Mirror");
     m_solverBox = Named(new QComboBox(this), "Solver");
@@ -427,6 +454,8 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     RefreshProbe();
 }
 
+QString CFieldViewPage::QuantityUnitLabel(MapQuantity q) const { return BaseUnitLabel(BaseOf(q), m_units); }
+
 QString CFieldViewPage::StatusText() const { return m_progress->text(); }
 
 void CFieldViewPage::ViewMoved()
@@ -471,9 +500,16 @@ void CFieldViewPage::Fit()
 
 void CFieldViewPage::SettingsChanged()
 {
-    // The map holds every component: another quantity or scale needs no new computation.
+    // The map holds every component: another quantity or scale needs no new computation, unless
+    // it needs the gradient the map was computed without.
     m_logBox->setEnabled(m_quantityBox->currentIndex() == 0);
+    const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
+    if (NeedsGradient(quantity) && m_mapStage && m_mapStage->Grid.Gradients.empty()) {
+        Recompute();
+        return;
+    }
     ShowMapStage();
+    ShowProbe();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -495,6 +531,7 @@ void CFieldViewPage::Recompute()
     request.Cols = std::max(2, px.width());
     request.Rows = std::max(2, px.height());
     request.FluxLines = m_fluxLines->value();
+    request.Gradient = NeedsGradient(static_cast<MapQuantity>(m_quantityBox->currentIndex()));
     m_lastId = m_job->Submit(request);
     m_linesShown = false;
     if (request.FluxLines == 0) {
@@ -539,6 +576,18 @@ void CFieldViewPage::ShowMapStage()
 void CFieldViewPage::ShowGrid(const FieldGrid& grid)
 {
     const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
+    if (BaseOf(quantity) != QuantityBase::Gauss) {
+        // Computed from the map's field (and gradient) at the pixels, in the quantity's unit.
+        std::vector<double> values = QuantityValues(grid, quantity, m_design, MetresPer(m_units.Length));
+        const QString unit = QuantityUnitLabel(quantity);
+        if (BaseOf(quantity) == QuantityBase::GaussPerLength)
+            for (double& v : values)
+                v = FromGauss(v, m_units.Field);
+        m_plot->SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
+                          CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
+        ShowLevelLines(grid);
+        return;
+    }
     if (m_fixedGauss)
         m_plot->SetFixedRange(
             std::pair{FromGauss(m_fixedGauss->first, m_units.Field), FromGauss(m_fixedGauss->second, m_units.Field)});
@@ -672,6 +721,14 @@ void CFieldViewPage::ProbeAt(double r, double z)
     m_probe = s;
     m_probeFlux = m_probeField->Flux(std::fabs(r), z);
     m_probeAt = QPointF(r, z);
+    m_probeGradient.reset();
+    if (m_probeField->Solver() == SolverKind::Exact) {
+        try {
+            m_probeGradient = m_probeField->Gradient(std::fabs(r), z);
+        } catch (const std::exception&) {
+            // A source without a gradient (the iron's reaction): the probe goes without.
+        }
+    }
     ShowProbe();
 }
 
@@ -690,6 +747,7 @@ QString CFieldViewPage::ProbeText() const
             .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
                  Number(FromGauss(m_probe->Bz, f)), Number(FromGauss(m_probe->Bmag, f)),
                  Number(FromGauss(*m_probeFlux, f)), len, b);
+    text += DerivedProbeText();
     // The value written there is the other sheets' Br only; beside the circle it is unbounded.
     if (OnEdgeCircle(m_magnet, m_probeAt->x(), m_probeAt->y()))
         text += QStringLiteral("   edge circle: Br is infinite here");
@@ -700,6 +758,26 @@ QString CFieldViewPage::ProbeText() const
                 if (iron->IronPartAt(r, z) >= 0)
                     text += QStringLiteral("   in iron, mu_r = %1").arg(Number(iron->MuRAt(r, z)));
             }
+    return text;
+}
+
+QString CFieldViewPage::DerivedProbeText() const
+{
+    // |H| everywhere, the margin inside a magnet with a grade, the gradient's quantities where
+    // the field has a gradient (not with the slices, nor with iron).
+    const double r = m_probeAt->x(), z = m_probeAt->y(), metres = MetresPer(m_units.Length);
+    const MarginZones zones(m_design);
+    QString text = QStringLiteral("   |H| = %1 kA/m")
+                       .arg(Number(QuantityAt(MapQuantity::H, m_design, zones, r, z, *m_probe, nullptr, metres)));
+    if (const std::optional<double> margin = zones.MarginAt(r, z, *m_probe))
+        text += QStringLiteral("   margin = %1 kA/m").arg(Number(*margin));
+    if (!m_probeGradient)
+        return text;
+    const double grad = QuantityAt(MapQuantity::GradB, m_design, zones, r, z, *m_probe, &*m_probeGradient, metres);
+    const double force = QuantityAt(MapQuantity::BGradB, m_design, zones, r, z, *m_probe, &*m_probeGradient, metres);
+    if (std::isfinite(grad))
+        text += QStringLiteral("   |grad |B|| = %1 %2   B\u00b7grad B = %3 T\u00b2/m")
+                    .arg(Number(FromGauss(grad, m_units.Field)), QuantityUnitLabel(MapQuantity::GradB), Number(force));
     return text;
 }
 

@@ -133,6 +133,8 @@ private:
     void OnStage(std::shared_ptr<MapStage> stage);
     void ShowMapStage();
     void ShowProbe();
+    QString DerivedProbeText() const;
+    QString QuantityUnitLabel(MapQuantity q) const;
     void ShowMessage(const QString& text);
     void OnExport();
     void OnExportData();
@@ -181,6 +183,7 @@ private:
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
     std::optional<FieldSample> m_probe;
+    std::optional<FieldGradient> m_probeGradient;
     std::optional<QPointF> m_probeAt;
     Units m_units;
     std::shared_ptr<MapStage> m_mapStage;  // the map on show, in gauss
