@@ -4,6 +4,7 @@ add_executable(analysis_tests
   analysis/PartForceTest.cpp
   analysis/FieldAlongLineTest.cpp
   analysis/FieldGridTest.cpp
+  analysis/MapQuantitiesTest.cpp
   analysis/FluxLinesTest.cpp
   analysis/QuadratureTest.cpp
 )
