@@ -1,6 +1,6 @@
 #include "analysis/Demagnetisation.h"
 
-#include "analysis/MapQuantities.h"
+#include "analysis/Coercivity.h"
 #include "infra/CsvText.h"
 #include "model/data/Materials.h"
 #include "model/field/Magnetisation.h"

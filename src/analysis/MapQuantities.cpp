@@ -25,18 +25,6 @@ bool CentredOnZero(MapQuantity q)
     return q == MapQuantity::Br || q == MapQuantity::Bz || q == MapQuantity::DemagMargin;
 }
 
-std::optional<double> PartCoercivity(const MagnetPart& part, double designTemperature)
-{
-    std::string grade = part.Material;
-    if (grade.empty() && part.Br) {
-        if (const Material* g = MaterialOfNI(NIOfRemanence(*part.Br, Direction::PlusZ)))
-            grade = std::string(g->Name);
-    }
-    if (grade.empty())
-        return std::nullopt;
-    return GradeCoercivity(grade, part.Temperature.value_or(designTemperature));
-}
-
 MarginZones::MarginZones(const Design& design) : m_design(design)
 {
     for (const Part& p : design.Parts) {

@@ -21,10 +21,6 @@ bool NeedsGradient(MapQuantity q);
 // Whether its colour scale is centred on 0 (Br, Bz and the margin).
 bool CentredOnZero(MapQuantity q);
 
-// The intrinsic coercivity of a magnet part at its temperature (kA/m): its grade's, or for a
-// part typed by Br the grade whose remanence it is exactly; none without a grade.
-std::optional<double> PartCoercivity(const MagnetPart& part, double designTemperature);
-
 // The magnets of a design as the margin needs them, made once for a whole grid.
 class MarginZones {
 public:
