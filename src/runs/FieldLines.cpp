@@ -142,7 +142,7 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
     const double stepLength = std::fabs(range.Rr2 - range.Rr1) * 0.01;
 
     // The frame: a square whose lower-left corner is (x0, y0), right of the middle.
-    const TracerFrame frame = DrawTracerFrame(surface, range, field.GetMagnet());
+    const TracerFrame frame = DrawTracerFrame(surface, range, DrawnParts(field));
 
     OutputFile file;
     file.Open(in.BLinesFile, "field-line file");

@@ -17,7 +17,7 @@ FluxLinesRunResult RunFluxLines(const FieldEvaluator& field, const FluxLinesInpu
     FluxLinesHooks hooks;
     // Nothing is drawn or opened for a refused run.
     hooks.Ready = [&](const FluxLinesResult&) {
-        frame = DrawTracerFrame(surface, in.Range, field.GetMagnet());
+        frame = DrawTracerFrame(surface, in.Range, DrawnParts(field));
         file.Open(in.BLinesFile, "field-line file");
     };
     hooks.LevelDone = [&](const std::vector<FluxContour>& lines) {

@@ -51,3 +51,8 @@ Magnet SourceOutlines(const RunState& state)
 {
     return state.DesignRead ? SourceOutlines(*state.DesignRead) : ToMagnet(state.Coils);
 }
+
+Magnet DrawnParts(const FieldEvaluator& field)
+{
+    return HoldsOtherKinds(field.GetDesign()) ? SourceOutlines(field.GetDesign()) : field.GetMagnet();
+}

@@ -25,3 +25,6 @@ FieldEvaluator RunField(const RunState& state);
 Magnet SourceOutlines(const Design& design);
 // Those of the state's file: its coil table when it has no design.
 Magnet SourceOutlines(const RunState& state);
+// The parts a run's picture draws as rectangles: the evaluator's coil table, or with other kinds
+// every magnet and coil of its design.
+Magnet DrawnParts(const FieldEvaluator& field);

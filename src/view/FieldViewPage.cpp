@@ -176,6 +176,11 @@ void CFieldViewPage::MakeControls()
     m_exportData->setToolTip(QStringLiteral("The map's values as CSV: r, z, Br, Bz, |B|"));
     m_probeLabel = Named(new QLabel(this), "Probe");
     m_probeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Two lines, the field and then what is derived from it, kept at that height so the plot does
+    // not jump as the mouse moves; a long line is cut rather than widening the window.
+    m_probeLabel->setMinimumWidth(40);
+    m_probeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_probeLabel->setFixedHeight(2 * m_probeLabel->fontMetrics().lineSpacing() + 4);
     m_progress = Named(new QLabel(this), "Progress");
 }
 
@@ -403,7 +408,7 @@ void CFieldViewPage::StartBuild(SolverKind solver)
     ClearField();
     ShowMessage({});
     if (m_fitPending) {
-        m_fitPending = false;
+        // Fit again once the field is there (and on show, when the page's size is known).
         m_plot->ShowRegion(FitRegion(m_design, m_mirrorBox->isChecked()));
         UpdateOutlines(false);
         m_plot->replot();
@@ -767,7 +772,7 @@ QString CFieldViewPage::DerivedProbeText() const
     // the field has a gradient (not with the slices, nor with iron).
     const double r = m_probeAt->x(), z = m_probeAt->y(), metres = MetresPer(m_units.Length);
     const MarginZones zones(m_design);
-    QString text = QStringLiteral("   |H| = %1 kA/m")
+    QString text = QStringLiteral("\n|H| = %1 kA/m")
                        .arg(Number(QuantityAt(MapQuantity::H, m_design, zones, r, z, *m_probe, nullptr, metres)));
     if (const std::optional<double> margin = zones.MarginAt(r, z, *m_probe))
         text += QStringLiteral("   margin = %1 kA/m").arg(Number(*margin));
