@@ -2,6 +2,7 @@
 
 #include "analysis/Coercivity.h"
 #include "model/data/Materials.h"
+#include "model/field/IronReactionSource.h"
 #include "model/field/Magnetisation.h"
 
 #include <cmath>
@@ -54,15 +55,23 @@ std::optional<double> MarginZones::MarginAt(double r, double z, const FieldSampl
     return std::nullopt;
 }
 
+PermeabilityAt IronPermeability(const FieldEvaluator& field)
+{
+    for (const auto& source : field.Sources())
+        if (auto iron = std::dynamic_pointer_cast<const IronReactionSource>(source))
+            return [iron](double r, double z) { return iron->MuRAt(std::fabs(r), z); };
+    return {};
+}
+
 double QuantityAt(MapQuantity q, const Design& design, const MarginZones& zones, double r, double z,
-                  const FieldSample& b, const FieldGradient* g, double metres)
+                  const FieldSample& b, const FieldGradient* g, double metres, double muR)
 {
     const double none = std::nan("");
     switch (q) {
     case MapQuantity::B:
     case MapQuantity::Br:
     case MapQuantity::Bz: return QuantityOf(b, q);
-    case MapQuantity::H: return FieldStrengthOf(b.Br, b.Bz, MagnetisationAt(design, r, z)).H;
+    case MapQuantity::H: return FieldStrengthOf(b.Br / muR, b.Bz / muR, MagnetisationAt(design, r, z)).H;
     case MapQuantity::DemagMargin: return zones.MarginAt(r, z, b).value_or(none);
     case MapQuantity::GradB:
     case MapQuantity::BGradB: {
@@ -82,7 +91,8 @@ double QuantityAt(MapQuantity q, const Design& design, const MarginZones& zones,
     return none;
 }
 
-std::vector<double> QuantityValues(const FieldGrid& grid, MapQuantity q, const Design& design, double metres)
+std::vector<double> QuantityValues(const FieldGrid& grid, MapQuantity q, const Design& design, double metres,
+                                   const PermeabilityAt& muR)
 {
     const MarginZones zones(design);
     const bool gradients = grid.Gradients.size() == grid.Values.size();
@@ -91,8 +101,9 @@ std::vector<double> QuantityValues(const FieldGrid& grid, MapQuantity q, const D
         for (int i = 0; i < grid.Box.Cols; ++i) {
             const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(grid.Box.Cols) +
                                   static_cast<std::size_t>(i);
-            out[k] = QuantityAt(q, design, zones, grid.Box.R(i), grid.Box.Z(j), grid.Values[k],
-                                gradients ? &grid.Gradients[k] : nullptr, metres);
+            const double r = grid.Box.R(i), z = grid.Box.Z(j);
+            out[k] = QuantityAt(q, design, zones, r, z, grid.Values[k], gradients ? &grid.Gradients[k] : nullptr,
+                                metres, q == MapQuantity::H && muR ? muR(r, z) : 1.0);
         }
     return out;
 }

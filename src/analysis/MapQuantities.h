@@ -9,6 +9,9 @@
 #include "model/data/Design.h"
 #include "model/field/FieldSource.h"
 
+#include "model/field/FieldEvaluator.h"
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,11 +44,18 @@ private:
     std::vector<Zone> m_zones;
 };
 
+// The relative permeability at (r, z): the solved iron's there, 1 in air and in magnets.
+using PermeabilityAt = std::function<double(double r, double z)>;
+// That of the evaluator's iron; empty without iron.
+PermeabilityAt IronPermeability(const FieldEvaluator& field);
+
 // The quantity at one point from the field (and its gradient for the gradient quantities), in its
-// base unit; NaN where it has no value. `metres` is the metres per length unit (T^2/m).
+// base unit; NaN where it has no value. `metres` is the metres per length unit (T^2/m); `muR` the
+// relative permeability there (in iron H = B / (mu0 mu_r)).
 double QuantityAt(MapQuantity q, const Design& design, const MarginZones& zones, double r, double z,
-                  const FieldSample& b, const FieldGradient* gradient, double metres);
+                  const FieldSample& b, const FieldGradient* gradient, double metres, double muR = 1);
 
 // The quantity at every point of the grid (the point (i, j) at j * Cols + i), in its base unit;
 // NaN where it has no value, and everywhere for a gradient quantity when the grid has no gradients.
-std::vector<double> QuantityValues(const FieldGrid& grid, MapQuantity q, const Design& design, double metres);
+std::vector<double> QuantityValues(const FieldGrid& grid, MapQuantity q, const Design& design, double metres,
+                                   const PermeabilityAt& muR = {});

@@ -171,7 +171,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (BaseOf(quantity) == QuantityBase::Gauss) {
                 plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
             } else {
-                std::vector<double> values = QuantityValues(grid, quantity, design, MetresPer(design.Unit));
+                std::vector<double> values =
+                    QuantityValues(grid, quantity, design, MetresPer(design.Unit), IronPermeability(field));
                 QString unit = QStringLiteral("kA/m");
                 if (BaseOf(quantity) == QuantityBase::GaussPerLength) {
                     for (double& v : values)

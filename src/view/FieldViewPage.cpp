@@ -583,7 +583,8 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
     const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
     if (BaseOf(quantity) != QuantityBase::Gauss) {
         // Computed from the map's field (and gradient) at the pixels, in the quantity's unit.
-        std::vector<double> values = QuantityValues(grid, quantity, m_design, MetresPer(m_units.Length));
+        std::vector<double> values = QuantityValues(grid, quantity, m_design, MetresPer(m_units.Length),
+                                                    m_field ? IronPermeability(*m_field) : PermeabilityAt{});
         const QString unit = QuantityUnitLabel(quantity);
         if (BaseOf(quantity) == QuantityBase::GaussPerLength)
             for (double& v : values)
@@ -772,8 +773,10 @@ QString CFieldViewPage::DerivedProbeText() const
     // the field has a gradient (not with the slices, nor with iron).
     const double r = m_probeAt->x(), z = m_probeAt->y(), metres = MetresPer(m_units.Length);
     const MarginZones zones(m_design);
+    const PermeabilityAt muR = m_probeField ? IronPermeability(*m_probeField) : PermeabilityAt{};
     QString text = QStringLiteral("\n|H| = %1 kA/m")
-                       .arg(Number(QuantityAt(MapQuantity::H, m_design, zones, r, z, *m_probe, nullptr, metres)));
+                       .arg(Number(QuantityAt(MapQuantity::H, m_design, zones, r, z, *m_probe, nullptr, metres,
+                                              muR ? muR(r, z) : 1.0)));
     if (const std::optional<double> margin = zones.MarginAt(r, z, *m_probe))
         text += QStringLiteral("   margin = %1 kA/m").arg(Number(*margin));
     if (!m_probeGradient)

@@ -666,6 +666,10 @@ private slots:
         QVERIFY2(m_page->ProbeText().contains(QStringLiteral("in iron, mu_r = 1000")), qPrintable(m_page->ProbeText()));
         const FieldSample want = core.At(5, -2.5);
         QVERIFY(std::fabs(m_page->ProbeSample()->Bz - want.Bz) <= 1e-9 * want.Bmag);
+        // In the iron H = B / (mu0 mu_r): gauss over 0.4 pi is A/cm, a tenth of that kA/m.
+        char h[32];
+        std::snprintf(h, sizeof h, "|H| = %.6g kA/m", m_page->ProbeSample()->Bmag / (0.4 * M_PI) / 10 / 1000);
+        QVERIFY2(m_page->ProbeText().contains(QString::fromLatin1(h)), qPrintable(m_page->ProbeText()));
         m_page->ProbeAt(5, 3);
         QVERIFY(!m_page->ProbeText().contains(QStringLiteral("in iron")));
         QVERIFY(m_page->ProbeText().contains(QStringLiteral("|H| = ")));
