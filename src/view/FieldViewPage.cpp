@@ -356,7 +356,9 @@ void CFieldViewPage::Reload()
     try {
         if (m_fileName.trimmed().isEmpty())
             throw InputError("no magnet data file is named on the computing pages");
-        m_design = LoadDesignOrMagnetFile(QFile::encodeName(m_fileName).toStdString(), std::nullopt);
+        const std::string path = QFile::encodeName(m_fileName).toStdString();
+        m_design = LoadDesignOrMagnetFile(path, std::nullopt);
+        m_designFile = IsDesignFile(path);
         m_magnet = AxialCoils(m_design);
         if (!HoldsOtherKinds(m_design)) {
             // Axial magnets only: their coil table, as the computing pages and `field` take it.
@@ -459,7 +461,14 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     RefreshProbe();
 }
 
-QString CFieldViewPage::QuantityUnitLabel(MapQuantity q) const { return BaseUnitLabel(BaseOf(q), m_units); }
+QString CFieldViewPage::QuantityUnitLabel(MapQuantity q) const
+{
+    Units units = m_units;
+    units.Length = FileLength();
+    return BaseUnitLabel(BaseOf(q), units);
+}
+
+LengthUnit CFieldViewPage::FileLength() const { return m_designFile ? m_design.Unit : m_units.Length; }
 
 QString CFieldViewPage::StatusText() const { return m_progress->text(); }
 
@@ -583,7 +592,7 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
     const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
     if (BaseOf(quantity) != QuantityBase::Gauss) {
         // Computed from the map's field (and gradient) at the pixels, in the quantity's unit.
-        std::vector<double> values = QuantityValues(grid, quantity, m_design, MetresPer(m_units.Length),
+        std::vector<double> values = QuantityValues(grid, quantity, m_design, MetresPer(FileLength()),
                                                     m_field ? IronPermeability(*m_field) : PermeabilityAt{});
         const QString unit = QuantityUnitLabel(quantity);
         if (BaseOf(quantity) == QuantityBase::GaussPerLength)
@@ -771,7 +780,7 @@ QString CFieldViewPage::DerivedProbeText() const
 {
     // |H| everywhere, the margin inside a magnet with a grade, the gradient's quantities where
     // the field has a gradient (not with the slices, nor with iron).
-    const double r = m_probeAt->x(), z = m_probeAt->y(), metres = MetresPer(m_units.Length);
+    const double r = m_probeAt->x(), z = m_probeAt->y(), metres = MetresPer(FileLength());
     const MarginZones zones(m_design);
     const PermeabilityAt muR = m_probeField ? IronPermeability(*m_probeField) : PermeabilityAt{};
     QString text = QStringLiteral("\n|H| = %1 kA/m")

@@ -135,6 +135,9 @@ private:
     void ShowProbe();
     QString DerivedProbeText() const;
     QString QuantityUnitLabel(MapQuantity q) const;
+    // The unit of the file's lengths: a design file's own, the Units menu's for a magnet data
+    // file (whose lengths have none). It sizes the gradients' units.
+    LengthUnit FileLength() const;
     void ShowMessage(const QString& text);
     void OnExport();
     void OnExportData();
@@ -153,6 +156,7 @@ private:
     std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
     Magnet m_magnet;    // the axially magnetised magnets (edge circles)
     Design m_design;    // every part of the file
+    bool m_designFile = false;
     bool m_fitPending = true;
     bool m_reequalise = false;
 
