@@ -11,7 +11,7 @@ packages=(
   xdotool imagemagick
   clang libclang-rt-dev
   python3-dev pybind11-dev python3-numpy python3-pytest python3-distributed python3-matplotlib
-  libtomlplusplus-dev libgmsh-dev libeigen3-dev
+  libtomlplusplus-dev libgmsh-dev libeigen3-dev libsuitesparse-dev libopenblas0-pthread
 )
 missing=()
 for p in "${packages[@]}"; do

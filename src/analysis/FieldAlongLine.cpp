@@ -6,13 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Points per block of work: enough to keep a thread busy, few enough for prompt progress.
-constexpr int kBlock = 64;
-
-}  // namespace
-
 void CheckSegment(const SegmentInput& in)
 {
     if (in.Points < 2)
@@ -25,8 +18,9 @@ void CheckSegment(const SegmentInput& in)
 }
 
 RunOutcome FieldAlongSegment(const FieldEvaluator& field, const SegmentInput& in, const RunControl& control,
-                             std::vector<LineSample>& samples)
+                             std::vector<LineSample>& samples, int blockPoints)
 {
+    const int block = std::max(1, blockPoints);
     CheckSegment(in);
     const double length = std::hypot(in.R2 - in.R1, in.Z2 - in.Z1);
     const int last = in.Points - 1;
@@ -40,15 +34,15 @@ RunOutcome FieldAlongSegment(const FieldEvaluator& field, const SegmentInput& in
         p.Z = std::lerp(in.Z1, in.Z2, t);
     }
 
-    const int blocks = (in.Points + kBlock - 1) / kBlock;
+    const int blocks = (in.Points + block - 1) / block;
     const int threads = RunThreadCount(control.Threads);
     std::vector<std::vector<double>> r(static_cast<std::size_t>(ParallelInOrder::Slots(threads))), z(r.size());
     std::vector<std::vector<FieldSample>> out(r.size());
     const bool complete = ParallelInOrder::Run(
         blocks, threads,
         [&](int b, int slot) {
-            const std::size_t first = static_cast<std::size_t>(b) * kBlock;
-            const std::size_t n = std::min<std::size_t>(kBlock, samples.size() - first);
+            const std::size_t first = static_cast<std::size_t>(b) * block;
+            const std::size_t n = std::min<std::size_t>(block, samples.size() - first);
             auto& rs = r[static_cast<std::size_t>(slot)];
             auto& zs = z[static_cast<std::size_t>(slot)];
             auto& fs = out[static_cast<std::size_t>(slot)];

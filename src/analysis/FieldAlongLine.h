@@ -27,5 +27,7 @@ void CheckSegment(const SegmentInput& input);
 // The samples, first point to last, into `samples` (resized to the point count). Checks the
 // input first. Points are spread over control.Threads in blocks; progress is reported after each
 // block, and a raised cancel flag stops the run between blocks (the samples are then incomplete).
+// `blockPoints` (at least 1) sets the block: fewer points for costly ones stop sooner; the values
+// do not depend on it.
 RunOutcome FieldAlongSegment(const FieldEvaluator& field, const SegmentInput& input, const RunControl& control,
-                             std::vector<LineSample>& samples);
+                             std::vector<LineSample>& samples, int blockPoints = 64);

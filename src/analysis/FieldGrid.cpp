@@ -125,16 +125,25 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
 {
     CheckGridBox(box);
     grid.Box = box;
-    grid.Values.assign(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows), FieldSample{});
+    // Sized without zeroing: each row is written whole by the thread that takes it.
+    grid.Values.clear();
+    grid.Values.resize(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows));
     grid.Gradients.clear();
     const std::vector<int> mirror = MirrorColumns(box);
-    return SpreadRows(box.Rows, control, [&](int j) {
+    std::vector<char> written(static_cast<std::size_t>(box.Rows), 0);
+    const RunOutcome outcome = SpreadRows(box.Rows, control, [&](int j) {
         thread_local std::vector<double> r;
         thread_local std::vector<int> at;
         thread_local std::vector<FieldSample> values;
         SampleRow(field, box, mirror, j, r, at, values,
                   &grid.Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols)]);
+        written[static_cast<std::size_t>(j)] = 1;
     });
+    if (outcome == RunOutcome::Cancelled)
+        for (int j = 0; j < box.Rows; ++j)
+            if (!written[static_cast<std::size_t>(j)])
+                std::fill_n(grid.Values.begin() + static_cast<std::ptrdiff_t>(j) * box.Cols, box.Cols, FieldSample{});
+    return outcome;
 }
 
 RunOutcome SampleGradientGrid(const FieldEvaluator& field, const RunControl& control, FieldGrid& grid)

@@ -11,6 +11,8 @@
 #include "infra/RunControl.h"
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Cols x Rows points; the first and last column lie on R0 and R1, the first and last row on Z0
@@ -27,9 +29,37 @@ struct GridBox {
 // Grids above this many points are refused: a map of one value per pixel of a very large picture.
 inline constexpr long long kMaxGridPoints = 64LL * 1024 * 1024;
 
+// An allocator that leaves new elements unwritten: a grid of a large picture holds tens of
+// megabytes, and zeroing them on one thread before the sampling threads overwrite every value
+// cost as much as a fifth of the map. (FieldSample is an aggregate of doubles, so its objects
+// begin with their storage.)
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U*) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct FieldGrid {
     GridBox Box;
-    std::vector<FieldSample> Values;  // the point (i, j) is Values[j * Cols + i]
+    // The point (i, j) is Values[j * Cols + i]. SampleFieldGrid writes every value (rows it did
+    // not reach when stopped are zero).
+    std::vector<FieldSample, UnwrittenAllocator<FieldSample>> Values;
     // The field's derivatives at the same points (at |r| left of the axis), when asked for.
     std::vector<FieldGradient> Gradients;
 

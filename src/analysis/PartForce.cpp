@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kRelative = 1e-13;
-
 // One azimuthal current element of a moving part, in the solvers' convention (current per
 // length in A/cm, or its coil equivalent).
 struct Element {
@@ -55,36 +53,28 @@ void AddElements(const Design& design, const Part& part, std::vector<Element>& o
     }
 }
 
-// Where the fixed parts have edges: their radii and heights.
-void FixedEdges(const Design& design, std::vector<double>& radii, std::vector<double>& heights)
-{
-    for (const Part& p : design.Parts) {
-        std::visit(
-            [&](const auto& q) {
-                using T = std::decay_t<decltype(q)>;
-                if constexpr (std::is_same_v<T, MagnetPart> || std::is_same_v<T, CoilPart>) {
-                    radii.push_back(q.RInner);
-                    radii.push_back(q.ROuter);
-                    heights.push_back(q.ZBottom);
-                    heights.push_back(q.ZTop);
-                }
-            },
-            p);
-    }
-}
-
 class Integrator {
 public:
-    Integrator(const FieldEvaluator& fixed, bool stiffness) : m_fixed(fixed), m_stiffness(stiffness)
+    Integrator(const std::vector<std::shared_ptr<const FieldSource>>& field, std::vector<double> radii,
+               std::vector<double> heights, bool stiffness, const ForceIntegration& how)
+        : m_field(field), m_stiffness(stiffness), m_how(how), m_radii(std::move(radii)), m_heights(std::move(heights))
     {
-        FixedEdges(fixed.GetDesign(), m_radii, m_heights);
     }
 
     // The integrals of r Br and of r dBr/dz over the element (times its current).
     void Add(const Element& e, double dz, double& force, double& stiff) const
     {
         auto br = [&](double r, double z, bool gradient) {
-            return gradient ? m_fixed.Gradient(r, z).dBr_dz : m_fixed.At(r, z).Br;
+            double sum = 0;
+            for (const auto& s : m_field)
+                sum += gradient ? s->Gradient(r, z).dBr_dz : s->At(r, z).Br;
+            return sum;
+        };
+        auto psi = [&](double r, double z) {
+            double sum = 0;
+            for (const auto& s : m_field)
+                sum += s->Flux(r, z);
+            return sum;
         };
         for (int g = 0; g < (m_stiffness ? 2 : 1); ++g) {
             const bool gradient = g == 1;
@@ -102,6 +92,13 @@ public:
                 v = e.r1 * br(e.r1, e.z1 + dz, gradient);
                 break;
             case Element::Area:
+                // Over the height r Br = -d(psi)/dz: the inner integral is a difference of the flux
+                // function, which is finite and continuous everywhere (no quadrature of a singular
+                // Br, and one evaluation instead of dozens). Its slope has no such form.
+                if (!gradient) {
+                    v = -Along([&](double r) { return psi(r, e.z2 + dz) - psi(r, e.z1 + dz); }, e.r1, e.r2, m_radii);
+                    break;
+                }
                 v = Along(
                     [&](double r) {
                         return r * Along([&](double z) { return br(r, z, gradient); }, e.z1 + dz, e.z2 + dz,
@@ -116,30 +113,58 @@ public:
 
 private:
     template <class F>
-    static double Along(F f, double lo, double hi, const std::vector<double>& breaks)
+    double Along(F f, double lo, double hi, const std::vector<double>& breaks) const
     {
         const BatchFunction batch = [&](const double* x, std::size_t n, double* y) {
+            if (m_how.Cancel && m_how.Cancel->load(std::memory_order_relaxed))
+                throw ForceCancelled{};
             for (std::size_t i = 0; i < n; ++i)
                 y[i] = f(x[i]);
         };
         QuadratureTolerance tol;
-        tol.Relative = kRelative;
+        tol.Relative = m_how.Relative;
+        tol.Budget = m_how.Budget;
         return Integrate(batch, lo, hi, breaks, tol).Value;
     }
 
-    const FieldEvaluator& m_fixed;
+    const std::vector<std::shared_ptr<const FieldSource>>& m_field;
     bool m_stiffness;
+    ForceIntegration m_how;
     std::vector<double> m_radii, m_heights;
 };
 
 }  // namespace
 
-PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, double dz, bool stiffness)
+void PartEdges(const Design& design, std::vector<double>& radii, std::vector<double>& heights)
+{
+    for (const Part& p : design.Parts) {
+        std::visit(
+            [&](const auto& q) {
+                using T = std::decay_t<decltype(q)>;
+                if constexpr (std::is_same_v<T, IronPart>) {
+                    for (const auto& corner : q.Outline) {
+                        radii.push_back(corner[0]);
+                        heights.push_back(corner[1]);
+                    }
+                } else {
+                    radii.push_back(q.RInner);
+                    radii.push_back(q.ROuter);
+                    heights.push_back(q.ZBottom);
+                    heights.push_back(q.ZTop);
+                }
+            },
+            p);
+    }
+}
+
+PartForce PartForceIn(const std::vector<std::shared_ptr<const FieldSource>>& field, std::vector<double> radii,
+                      std::vector<double> heights, const Design& movingParts, double dz, bool stiffness,
+                      const ForceIntegration& how)
 {
     std::vector<Element> elements;
     for (const Part& p : movingParts.Parts)
         AddElements(movingParts, p, elements);
-    const Integrator integrator(fixed, stiffness);
+    const Integrator integrator(field, std::move(radii), std::move(heights), stiffness, how);
     double force = 0, stiff = 0;
     for (const Element& e : elements)
         integrator.Add(e, dz, force, stiff);
@@ -148,6 +173,13 @@ PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, do
     const double u = MetresPer(movingParts.Unit);
     const double c = 2 * std::numbers::pi * 1e-2 * u * u;
     return {-c * force, c * stiff};
+}
+
+PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, double dz, bool stiffness)
+{
+    std::vector<double> radii, heights;
+    PartEdges(fixed.GetDesign(), radii, heights);
+    return PartForceIn(fixed.Sources(), std::move(radii), std::move(heights), movingParts, dz, stiffness);
 }
 
 PartForce PartForceAt(const Design& design, const std::vector<int>& moving, double dz, bool stiffness,

@@ -7,7 +7,8 @@
 // azimuthal current density J in the field B is J x B, whose z part is -J Br:
 //   Fz = -2 pi  integral of J Br r dr dz,   kz = -dFz/dz = 2 pi integral of J dBr/dz r dr dz
 // (the shift moves the currents through the fixed field, so the derivative is the field's
-// gradient at them: no differences). kr = -kz / 2 is the radial stiffness of the coaxial
+// gradient at them: no differences). Over a winding's height r Br = -dpsi/dz, so its force is
+// the flux function's difference between its top and bottom, integrated over its radius. kr = -kz / 2 is the radial stiffness of the coaxial
 // position, since without iron the three stiffnesses sum to zero.
 //
 // Units: lengths in the design's unit (u metres), forces in N, stiffness in N per unit. The
@@ -18,6 +19,8 @@
 #include "model/data/Design.h"
 #include "model/field/FieldEvaluator.h"
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 struct PartForce {
@@ -33,3 +36,22 @@ PartForce PartForceAt(const Design& design, const std::vector<int>& moving, doub
 
 // The same with the fixed parts' field made once: `fixed` must be the field of the other parts.
 PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, double dz, bool stiffness);
+
+// How closely the integrals are summed, and a flag that stops them part-way (ForceCancelled is
+// thrown): a curve of slow parts checks it many times within one offset.
+struct ForceIntegration {
+    double Relative = 1e-13;  // of the integral of |J Br r|
+    long Budget = 200000;     // evaluations of one integral before its pieces are no longer halved
+    const std::atomic<bool>* Cancel = nullptr;
+};
+struct ForceCancelled {};
+
+// The force in the sum of `field` (any sources: the fixed parts' own, an iron reaction), whose
+// integrands may be singular or kinked at the given radii and heights.
+PartForce PartForceIn(const std::vector<std::shared_ptr<const FieldSource>>& field, std::vector<double> radii,
+                      std::vector<double> heights, const Design& movingParts, double dz, bool stiffness,
+                      const ForceIntegration& how = {});
+
+// The radii and heights of the edges of a design's magnets and coils (where their field is
+// singular) and the corners of its iron outlines.
+void PartEdges(const Design& design, std::vector<double>& radii, std::vector<double>& heights);

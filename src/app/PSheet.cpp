@@ -225,7 +225,8 @@ QPushButton* CPSheet::MakeUnitsButton()
     for (std::size_t i = 0; i < std::size(kLengthUnits); ++i) {
         const LengthUnit u = kLengthUnits[i];
         QAction* a = menu->addAction(QString::fromLatin1(lengthNames[i]));
-        a->setToolTip(QStringLiteral("A label on lengths: the numbers stay as the file holds them"));
+        a->setToolTip(QStringLiteral("The unit of a new design and of a magnet data file's lengths (a design file "
+                                     "says its own); the numbers stay as the file holds them"));
         a->setObjectName(QStringLiteral("Length_") + UnitLabel(u));
         a->setCheckable(true);
         m_lengthUnits->addAction(a);

@@ -1,10 +1,11 @@
-// line and force: the field along a segment and the axial force between magnets, as CSV.
+// line and force: the field along a segment and the axial force between parts, as CSV.
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"
 #include "analysis/PartForce.h"
+#include "analysis/PartForceCurve.h"
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "cli/RunFeedback.h"
@@ -196,7 +197,8 @@ void RunLine(const LineArgs& a)
         throw InputError("--n: at most " + std::to_string(kMaxLinePoints) + " points, found " + a.n);
     CheckSegment(segment);
 
-    const FieldEvaluator field(LoadMagnetOption(a.mag, a.length), a.solver);
+    const InterruptCancels interrupt;  // across the solve of any iron and the line
+    const FieldEvaluator field = PreparedField(LoadMagnetOption(a.mag, a.length), a.solver, EvalPath::Fast, "line");
     if (a.gradient)
         field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
@@ -231,16 +233,49 @@ struct ForceArgs {
     bool stiffness = false;
 };
 
-// The force is computed between axially magnetised magnets: a design with other parts is refused,
-// naming the first.
-void CheckForceParts(const Design& design, const std::string& path)
+// Whether every part is an axially magnetised magnet: such a design takes the sheet integral of
+// AxialForce.h, whose curves the golden files hold; any other takes PartForceCurve.h.
+bool OnlyAxialMagnets(const Design& design)
 {
-    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        const auto* m = std::get_if<MagnetPart>(&design.Parts[i]);
-        if (!m || (m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ))
-            throw InputError(path + ": " + PartLabel(design, i) +
-                             ": the force is computed between axially magnetised magnets only");
+    return std::all_of(design.Parts.begin(), design.Parts.end(), [](const Part& p) {
+        const auto* m = std::get_if<MagnetPart>(&p);
+        return m && (m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::MinusZ);
+    });
+}
+
+// The force of a design with other kinds of part (radial rings, coils, iron).
+void RunPartForce(const ForceArgs& a, const Design& design, const std::vector<int>& moving,
+                  const std::vector<double>& offsets)
+{
+    try {
+        CheckMovingParts(design, moving, a.stiffness);
+    } catch (const InputError& e) {
+        throw InputError(std::string(a.stiffness && HasIron(design) ? "--stiffness: " : "--moving: ") + e.what());
     }
+    try {
+        CheckPartOffsets(design, moving, offsets);
+    } catch (const InputError& e) {
+        throw InputError((a.dz.empty() ? std::string() : std::string("--dz: ")) + e.what());
+    }
+    OutputFile out;
+    if (!a.out.empty())
+        out.Open(a.out, "output file");
+    std::vector<PartForce> forces;
+    RunInterruptible("force", true, [&](RunControl& control) {
+        return ComputePartForce(design, moving, offsets, a.stiffness, a.solver, control, forces);
+    });
+    std::string text;
+    if (a.stiffness) {
+        text = "dz,Fz,kz,kr\n";
+        for (std::size_t i = 0; i < forces.size(); ++i)
+            AppendCsvRow(text, {offsets[i], forces[i].Fz, forces[i].Kz, -forces[i].Kz / 2});
+    } else {
+        std::vector<double> fz;
+        for (const PartForce& f : forces)
+            fz.push_back(f.Fz);
+        text = ForceCsv(offsets, fz);
+    }
+    Deliver(text, out, a.out, "force", std::to_string(offsets.size()) + (offsets.size() == 1 ? " offset" : " offsets"));
 }
 
 void RunForce(const ForceArgs& a)
@@ -260,25 +295,29 @@ void RunForce(const ForceArgs& a)
     }
 
     const Design design = LoadMagnetOption(a.mag, a.unit);
-    CheckForceParts(design, a.mag);
+    // Part numbers from 1 in the list, indices from 0 in the model.
+    std::vector<int> moving;
+    for (const auto& [lo, hi] : ranges) {
+        if (lo > hi)
+            throw InputError("--moving: the range " + std::to_string(lo) + "-" + std::to_string(hi) +
+                             " runs backwards");
+        if (lo < 1 || hi > static_cast<int>(design.Parts.size())) {
+            moving.push_back((lo < 1 ? lo : hi) - 1);  // the checks name it
+            continue;
+        }
+        for (int i = lo; i <= hi; ++i)
+            moving.push_back(i - 1);
+    }
+    if (!OnlyAxialMagnets(design)) {
+        RunPartForce(a, design, moving, offsets);
+        return;
+    }
     // Every part is a coil of the table, in the same order: coil numbers are part numbers.
     const Magnet magnet = AxialCoils(design);
     AxialForceInput input;
     input.MetresPerUnit = MetresPer(design.Unit);
     input.Offsets = offsets;
-    const int count = static_cast<int>(magnet.Coils.size());
-    for (const auto& [lo, hi] : ranges) {
-        if (lo > hi)
-            throw InputError("--moving: the range " + std::to_string(lo) + "-" + std::to_string(hi) +
-                             " runs backwards");
-        // Coil numbers from 1 in the list, indices from 0 in the input.
-        if (lo < 1 || hi > count) {
-            input.Moving.push_back((lo < 1 ? lo : hi) - 1);  // the check below names it
-            continue;
-        }
-        for (int i = lo; i <= hi; ++i)
-            input.Moving.push_back(i - 1);
-    }
+    input.Moving = moving;
     try {
         CheckMovingCoils(magnet, input.Moving);
     } catch (const InputError& e) {
@@ -351,14 +390,14 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<ForceArgs>();
     auto* cmd = app.add_subcommand(
-        "force", "The axial force on the moving coils from the others, in newtons along +z, as CSV: dz,Fz");
+        "force", "The axial force on the moving parts from the others, in newtons along +z, as CSV: dz,Fz");
     AddMagOption(*cmd, a->mag)->required();
-    cmd->add_option("--moving", a->moving, "The coils that move, numbered from 1: such as 2 or 1,3-5")
+    cmd->add_option("--moving", a->moving, "The parts that move, numbered from 1 in file order: such as 2 or 1,3-5")
         ->check(CoilListValue())
         ->type_name("LIST")
         ->required();
     cmd->add_option("--dz", a->dz,
-                    "Shift the moving coils along z by N+1 evenly spaced offsets from FROM to TO (default: one "
+                    "Shift the moving parts along z by N+1 evenly spaced offsets from FROM to TO (default: one "
                     "row at 0)")
         ->check(OffsetsValue())
         ->type_name("FROM:TO:N");
@@ -396,11 +435,11 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             ParseInt(a->n, n);
             if (n < 1 || n > 4096)
                 throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
-            const FieldEvaluator field(LoadMagnetOption(a->mag, a->length), a->solver);
+            const InterruptCancels interrupt;
+            const FieldEvaluator field = PreparedField(LoadMagnetOption(a->mag, a->length), a->solver, EvalPath::Fast, "demag");
             OutputFile out;
             if (!a->out.empty())
                 out.Open(a->out, "output file");
-            InterruptCancels interrupt;
             const std::vector<DemagRow> rows = Demagnetisation(field, n);
             if (InterruptFlag().load())
                 ThrowCancelled();

@@ -4,6 +4,7 @@
 #include "cli/MagnetOptions.h"
 #include "infra/CsvText.h"
 #include "infra/OutputFile.h"
+#include "model/data/DesignConversions.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetDocument.h"
@@ -22,54 +23,20 @@ struct ConvertArgs {
     std::optional<LengthUnit> unit;
 };
 
-// What a magnet data file cannot hold, naming the part: anything but an axially magnetised magnet.
-void CheckMagnetDataCanHold(const Design& design, const std::string& path)
-{
-    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        const auto* m = std::get_if<MagnetPart>(&design.Parts[i]);
-        std::string what;
-        if (std::holds_alternative<CoilPart>(design.Parts[i]))
-            what = "a current coil";
-        else if (std::holds_alternative<IronPart>(design.Parts[i]))
-            what = "soft iron";
-        else if (m && m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ)
-            what = "a radially magnetised magnet";
-        if (!what.empty())
-            throw InputError(path + ": " + PartLabel(design, i) + " is " + what +
-                             ", which a magnet data file cannot hold (it holds axially magnetised magnets only)");
-    }
-}
-
 void RunConvert(const ConvertArgs& a)
 {
     CheckUnitOption(a.mag, a.unit);
     std::string text, what;
     if (IsDesignFile(a.mag)) {
         const Design design = LoadMagnetOption(a.mag, std::nullopt);
-        CheckMagnetDataCanHold(design, a.mag);
-        MagnetDocument document;
-        document.Coils = AxialCoils(design);
-        if (design.Lines) {
-            LineStarts starts;
-            for (const auto& p : *design.Lines) {
-                starts.R.push_back(p[0]);
-                starts.Z.push_back(p[1]);
-            }
-            document.LineData = std::move(starts);
-        }
+        const MagnetDocument document = MagnetDocumentOfDesign(design, a.mag);
         text = FormatMagnetDocument(document);
         const std::string unit(Label(design.Unit));
         what = "magnet data file, lengths in " + unit + ": read it with --unit " + unit;
     } else {
         // The whole file, its line-data section included: a damaged one would be lost.
         const MagnetDocument document = ReadMagnetDocument(a.mag);
-        Design design = DesignOfMagnet(document.Coils, a.unit.value_or(LengthUnit::Centimetre));
-        if (document.LineData) {
-            std::vector<std::array<double, 2>> points;
-            for (std::size_t k = 0; k < document.LineData->R.size(); ++k)
-                points.push_back({document.LineData->R[k], document.LineData->Z[k]});
-            design.Lines = std::move(points);
-        }
+        const Design design = DesignOfMagnetDocument(document, a.unit.value_or(LengthUnit::Centimetre));
         // The rules of a design file are stricter than a magnet data file's (no overlaps, no
         // inner radius above the outer): refuse what would not read back.
         if (const auto problem = CheckDesign(design))

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 
 #include <cmath>
+#include <optional>
 #include <cstdio>
 
 #include <unistd.h>
@@ -14,12 +15,18 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 
+int g_depth = 0;  // InterruptCancels alive, on the main thread
+
 }  // namespace
 
 const std::atomic<bool>& InterruptFlag() { return g_interrupted; }
 
 InterruptCancels::InterruptCancels()
 {
+    // Nested in another, it leaves the flag and the handler to that one: a Ctrl-C between two
+    // steps of one command must stop the command, not be lost to the next step's fresh flag.
+    if (g_depth++ > 0)
+        return;
     g_interrupted.store(false);
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
@@ -30,6 +37,7 @@ InterruptCancels::InterruptCancels()
 
 InterruptCancels::~InterruptCancels()
 {
+    --g_depth;
     if (m_installed)
         ::sigaction(SIGINT, &m_old, nullptr);
 }
@@ -67,8 +75,24 @@ void RunInterruptible(const char* label, bool showProgress, const std::function<
     RunControl control;
     control.Cancel = &InterruptFlag();
     control.Progress = [&progress](double f) { progress.Show(f); };
-    const RunOutcome outcome = work(control);
+    RunOutcome outcome = RunOutcome::Cancelled;
+    try {
+        outcome = work(control);
+    } catch (const SourcesCancelled&) {
+    }
     progress.Finish();
     if (outcome == RunOutcome::Cancelled)
         ThrowCancelled();
+}
+
+FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label)
+{
+    std::optional<FieldEvaluator> made;
+    RunInterruptible(label, true, [&](RunControl& control) {
+        made.emplace(std::move(design), solver, path, SimdLevel::Best, SourcesControl{control.Progress, control.Cancel});
+        // A Ctrl-C while sources that do not look at the flag were made stops the command too:
+        // the next long step would start with the flag lowered.
+        return control.Cancelled() ? RunOutcome::Cancelled : RunOutcome::Done;
+    });
+    return std::move(*made);
 }

@@ -4,6 +4,7 @@
 // progress shows on standard error when that is a terminal.
 
 #include "infra/RunControl.h"
+#include "model/field/FieldEvaluator.h"
 
 #include <atomic>
 #include <functional>
@@ -11,7 +12,8 @@
 
 #include <signal.h>
 
-// Raised by Ctrl-C while an InterruptCancels lives; give it to RunControl::Cancel.
+// Raised by Ctrl-C while an InterruptCancels lives; give it to RunControl::Cancel. One made while
+// another lives changes nothing: the outer one spans the steps of a command.
 const std::atomic<bool>& InterruptFlag();
 
 class InterruptCancels {
@@ -48,5 +50,12 @@ private:
 
 // Runs `work` as every long command runs: Ctrl-C cancels it (RunControl::Cancel), the progress
 // shows on standard error under `label` when `showProgress` and standard error is a terminal.
-// Throws RunCancelled when the work reports Cancelled.
+// Throws RunCancelled when the work reports Cancelled or the making of an evaluator was stopped
+// (SourcesCancelled).
 void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work);
+
+// The evaluator of a design made as a long command runs: a design with iron is solved when its
+// evaluator is made, which takes seconds, so Ctrl-C stops that too and its progress shows under
+// `label`. Hold an InterruptCancels around it and the steps after it, so that a Ctrl-C in between
+// is not lost.
+FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label);

@@ -132,7 +132,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 out.Open(a->image, "picture");
             if (!a->data.empty())
                 data.Open(a->data, "CSV file");
-            const FieldEvaluator field(design, a->solver, EvalPath::Fast);
+            const InterruptCancels interrupt;  // across the solve of any iron and the map
+            const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view");
 
             const OffscreenQt gui([](int& argc, char** argv) { return std::make_unique<QApplication>(argc, argv); });
             FieldPlot plot;

@@ -74,6 +74,102 @@ void MagnetisationArrow(Surface& s, int x1, int y1, int x2, int y2, int sign)
     s.LineTo(x + barb, head + back);
 }
 
+// The arrow of a radial magnetisation across the middle of a half section: toward larger x for
+// `towardRight`, when the section can hold one.
+void RadialArrow(Surface& s, int x1, int y1, int x2, int y2, bool towardRight)
+{
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    if (right - left < 14 || bottom - top < 7)
+        return;
+    const int y = top + (bottom - top) / 2;
+    const int inset = std::max(3, (right - left) / 6);
+    const int tail = towardRight ? left + inset : right - inset;
+    const int head = towardRight ? right - inset : left + inset;
+    const int barb = std::min(4, (bottom - top) / 2 - 1);
+    const int back = towardRight ? -barb : barb;
+    s.MoveTo(tail, y);
+    s.LineTo(head, y);
+    s.MoveTo(head + back, y - barb);
+    s.LineTo(head, y);
+    s.LineTo(head + back, y + barb);
+}
+
+// Diagonal hatching inside a rectangle, one line every few pixels: "/" for a positive current,
+// "\" for a negative one.
+void Hatch(Surface& s, int x1, int y1, int x2, int y2, int sign)
+{
+    constexpr int kStep = 6;
+    // Only the part on the surface is hatched: the loop is as long as the picture, whatever the
+    // section.
+    const ClientSize size = s.Size();
+    const int left = std::max(std::min(x1, x2), -1), right = std::min(std::max(x1, x2), size.width + 1);
+    const int top = std::max(std::min(y1, y2), -1), bottom = std::min(std::max(y1, y2), size.height + 1);
+    if (left > right || top > bottom)
+        return;
+    s.SelectPen(kCoilHatchColour);
+    if (sign >= 0) {
+        // Lines x + y = k.
+        for (int k = left + top + kStep / 2; k < right + bottom; k += kStep) {
+            const int ya = std::max(top, k - right), yb = std::min(bottom, k - left);
+            if (ya <= yb) {
+                s.MoveTo(k - ya, ya);
+                s.LineTo(k - yb, yb);
+            }
+        }
+    } else {
+        // Lines x - y = k.
+        for (int k = left - bottom + kStep / 2; k < right - top; k += kStep) {
+            const int ya = std::max(top, left - k), yb = std::min(bottom, right - k);
+            if (ya <= yb) {
+                s.MoveTo(ya + k, ya);
+                s.LineTo(yb + k, yb);
+            }
+        }
+    }
+    s.RestorePen();
+}
+
+// A polygon in pixels, filled row by row (even-odd rule) and outlined.
+void FillPolygon(Surface& s, const std::vector<std::array<double, 2>>& pixels, Rgb fill)
+{
+    if (pixels.size() < 3)
+        return;
+    double lo = pixels[0][1], hi = lo;
+    for (const auto& p : pixels) {
+        lo = std::min(lo, p[1]);
+        hi = std::max(hi, p[1]);
+    }
+    // The rows on the surface only.
+    const int first = std::max(TruncToInt(std::floor(lo)), 0);
+    const int last = std::min(TruncToInt(std::ceil(hi)), s.Size().height);
+    std::vector<double> crossings;
+    for (int y = first; y < last; ++y) {
+        const double at = y + 0.5;
+        crossings.clear();
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const auto& a = pixels[i];
+            const auto& b = pixels[(i + 1) % pixels.size()];
+            if ((a[1] <= at) != (b[1] <= at))
+                crossings.push_back(a[0] + (at - a[1]) * (b[0] - a[0]) / (b[1] - a[1]));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+            s.FillRect(TruncToInt(std::floor(crossings[k] + 0.5)), y, TruncToInt(std::floor(crossings[k + 1] + 0.5)),
+                       y + 1, fill);
+    }
+    const auto px = [](double v) { return TruncToInt(std::floor(v + 0.5)); };
+    s.MoveTo(px(pixels.back()[0]), px(pixels.back()[1]));
+    for (const auto& p : pixels)
+        s.LineTo(px(p[0]), px(p[1]));
+}
+
+bool FiniteOutline(const std::vector<std::array<double, 2>>& outline)
+{
+    return std::all_of(outline.begin(), outline.end(),
+                       [](const auto& p) { return std::isfinite(p[0]) && std::isfinite(p[1]); });
+}
+
 }  // namespace
 
 void PreviewFrame::MapToPixel(double r, double z, int& x, int& y) const
@@ -132,12 +228,28 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
         if (!Finite(m))
             continue;
         const bool selected = static_cast<int>(i) == in.Selected;
-        const Rgb fill = selected     ? kSelectedColour
-                         : m.Sign > 0 ? kPlusZColour
-                         : m.Sign < 0 ? kMinusZColour
-                                      : kUnmagnetisedColour;
-        // A solid cylinder's section and its mirror are one rectangle across the axis.
-        const bool solid = m.Rmin == 0;
+        if (m.Kind == PreviewKind::Iron) {
+            if (!FiniteOutline(m.Outline))
+                continue;
+            for (double mirror : {1.0, -1.0}) {
+                std::vector<std::array<double, 2>> pixels;
+                for (const auto& p : m.Outline) {
+                    int x, y;
+                    f.MapToPixel(mirror * p[0], p[1], x, y);
+                    pixels.push_back({double(x), double(y)});
+                }
+                FillPolygon(s, pixels, selected ? kSelectedColour : kIronColour);
+            }
+            continue;
+        }
+        const Rgb fill = selected                      ? kSelectedColour
+                         : m.Kind == PreviewKind::Coil ? kCoilFillColour
+                         : m.Sign > 0                  ? kPlusZColour
+                         : m.Sign < 0                  ? kMinusZColour
+                                                       : kUnmagnetisedColour;
+        // A solid section and its mirror are one rectangle across the axis, except for a radial
+        // magnet, whose halves point opposite ways.
+        const bool solid = m.Rmin == 0 && m.Kind != PreviewKind::RadialMagnet;
         for (double mirror : {1.0, -1.0}) {
             if (solid && mirror < 0)
                 break;
@@ -145,8 +257,13 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
             f.MapToPixel(solid ? -m.Rmax : mirror * m.Rmin, m.Zmax, x1, y1);
             f.MapToPixel(mirror * m.Rmax, m.Zmin, x2, y2);
             s.FillRect(x1, y1, x2, y2, fill);
+            if (m.Kind == PreviewKind::Coil)
+                Hatch(s, x1, y1, x2, y2, m.Sign);
             Outline(s, x1, y1, x2, y2);
-            MagnetisationArrow(s, x1, y1, x2, y2, m.Sign);
+            if (m.Kind == PreviewKind::AxialMagnet)
+                MagnetisationArrow(s, x1, y1, x2, y2, m.Sign);
+            else if (m.Kind == PreviewKind::RadialMagnet && m.Sign != 0)
+                RadialArrow(s, x1, y1, x2, y2, (m.Sign > 0) == (mirror > 0));
         }
     }
 

@@ -1,18 +1,27 @@
 #pragma once
-// The editor's cross-section of the magnets: every magnet's section at r >= 0 and its mirror at
-// -r (one rectangle across the axis for a solid cylinder), coloured by the direction of
-// magnetisation with an arrow along it, the axis dashed, the selected magnet highlighted, and the
-// extent of the magnets in the length unit at the foot.
+// The editor's cross-section of the parts: every part's section at r >= 0 and its mirror at -r.
+// An axially magnetised magnet (one rectangle across the axis for a solid cylinder) is coloured by
+// its direction with an arrow along z; a radially magnetised one likewise with an arrow along r in
+// each half (outward for +r); a coil is hatched; soft iron is a grey polygon. The axis is dashed,
+// the selected part highlighted, and the extent of the parts in the length unit at the foot.
 // One scale for r and z, so a square section stays square; the picture fills the surface.
 
 #include "drawing/Surface.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
+enum class PreviewKind { AxialMagnet, RadialMagnet, Coil, Iron };
+
 struct PreviewMagnet {
+    // The section's box; for iron the box around its outline.
     double Zmin = 0, Zmax = 0, Rmin = 0, Rmax = 0;
-    int Sign = 0;  // the sign of NI: +1 magnetised toward +z, -1 toward -z, 0 not magnetised
+    // An axial magnet: the sign of NI, +1 toward +z, -1 toward -z, 0 not magnetised; a radial
+    // one: +1 outward, -1 inward; a coil: the sign of its current.
+    int Sign = 0;
+    PreviewKind Kind = PreviewKind::AxialMagnet;
+    std::vector<std::array<double, 2>> Outline;  // iron: the polygon's (r, z) corners
 };
 
 struct PreviewInputs {
@@ -26,6 +35,9 @@ inline constexpr Rgb kMinusZColour{66, 110, 204};
 inline constexpr Rgb kUnmagnetisedColour{170, 170, 170};
 inline constexpr Rgb kSelectedColour{255, 196, 0};
 inline constexpr Rgb kAxisColour{120, 120, 120};
+inline constexpr Rgb kCoilFillColour{250, 236, 214};
+inline constexpr Rgb kCoilHatchColour{176, 96, 32};
+inline constexpr Rgb kIronColour{128, 128, 128};
 
 // The pixel box the magnets are laid out in, and its scale; exposed for the tests.
 struct PreviewFrame {

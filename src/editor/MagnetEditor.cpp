@@ -3,6 +3,9 @@
 #include "gui/Platform.h"
 #include "editor/CellDelegate.h"
 #include "editor/PreviewCanvas.h"
+#include "gui/UnitLabel.h"
+#include "model/data/DesignConversions.h"
+#include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetChecks.h"
 #include "model/data/TokenReader.h"
@@ -16,6 +19,8 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -48,6 +53,19 @@ QStringList MaterialChoices()
     return names;
 }
 
+QString FormatName(MagnetEditor::Format format)
+{
+    return format == MagnetEditor::Format::Design ? QStringLiteral("design file") : QStringLiteral("magnet data file");
+}
+
+QString Suffix(MagnetEditor::Format format)
+{
+    return format == MagnetEditor::Format::Design ? QStringLiteral("toml") : QStringLiteral("txt");
+}
+
+const QString kDesignFilter = QStringLiteral("Design files (*.toml)");
+const QString kMagnetDataFilter = QStringLiteral("Magnet data files (*.txt)");
+
 QTableView* MakeTable(QAbstractItemModel* model, const char* name, QWidget* parent)
 {
     auto* view = new QTableView(parent);
@@ -73,6 +91,7 @@ MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
     setObjectName(QStringLiteral("MagnetEditor"));
     QLayout* top = MakeFileRow();
     QWidget* tables = MakeTables();
+    static_cast<QVBoxLayout*>(tables->layout())->insertLayout(0, MakeDesignRow());
     LayOut(top, tables);
     ConnectKeys();
     ConnectModels();
@@ -84,25 +103,63 @@ QLayout* MagnetEditor::MakeFileRow()
     m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName(QStringLiteral("FileName"));
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name must not widen the window: the label gives way (its tooltip has the path).
+    m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* open = MakeButton(QStringLiteral("Open..."), "OpenMagnets");
     m_save = MakeButton(QStringLiteral("Save"), "SaveMagnets");
     auto* saveAs = MakeButton(QStringLiteral("Save As..."), "SaveMagnetsAs");
+    auto* exportData = MakeButton(QStringLiteral("Export magnet data file..."), "ExportMagnetData");
+    exportData->setToolTip(QStringLiteral("Write the axially magnetised magnets and the start points as a magnet "
+                                          "data file, keeping this file as it is"));
     m_undoButton = MakeButton(QStringLiteral("Undo"), "Undo");
     m_redoButton = MakeButton(QStringLiteral("Redo"), "Redo");
     auto* top = new QHBoxLayout;
     top->addWidget(m_fileLabel, 1);
-    for (QPushButton* b : {open, m_save, saveAs})
+    for (QPushButton* b : {open, m_save, saveAs, exportData})
         top->addWidget(b);
-    top->addSpacing(12);
-    top->addWidget(m_undoButton);
-    top->addWidget(m_redoButton);
 
     connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
     connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
     connect(saveAs, &QPushButton::clicked, this, [this] { SaveAs(); });
+    connect(exportData, &QPushButton::clicked, this, [this] { ExportMagnetData(); });
     connect(m_undoButton, &QPushButton::clicked, &m_undo, &QUndoStack::undo);
     connect(m_redoButton, &QPushButton::clicked, &m_undo, &QUndoStack::redo);
     return top;
+}
+
+QLayout* MagnetEditor::MakeDesignRow()
+{
+    auto* caption = new QLabel(QStringLiteral("Design temperature (\u00b0C):"), this);
+    m_temperatureEdit = new QLineEdit(this);
+    m_temperatureEdit->setObjectName(QStringLiteral("DesignTemperature"));
+    m_temperatureEdit->setToolTip(QStringLiteral("The temperature of every magnet whose own is blank; a grade's "
+                                                 "remanence follows it"));
+    m_temperatureEdit->setMaximumWidth(80);
+    caption->setBuddy(m_temperatureEdit);
+    m_unitLabel = new QLabel(this);
+    m_unitLabel->setObjectName(QStringLiteral("DesignUnit"));
+    m_convert = MakeButton(QStringLiteral("Convert..."), "ConvertUnit");
+    m_convert->setToolTip(QStringLiteral("Give the lengths in another unit, keeping the parts the same size: "
+                                         "every length is scaled"));
+    auto* menu = new QMenu(m_convert);
+    menu->setObjectName(QStringLiteral("ConvertMenu"));
+    for (const LengthUnit u : kLengthUnits) {
+        QAction* a = menu->addAction(QStringLiteral("to %1").arg(UnitLabel(u)));
+        a->setObjectName(QStringLiteral("ConvertTo_") + UnitLabel(u));
+        connect(a, &QAction::triggered, this, [this, u] { ConvertUnit(u); });
+    }
+    m_convert->setMenu(menu);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(m_temperatureEdit);
+    row->addSpacing(16);
+    row->addWidget(m_unitLabel);
+    row->addWidget(m_convert);
+    row->addStretch(1);
+    row->addWidget(m_undoButton);
+    row->addWidget(m_redoButton);
+    connect(m_temperatureEdit, &QLineEdit::editingFinished, this, &MagnetEditor::OnTemperatureTyped);
+    return row;
 }
 
 QWidget* MagnetEditor::MakeTables()
@@ -116,7 +173,13 @@ QWidget* MagnetEditor::MakeTables()
             return MaterialChoices();
         if (column == MagnetTableModel::DirectionColumn)
             return QStringList{MagnetTableModel::DirectionText(Direction::PlusZ),
-                               MagnetTableModel::DirectionText(Direction::MinusZ)};
+                               MagnetTableModel::DirectionText(Direction::MinusZ),
+                               MagnetTableModel::DirectionText(Direction::PlusR),
+                               MagnetTableModel::DirectionText(Direction::MinusR)};
+        if (column == MagnetTableModel::KindColumn)
+            return QStringList{QString::fromStdString(KindText(RowKind::AxialMagnet)),
+                               QString::fromStdString(KindText(RowKind::RadialMagnet)),
+                               QString::fromStdString(KindText(RowKind::Coil))};
         return QStringList();
     };
     auto* delegate = new CellDelegate(check, choices, this);
@@ -139,6 +202,13 @@ QWidget* MagnetEditor::MakeTables()
     m_overlaps->setObjectName(QStringLiteral("Overlaps"));
     m_overlaps->setWordWrap(true);
     m_overlaps->setStyleSheet(QStringLiteral("color: #8a5a00"));
+    m_warnings = new QLabel(this);
+    m_warnings->setObjectName(QStringLiteral("Warnings"));
+    m_warnings->setWordWrap(true);
+    m_warnings->setStyleSheet(QStringLiteral("color: #8a5a00"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setWordWrap(true);
 
     // The line-data section: a box that is ticked when the file has one.
     m_lineGroup = new QGroupBox(QStringLiteral("Line data: field-line start points"), this);
@@ -174,6 +244,8 @@ QWidget* MagnetEditor::MakeTables()
     leftLayout->addLayout(rowButtons);
     leftLayout->addWidget(m_problems);
     leftLayout->addWidget(m_overlaps);
+    leftLayout->addWidget(m_warnings);
+    leftLayout->addWidget(m_status);
     leftLayout->addWidget(m_lineGroup, 2);
 
     connect(add, &QPushButton::clicked, this, &MagnetEditor::OnAdd);
@@ -288,43 +360,121 @@ QPushButton* MagnetEditor::MakeButton(const QString& text, const char* name)
     return b;
 }
 
-MagnetDocument MagnetEditor::Document() const
+Design MagnetEditor::Document() const
 {
-    MagnetDocument d;
-    for (const MagnetRow& row : m_magnets.Rows())
-        d.Coils.Coils.push_back(row.Values);
+    Design d;
+    d.Unit = m_unit;
+    d.Temperature = m_temperature;
+    d.Parts = m_magnets.Rows();
     if (m_lineData) {
-        LineStarts points;
-        for (const StartPoint& p : m_points.Rows()) {
-            points.R.push_back(p.R);
-            points.Z.push_back(p.Z);
-        }
-        d.LineData = std::move(points);
+        std::vector<std::array<double, 2>> points;
+        for (const StartPoint& p : m_points.Rows())
+            points.push_back({p.R, p.Z});
+        d.Lines = std::move(points);
     }
     return d;
 }
 
+MagnetDocument MagnetEditor::MagnetData() const
+{
+    const QString where = m_path.isEmpty() ? QStringLiteral("The design") : QFileInfo(m_path).fileName();
+    return MagnetDocumentOfDesign(Document(), where.toStdString());
+}
+
+void MagnetEditor::ApplyDesign(const Design& design)
+{
+    const int row = CurrentRow();
+    std::vector<StartPoint> points;
+    if (design.Lines)
+        for (const auto& p : *design.Lines)
+            points.push_back({p[0], p[1]});
+    m_magnets.Reset(design.Parts);
+    m_points.Reset(std::move(points));
+    ApplyUnit(design.Unit);
+    ApplyTemperature(design.Temperature);
+    ApplyLineData(design.Lines.has_value());
+    SelectRow(std::max(0, std::min(row, m_magnets.rowCount() - 1)));
+}
+
+void MagnetEditor::ApplyUnit(LengthUnit unit)
+{
+    m_unit = unit;
+    m_magnets.SetLengthUnit(unit);
+    m_points.SetLengthUnit(unit);
+    Refresh();
+}
+
+void MagnetEditor::ApplyTemperature(double celsius)
+{
+    m_temperature = celsius;
+    m_magnets.SetDesignTemperature(celsius);
+    Refresh();
+}
+
+void MagnetEditor::SetDesignTemperature(double celsius)
+{
+    const double before = m_temperature;
+    if (celsius == before)
+        return;
+    m_undo.push(new FunctionCommand(
+        QStringLiteral("Set the design temperature to %1 \u00b0C").arg(QString::fromStdString(RoundTripNumber(celsius))),
+        [this, celsius] { ApplyTemperature(celsius); }, [this, before] { ApplyTemperature(before); }));
+}
+
+void MagnetEditor::OnTemperatureTyped()
+{
+    const QString text = m_temperatureEdit->text().trimmed();
+    double t = 0;
+    if (!ParseReal(text.toStdString(), t) || !(t >= -273.15)) {
+        const QString shown = QString::fromStdString(RoundTripNumber(m_temperature));
+        m_temperatureEdit->setText(shown);
+        Warn(QStringLiteral("Design temperature: expected a number of degrees C at or above absolute zero "
+                            "(-273.15), found \"%1\"; it stays %2").arg(text, shown));
+        return;
+    }
+    SetDesignTemperature(t);
+}
+
+void MagnetEditor::ConvertUnit(LengthUnit unit)
+{
+    if (unit == m_unit)
+        return;
+    const Design before = Document();
+    const Design after = DesignInUnit(before, unit);
+    m_undo.push(new FunctionCommand(QStringLiteral("Convert the lengths to %1").arg(UnitLabel(unit)),
+                                    [this, after] { ApplyDesign(after); }, [this, before] { ApplyDesign(before); }));
+    // The numbers of a magnet data file carry no unit: the other pages read them in the Units
+    // menu's.
+    if (m_format == Format::MagnetData && unit != m_units.Length) {
+        m_status->setText(QStringLiteral("A magnet data file holds no unit: choose %1 under Units for the "
+                                         "computing pages to read these lengths in %1")
+                              .arg(UnitLabel(unit)));
+        m_status->setVisible(true);
+    }
+}
+
 bool MagnetEditor::Open(const QString& path)
 {
-    MagnetDocument d;
+    Design design;
+    Format format = Format::Design;
     try {
-        d = ReadMagnetDocument(QFile::encodeName(path).toStdString());
+        const std::string file = QFile::encodeName(path).toStdString();
+        if (IsDesignFile(file)) {
+            design = ReadDesignFile(file);
+        } else {
+            format = Format::MagnetData;
+            design = DesignOfMagnetDocument(ReadMagnetDocument(file), m_units.Length);
+            NameGrades(design);
+        }
     } catch (const InputError& e) {
         Warn(QString::fromStdString(e.what()));
         return false;
     }
-    std::vector<MagnetRow> rows;
-    for (const Coil& c : d.Coils.Coils)
-        rows.push_back(RowOfCoil(c));
-    std::vector<StartPoint> points;
-    if (d.LineData)
-        for (std::size_t k = 0; k < d.LineData->R.size(); ++k)
-            points.push_back({d.LineData->R[k], d.LineData->Z[k]});
-    m_magnets.Reset(std::move(rows));
-    m_points.Reset(std::move(points));
-    ApplyLineData(d.LineData.has_value());
+    m_format = format;
     m_path = QFileInfo(path).absoluteFilePath();
     m_typing.clear();
+    m_status->clear();
+    ApplyDesign(design);
     m_undo.clear();
     SelectRow(0);
     Refresh();
@@ -343,7 +493,7 @@ void MagnetEditor::FitTableWidth(bool growOnly)
     const int total = m_splitter->width() - m_splitter->handleWidth();
     if (total <= 0 || (growOnly && want <= m_splitter->sizes().value(0)))
         return;
-    const int left = std::clamp(want, std::min(300, total / 2), std::max(total / 2, total - 160));
+    const int left = std::clamp(want, std::min(300, total / 2), std::max(total / 2, total - 260));
     m_splitter->setSizes({left, total - left});
 }
 
@@ -358,7 +508,7 @@ void MagnetEditor::OnOpen()
     if (!MaybeSave())
         return;
     const QString folder = m_path.isEmpty() ? QDir::currentPath() : QFileInfo(m_path).absolutePath();
-    const QString path = m_platform.GetOpenFileName(this, QStringLiteral("Open Magnet Data File"), folder);
+    const QString path = m_platform.GetOpenFileName(this, QStringLiteral("Open Design or Magnet Data File"), folder);
     if (!path.isEmpty())
         Open(path);
 }
@@ -372,21 +522,46 @@ bool MagnetEditor::Savable()
     return false;
 }
 
+bool MagnetEditor::WriteFile(const QString& path, Format format)
+{
+    try {
+        const std::string text = format == Format::Design ? FormatDesign(Document()) : FormatMagnetDocument(MagnetData());
+        OutputFile file;
+        file.Open(QFile::encodeName(path).toStdString(), format == Format::Design ? "design file" : "magnet data file");
+        file.Write(text);
+        file.Commit();
+    } catch (const InputError& e) {
+        Warn(QStringLiteral("The magnets could not be saved:\n%1%2")
+                 .arg(QString::fromStdString(e.what()),
+                      format == Format::MagnetData ? QStringLiteral("\nSave As a design file (.toml) keeps every part.")
+                                                   : QString()));
+        return false;
+    }
+    return true;
+}
+
 bool MagnetEditor::Save()
 {
     if (m_path.isEmpty())
         return SaveAs();
+    return SaveTo(m_path, m_format);
+}
+
+bool MagnetEditor::SaveTo(const QString& path, Format format)
+{
     if (!Savable())
         return false;
-    try {
-        OutputFile file;
-        file.Open(QFile::encodeName(m_path).toStdString(), "magnet data file");
-        file.Write(FormatMagnetDocument(Document()));
-        file.Commit();
-    } catch (const InputError& e) {
-        Warn(QStringLiteral("The magnets could not be saved:\n%1").arg(QString::fromStdString(e.what())));
+    if (format == Format::Design)
+        if (const auto problem = CheckDesign(Document())) {
+            const QString where = problem->Part ? QStringLiteral("Row %1: ").arg(*problem->Part + 1) : QString();
+            Warn(QStringLiteral("The magnets cannot be saved as a design file until this is fixed:\n%1%2")
+                     .arg(where, QString::fromStdString(problem->Message)));
+            return false;
+        }
+    if (!WriteFile(path, format))
         return false;
-    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_format = format;
     m_undo.setClean();
     Refresh();
     emit saved(m_path);
@@ -397,20 +572,58 @@ bool MagnetEditor::SaveAs()
 {
     if (!Savable())
         return false;
-    const QString suggestion = m_path.isEmpty() ? QDir::current().filePath(QStringLiteral("Magnets.txt")) : m_path;
-    QString path = m_platform.GetSaveFileName(this, QStringLiteral("Save Magnet Data File"), suggestion,
-                                              QStringLiteral("Magnet data files (*.txt);;All files (*)"));
+    const QString suggestion = m_path.isEmpty()
+                                   ? QDir::current().filePath(QStringLiteral("Magnets.") + Suffix(m_format))
+                                   : m_path;
+    // The file's own format first: the dialog starts with its filter.
+    const QString filters = (m_format == Format::Design ? kDesignFilter + QStringLiteral(";;") + kMagnetDataFilter
+                                                        : kMagnetDataFilter + QStringLiteral(";;") + kDesignFilter) +
+                            QStringLiteral(";;All files (*)");
+    QString path = m_platform.GetSaveFileName(this, QStringLiteral("Save Design or Magnet Data File"), suggestion, filters);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + Suffix(m_format);
+    // The name says the format; another suffix keeps the file's own.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const Format format = suffix == QLatin1String("toml") ? Format::Design
+                          : suffix == QLatin1String("txt") ? Format::MagnetData
+                                                           : m_format;
+    return SaveTo(path, format);
+}
+
+bool MagnetEditor::ExportMagnetData()
+{
+    if (!Savable())
+        return false;
+    MagnetDocument document;
+    try {
+        document = MagnetData();
+    } catch (const InputError& e) {
+        Warn(QStringLiteral("No magnet data file was written:\n%1").arg(QString::fromStdString(e.what())));
+        return false;
+    }
+    const QFileInfo own(m_path.isEmpty() ? QDir::current().filePath(QStringLiteral("Magnets")) : m_path);
+    QString path = m_platform.GetSaveFileName(this, QStringLiteral("Export Magnet Data File"),
+                                              own.absolutePath() + QLatin1Char('/') + own.completeBaseName() +
+                                                  QStringLiteral(".txt"),
+                                              kMagnetDataFilter + QStringLiteral(";;All files (*)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
-    const QString before = m_path;
-    m_path = QFileInfo(path).absoluteFilePath();
-    if (!Save()) {
-        m_path = before;
-        Refresh();
+    try {
+        OutputFile file;
+        file.Open(QFile::encodeName(path).toStdString(), "magnet data file");
+        file.Write(FormatMagnetDocument(document));
+        file.Commit();
+    } catch (const InputError& e) {
+        Warn(QStringLiteral("No magnet data file was written:\n%1").arg(QString::fromStdString(e.what())));
         return false;
     }
+    m_status->setText(QStringLiteral("Exported %1 (magnet data file, lengths in %2: read it in %2)")
+                          .arg(QFileInfo(path).fileName(), UnitLabel(m_unit)));
+    m_status->setVisible(true);
     return true;
 }
 
@@ -434,8 +647,10 @@ bool MagnetEditor::MaybeSave()
 void MagnetEditor::SetUnits(Units units)
 {
     m_units = units;
-    m_magnets.SetLengthUnit(units.Length);
-    m_points.SetLengthUnit(units.Length);
+    // A magnet data file's lengths are in the chosen unit; so are those of a design not begun.
+    const bool untouched = m_path.isEmpty() && m_undo.count() == 0;
+    if (m_format == Format::MagnetData || untouched)
+        ApplyUnit(units.Length);
     Refresh();
 }
 
@@ -473,7 +688,7 @@ void MagnetEditor::SelectRow(int row)
 void MagnetEditor::OnAdd()
 {
     const int n = m_magnets.rowCount();
-    const MagnetRow row = NextRow(n > 0 ? &m_magnets.At(n - 1) : nullptr);
+    const Part row = NextPart(n > 0 ? &m_magnets.At(n - 1) : nullptr);
     m_magnets.PushInsert(n, row, QStringLiteral("Add row %1").arg(n + 1));
     SelectRow(n);
 }
@@ -547,9 +762,18 @@ void MagnetEditor::ShowProblems()
 
 void MagnetEditor::Refresh()
 {
-    const QString name = m_path.isEmpty() ? QStringLiteral("New magnets") : QFileInfo(m_path).fileName();
-    m_fileLabel->setText(IsModified() ? name + QStringLiteral(" (changed since saved)") : name);
+    // The file's name with what it is and the unit of its lengths.
+    const QString unit = UnitLabel(m_unit);
+    const QString name = m_path.isEmpty()
+                             ? QStringLiteral("New design (lengths in %1)").arg(unit)
+                             : QStringLiteral("%1 (%2, lengths in %3)").arg(QFileInfo(m_path).fileName(), FormatName(m_format), unit);
+    m_fileLabel->setText(IsModified() ? name + QStringLiteral(" \u2014 changed since saved") : name);
     m_fileLabel->setToolTip(m_path.isEmpty() ? QStringLiteral("Not saved yet") : QDir::toNativeSeparators(m_path));
+    m_unitLabel->setText(QStringLiteral("Lengths in %1").arg(unit));
+    for (QAction* a : m_convert->menu()->actions())
+        a->setEnabled(a->objectName() != QStringLiteral("ConvertTo_") + unit);
+    if (!m_temperatureEdit->hasFocus())
+        m_temperatureEdit->setText(QString::fromStdString(RoundTripNumber(m_temperature)));
 
     const int row = CurrentRow();
     const int n = m_magnets.rowCount();
@@ -565,26 +789,54 @@ void MagnetEditor::Refresh()
     m_deletePoint->setEnabled(m_lineData && m_pointView->currentIndex().isValid());
 
     ShowProblems();
-    Magnet magnet;
-    for (const MagnetRow& r : m_magnets.Rows())
-        magnet.Coils.push_back(r.Values);
+    // Overlaps among the rectangular sections: a magnet data file adds their fields, a design
+    // file refuses them.
+    Magnet rectangles;
+    std::vector<int> rowOf;
+    for (int i = 0; i < n; ++i) {
+        const Part& part = m_magnets.At(i);
+        if (std::holds_alternative<IronPart>(part))
+            continue;
+        const PartBox b = BoxOf(part);
+        rectangles.Coils.push_back({b.ZBottom, b.ZTop, b.RInner, b.ROuter, 1, 1, 0});
+        rowOf.push_back(i);
+    }
     QStringList overlaps;
-    for (const Overlap& o : FindOverlaps(magnet, kListedProblems + 1))
-        overlaps.append(QStringLiteral("rows %1 and %2").arg(o.First + 1).arg(o.Second + 1));
+    for (const Overlap& o : FindOverlaps(rectangles, kListedProblems + 1))
+        overlaps.append(QStringLiteral("rows %1 and %2").arg(rowOf[o.First] + 1).arg(rowOf[o.Second] + 1));
     if (overlaps.size() > kListedProblems)
         overlaps.back() = QStringLiteral("...");
-    m_overlaps->setText(overlaps.isEmpty() ? QString()
-                                           : QStringLiteral("Magnets overlap (allowed: their fields add): %1")
-                                                 .arg(overlaps.join(QStringLiteral(", "))));
+    const QString overlapText = m_format == Format::MagnetData
+                                    ? QStringLiteral("Magnets overlap (allowed: their fields add): %1")
+                                    : QStringLiteral("Parts overlap (a design file cannot hold this): %1");
+    m_overlaps->setText(overlaps.isEmpty() ? QString() : overlapText.arg(overlaps.join(QStringLiteral(", "))));
     m_overlaps->setVisible(!overlaps.isEmpty());
+    const QStringList warnings = m_magnets.Warnings();
+    m_warnings->setText(warnings.isEmpty() ? QString()
+                                           : QStringLiteral("Warning: %1").arg(ListProblems(warnings)));
+    m_warnings->setVisible(!warnings.isEmpty());
+    m_status->setVisible(!m_status->text().isEmpty());
+    m_magnetView->verticalHeader()->viewport()->update();
 
     PreviewInputs in;
-    for (const MagnetRow& r : m_magnets.Rows()) {
-        const Coil& c = r.Values;
-        in.Magnets.push_back({c.Zmin, c.Zmax, c.Rmin, c.Rmax, (c.NI > 0) - (c.NI < 0)});
+    for (const Part& part : m_magnets.Rows()) {
+        const PartBox b = BoxOf(part);
+        PreviewMagnet p{b.ZBottom, b.ZTop, b.RInner, b.ROuter, 0};
+        if (const auto* m = std::get_if<MagnetPart>(&part)) {
+            const double ni = SignedNI(*m, m_temperature);
+            p.Sign = (ni > 0) - (ni < 0);
+            p.Kind = KindOf(part) == RowKind::RadialMagnet ? PreviewKind::RadialMagnet : PreviewKind::AxialMagnet;
+        } else if (const auto* c = std::get_if<CoilPart>(&part)) {
+            p.Sign = (c->Current > 0) - (c->Current < 0);
+            p.Kind = PreviewKind::Coil;
+        } else {
+            p.Kind = PreviewKind::Iron;
+            p.Outline = std::get<IronPart>(part).Outline;
+        }
+        in.Magnets.push_back(std::move(p));
     }
     in.Selected = row;
-    in.LengthUnit = std::string(Label(m_units.Length));
+    in.LengthUnit = std::string(Label(m_unit));
     m_preview->SetInputs(std::move(in));
     // A longer number (a new NI) widens the table; the drawing gives way.
     FitTableWidth(true);

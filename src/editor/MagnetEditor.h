@@ -1,12 +1,17 @@
 #pragma once
-// The "Magnets" page: the magnets of a magnet data file as a table a designer fills in with
-// materials and sizes, the optional line-data start points, and a cross-section of the magnets.
+// The "Magnets" page: the parts of a design as a table a designer fills in with kinds, materials
+// and sizes, the design's temperature and unit, the optional line-data start points, and a
+// cross-section of the parts. It opens design files and magnet data files (told apart by their
+// content, as every front end does); Save writes the file in the format it was opened in, Save
+// As in the format its name says (.toml a design file, .txt a magnet data file), and "Export
+// magnet data file" writes a magnet data file beside a design, where the design allows one.
 // Every edit can be undone. Values are checked as they are typed; a file is saved only when no
-// row has a problem, whole or not at all. The file written is an ordinary magnet data file, read
-// by the same reader as a hand-written one.
+// row has a problem, whole or not at all. A magnet data file has no unit: its lengths are taken
+// in the Units menu's length unit, which is also the unit of a new design.
 
 #include "editor/MagnetTableModel.h"
 #include "editor/StartPointModel.h"
+#include "model/data/Design.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/Units.h"
 
@@ -19,6 +24,7 @@ class Platform;
 class PreviewCanvas;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -31,14 +37,21 @@ public:
 
     static QString Title() { return QStringLiteral("Magnets"); }
 
-    // Reads a magnet data file into the tables, outside the undo history. A file the reader
-    // refuses shows the reader's message and leaves the tables as they were: false.
+    // The two kinds of file the page reads and writes.
+    enum class Format { Design, MagnetData };
+
+    // Reads a design file or a magnet data file into the tables, outside the undo history. A file
+    // the reader refuses shows the reader's message and leaves the tables as they were: false.
     bool Open(const QString& path);
-    // Writes the file the tables came from (Save As when there is none). Refused with a message
-    // while a row has a problem; the earlier file stays as it was when writing fails. After a
-    // save, `saved` names the file.
+    // Writes the file the tables came from, in its format (Save As when there is none). Refused
+    // with a message while a row has a problem, or when a magnet data file cannot hold a part
+    // (naming it); the earlier file stays as it was when writing fails. After a save, `saved`
+    // names the file.
     bool Save();
     bool SaveAs();
+    // Writes a magnet data file of the design to a file the user names, leaving the page's own
+    // file as it is; refused, naming the part, when the design holds one such a file cannot.
+    bool ExportMagnetData();
     // Before unsaved edits would be lost: asks whether to save them, discard them or cancel.
     // True when the caller may go on (nothing unsaved, saved, or discarded).
     bool MaybeSave();
@@ -46,10 +59,22 @@ public:
     bool IsModified() const { return !m_undo.isClean(); }
     // The absolute name of the file, empty before the first Open or Save.
     const QString& FilePath() const { return m_path; }
-    MagnetDocument Document() const;
+    Format FileFormat() const { return m_format; }
+    // The design the tables hold, and its magnet data file (InputError naming the part it
+    // cannot hold).
+    Design Document() const;
+    MagnetDocument MagnetData() const;
 
+    // The Units menu's choice: the unit of a new design and of a magnet data file's lengths (a
+    // design file keeps its own).
     void SetUnits(Units units);
     const Units& CurrentUnits() const { return m_units; }
+    LengthUnit DesignUnit() const { return m_unit; }
+    double DesignTemperature() const { return m_temperature; }
+    // Undoable edits of the design as a whole: its temperature, and its unit with every length
+    // scaled so that the parts stay the same size.
+    void SetDesignTemperature(double celsius);
+    void ConvertUnit(LengthUnit unit);
 
     // Whether the file gets a line-data section; an undoable edit.
     bool LineDataOn() const { return m_lineData; }
@@ -94,6 +119,16 @@ private:
     void ApplyLineData(bool on);
     // Whether no row has a problem; otherwise says which and returns false.
     bool Savable();
+    // Saves to `path` in `format`, which become the page's file when it is written.
+    bool SaveTo(const QString& path, Format format);
+    // Writes the tables to `path` in `format`, whole or not at all; says why when it cannot.
+    bool WriteFile(const QString& path, Format format);
+    // The tables, unit and temperature set from a design, outside the undo history.
+    void ApplyDesign(const Design& design);
+    void ApplyUnit(LengthUnit unit);
+    void ApplyTemperature(double celsius);
+    void OnTemperatureTyped();
+    QLayout* MakeDesignRow();
     void Refresh();
     // Splits the page between the table and the drawing; with `growOnly`, only when the table
     // needs more room than it has.
@@ -108,6 +143,9 @@ private:
     StartPointModel m_points;
     bool m_lineData = false;
     QString m_path;
+    Format m_format = Format::Design;
+    LengthUnit m_unit = LengthUnit::Centimetre;
+    double m_temperature = 20;
     Units m_units;
     QString m_typing;  // the reason the text being typed would be marked or refused
 
@@ -117,6 +155,11 @@ private:
     QGroupBox* m_lineGroup = nullptr;
     QLabel* m_problems = nullptr;
     QLabel* m_overlaps = nullptr;
+    QLabel* m_warnings = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_unitLabel = nullptr;
+    QLineEdit* m_temperatureEdit = nullptr;
+    QPushButton* m_convert = nullptr;
     PreviewCanvas* m_preview = nullptr;
     QSplitter* m_splitter = nullptr;
     QPushButton* m_save = nullptr;

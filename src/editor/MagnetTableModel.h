@@ -1,19 +1,24 @@
 #pragma once
-// The magnets table of the editor: one row per coil in file order, columns z from, z to, inner
-// radius, outer radius, material, Br (T), direction, Nz and the read-only NI as the file will
-// hold it. A cell with a problem (CheckCoil) is coloured and names its reason in its tooltip.
-// Lengths carry the length unit's label; the unit changes no number.
+// The parts table of the Magnets page: one row per part of the design in file order. Columns:
+// the kind, the name, z from, z to, inner and outer radius, then a magnet's material, Br (T),
+// direction, temperature and slices, a coil's turns and current, and the read-only NI a magnet
+// stands for. A cell that does not apply to the row's kind is blank and grey; iron rows show the
+// box around their outline, read-only. A cell with a problem is coloured and names its reason in
+// its tooltip; a magnet above its grade's maximum working temperature is marked as a warning.
+// Lengths carry the design's unit.
 
 #include "editor/CellCheck.h"
-#include "editor/MagnetRow.h"
+#include "editor/PartRow.h"
 #include "editor/RowListModel.h"
 #include "model/data/Units.h"
 
 #include <optional>
 
-class MagnetTableModel : public RowListModel<MagnetRow> {
+class MagnetTableModel : public RowListModel<Part> {
 public:
     enum Column {
+        KindColumn,
+        Name,
         ZFrom,
         ZTo,
         InnerRadius,
@@ -21,7 +26,10 @@ public:
         MaterialColumn,
         Remanence,
         DirectionColumn,
+        Temperature,
         Slices,
+        Turns,
+        Current,
         NI,
         ColumnCount
     };
@@ -32,11 +40,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Text as typed (numbers, a material's name, "+z" or "-z"); an undoable edit. False, and no
-    // change, for text the cell cannot hold (CheckText says why).
+    // Text as typed (numbers, a name, a material's name, a kind, "+z" ... "-r"); an undoable edit.
+    // False, and no change, for text the cell cannot hold (CheckText says why).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // The design's unit labels the lengths; its temperature is that of a magnet that gives none.
     void SetLengthUnit(LengthUnit unit);
+    void SetDesignTemperature(double temperature);
 
     // What typing `text` into the cell would do: nothing when it is fine; otherwise the reason,
     // and whether the cell refuses it (not a number, a negative Br) or takes it and marks it.
@@ -44,12 +54,18 @@ public:
 
     // The problems of every row, "Row 2, inner radius: <reason>", in row and column order.
     QStringList Problems() const;
+    // What a user should know but may go on with: "Row 2: 120 °C is above ...".
+    QStringList Warnings() const;
 
     static QString ColumnName(int column);
     static QString DirectionText(Direction dir);
+    // Whether the column means something for a row of that kind.
+    static bool Applies(RowKind kind, int column);
 
 private:
-    std::optional<MagnetRow> Edited(const MagnetRow& row, int column, const QString& text) const;
+    std::optional<Part> Edited(const Part& row, int column, const QString& text) const;
+    std::optional<QString> TemperatureWarning(const Part& row) const;
 
     LengthUnit m_length = LengthUnit::Centimetre;
+    double m_temperature = 20;
 };

@@ -9,14 +9,17 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/PartForce.h"
+#include "analysis/PartForceCurve.h"
 #include "analysis/FieldAlongLine.h"
 #include "infra/OutputFile.h"
 #include "model/data/Design.h"
 #include "model/data/InputError.h"
+#include "model/data/IronOutline.h"
 #include "model/data/Materials.h"
 #include "model/data/Units.h"
 #include "model/field/AxialMagnetSource.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/iron/BHCurve.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/operators.h>
@@ -49,13 +52,23 @@ constexpr std::size_t kChunk = 256;
 // Points per piece for this evaluator: fewer for costly points, so that a piece takes about a
 // millisecond and Ctrl-C, which is seen between pieces, stops a call promptly. The cost is
 // counted in loop evaluations of the sliced solver (20 per slice of a sheet); a sheet of the
-// exact solver costs about as much as 60 of them.
+// exact solver costs about as much as 60 of them. The parts computed by an integral over their
+// radius (radial rings, thick windings, flat spirals) cost a few thousand sheets a point; the
+// iron's interpolated reaction about ten.
 std::size_t ChunkFor(const FieldEvaluator& ev)
 {
     double cost = 1;
     for (const Coil& c : ev.GetMagnet().Coils) {
         const double sheets = c.Rmin > 0 ? 2 : 1;
         cost += sheets * (ev.Solver() == SolverKind::Slices ? 20.0 * std::max(c.Nz, 1) : 60.0);
+    }
+    for (const Part& part : ev.GetDesign().Parts) {
+        if (const auto* m = std::get_if<MagnetPart>(&part))
+            cost += m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR ? 2e5 : 0;
+        else if (const auto* c = std::get_if<CoilPart>(&part))
+            cost += c->ROuter > c->RInner ? 2e5 : 100;
+        else
+            cost += 600;
     }
     return static_cast<std::size_t>(std::clamp(6e5 / cost, 1.0, static_cast<double>(kChunk)));
 }
@@ -249,6 +262,91 @@ std::size_t AddCoil(Design& d, const py::object& r, const py::object& z, double 
     return d.Parts.size() - 1;
 }
 
+// A list of (a, b) pairs of finite numbers, as the design file's [[a, b], ...].
+std::vector<std::array<double, 2>> PairList(const py::object& value, const std::string& key)
+{
+    const std::string where = "add_iron: " + key + ": ";
+    if (py::isinstance<py::str>(value) || !py::isinstance<py::iterable>(value))
+        throw InputError(where + "expected a list of pairs [[a, b], ...]");
+    std::vector<std::array<double, 2>> out;
+    for (const py::handle item : value) {
+        std::vector<double> v;
+        try {
+            v = item.cast<std::vector<double>>();
+        } catch (const py::cast_error&) {
+        }
+        if (v.size() != 2)
+            throw InputError(where + "point " + std::to_string(out.size() + 1) + ": expected a pair [a, b]");
+        for (double x : v)
+            if (!std::isfinite(x))
+                throw InputError(where + "point " + std::to_string(out.size() + 1) + ": expected finite numbers");
+        out.push_back({v[0], v[1]});
+    }
+    return out;
+}
+
+// An iron part, checked as the design file's [[iron]] table is (IronPartReader), and its
+// material or B-H table as the solver will take it.
+std::size_t AddIron(Design& d, const py::object& outline, const py::object& r, const py::object& z,
+                    std::optional<double> muR, std::optional<std::string> material, const py::object& bh,
+                    std::optional<std::string> name)
+{
+    IronPart part;
+    part.Name = name.value_or("");
+    const std::string label = "[[iron]]" + (part.Name.empty() ? std::string() : " \"" + part.Name + "\"");
+    const bool box = !r.is_none() || !z.is_none();
+    if (!outline.is_none() && box)
+        throw InputError("add_iron: outline: give either outline or r and z, not both");
+    if (outline.is_none()) {
+        if (r.is_none() || z.is_none())
+            throw InputError(std::string("add_iron: ") + (r.is_none() ? "r" : "z") +
+                             ": missing in " + label + " (give outline, or r and z)");
+        const auto rr = Pair(r, "add_iron: r"), zz = Pair(z, "add_iron: z");
+        if (!(rr[1] > rr[0]))
+            throw InputError("add_iron: r: expected [inner, outer] with the second larger");
+        if (!(zz[1] > zz[0]))
+            throw InputError("add_iron: z: expected [bottom, top] with the second larger");
+        part.Outline = {{rr[0], zz[0]}, {rr[1], zz[0]}, {rr[1], zz[1]}, {rr[0], zz[1]}};
+    } else {
+        part.Outline = PairList(outline, "outline");
+    }
+    const int kinds = int(muR.has_value()) + int(material.has_value()) + int(!bh.is_none());
+    if (kinds != 1)
+        throw InputError(kinds == 0 ? "add_iron: mu_r: missing in " + label + " (give mu_r, material or bh)"
+                                    : "add_iron: mu_r: give only one of mu_r, material and bh");
+    if (muR) {
+        if (!std::isfinite(*muR) || *muR < 1)
+            throw InputError("add_iron: mu_r: expected a relative permeability >= 1");
+        part.MuR = muR;
+    }
+    try {
+        if (material) {
+            if (material->empty())
+                throw InputError("expected the name of a B-H curve");
+            part.Material = *material;
+            BHCurve::Material(part.Name, part.Material);
+        }
+        if (!bh.is_none()) {
+            part.BH = PairList(bh, "bh");
+            if (part.BH.size() < 2)
+                throw InputError("expected at least two [H, B] points");
+            BHCurve::Table(part.Name, part.BH);
+        }
+    } catch (const InputError& e) {
+        const std::string what = e.what();
+        if (what.rfind("add_iron: ", 0) == 0)
+            throw;
+        throw InputError(std::string("add_iron: ") + (material ? "material" : "bh") + ": " + what);
+    }
+    try {
+        CheckOutline(part.Name, part.Outline);
+    } catch (const InputError& e) {
+        throw InputError(std::string("add_iron: ") + (outline.is_none() ? "r" : "outline") + ": " + e.what());
+    }
+    d.Parts.push_back(std::move(part));
+    return d.Parts.size() - 1;
+}
+
 py::dict PartDict(const Part& part)
 {
     py::dict out;
@@ -272,7 +370,15 @@ py::dict PartDict(const Part& part)
     } else if (const auto* i = std::get_if<IronPart>(&part)) {
         out["kind"] = "iron";
         out["name"] = i->Name;
-        out["outline"] = i->Outline;
+        py::list outline, bh;
+        for (const auto& p : i->Outline)
+            outline.append(py::make_tuple(p[0], p[1]));
+        for (const auto& p : i->BH)
+            bh.append(py::make_tuple(p[0], p[1]));
+        out["outline"] = py::tuple(outline);
+        out["mu_r"] = i->MuR ? py::object(py::float_(*i->MuR)) : py::object(py::none());
+        out["material"] = i->Material.empty() ? py::object(py::none()) : py::object(py::str(i->Material));
+        out["bh"] = i->BH.empty() ? py::object(py::none()) : py::object(py::tuple(bh));
     }
     return out;
 }
@@ -453,7 +559,7 @@ py::dict Line(const Design& design, const py::object& start, const py::object& e
     std::vector<LineSample> samples;
     RunInterruptible([&](const std::atomic<bool>& cancel) {
         control.Cancel = &cancel;
-        FieldAlongSegment(ev, input, control, samples);
+        FieldAlongSegment(ev, input, control, samples, static_cast<int>(ChunkFor(ev)));
     });
     const auto count = static_cast<py::ssize_t>(samples.size());
     py::array_t<double> s(count), rr(count), zz(count), br(count), bz(count), bm(count);
@@ -486,15 +592,43 @@ std::size_t MovingIndex(const Design& design, const py::handle& item)
     return static_cast<std::size_t>(index);
 }
 
+// The force of a design with other kinds than axial magnets (PartForceCurve.h), shape `shape`
+// (+ (2,) with the stiffness).
+py::array_t<double> PartsForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                               std::vector<py::ssize_t> shape, bool stiffness, SolverKind solver, int threads)
+{
+    try {
+        CheckMovingParts(design, moving, stiffness, 0);
+        CheckPartOffsets(design, moving, offsets, 0);
+    } catch (const InputError& e) {
+        throw InputError(std::string("force: ") + e.what());
+    }
+    RunControl control;
+    control.Threads = CheckThreads(threads);
+    std::vector<PartForce> forces;
+    RunInterruptible([&](const std::atomic<bool>& cancel) {
+        control.Cancel = &cancel;
+        ComputePartForce(design, moving, offsets, stiffness, solver, control, forces);
+    });
+    if (stiffness)
+        shape.push_back(2);
+    py::array_t<double> out(shape);
+    double* o = out.mutable_data();
+    for (std::size_t i = 0; i < forces.size(); ++i) {
+        if (stiffness) {
+            o[2 * i] = forces[i].Fz;
+            o[2 * i + 1] = forces[i].Kz;
+        } else {
+            o[i] = forces[i].Fz;
+        }
+    }
+    return out;
+}
+
 py::array_t<double> Force(const Design& design, const py::object& moving, const py::object& dz, bool stiffness,
                           const std::string& solver, int threads)
 {
     const SolverKind kind = ParseSolver(solver);
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
-        if (!IsAxialMagnet(design.Parts[i]))
-            throw InputError("force: " + PartName(design, i) + ": only axially magnetised magnets take part in a "
-                             "force in this build");
-    // Part indices are coil indices: every part is an axial magnet.
     std::vector<int> coils;
     if (py::isinstance<py::str>(moving) || !py::isinstance<py::iterable>(moving))
         coils.push_back(static_cast<int>(MovingIndex(design, moving)));
@@ -507,6 +641,10 @@ py::array_t<double> Force(const Design& design, const py::object& moving, const 
     if (!offsets)
         throw py::error_already_set();
     const std::vector<py::ssize_t> shape(offsets.shape(), offsets.shape() + offsets.ndim());
+    if (!std::all_of(design.Parts.begin(), design.Parts.end(), IsAxialMagnet))
+        return PartsForce(design, coils, std::vector<double>(offsets.data(), offsets.data() + offsets.size()), shape,
+                          stiffness, kind, threads);
+    // Part indices are coil indices: every part is an axial magnet.
     AxialForceInput input;
     input.Offsets.assign(offsets.data(), offsets.data() + offsets.size());
     input.Moving = coils;
@@ -622,6 +760,13 @@ PYBIND11_MODULE(morvantm, m)
              "name"_a = py::none(),
              "Adds a winding of `turns` turns carrying `current` A (positive: right-handed about +z) and "
              "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit.")
+        .def("add_iron", &AddIron, "outline"_a = py::none(), "r"_a = py::none(), "z"_a = py::none(),
+             "mu_r"_a = py::none(), "material"_a = py::none(), "bh"_a = py::none(), "name"_a = py::none(),
+             "Adds a soft iron part and returns its index: its cross-section as an outline [(r, z), ...] (a "
+             "closed polygon at r >= 0) or the rectangle r = (inner, outer) by z = (bottom, top), in the design's "
+             "unit; and one of mu_r (a linear relative permeability >= 1), material (a built-in B-H curve: "
+             "pure-iron, steel-1010, silicon-steel, cobalt-iron, stainless-430) or bh (a B-H table [(H in A/m, "
+             "B in T), ...], both rising).")
         .def("save", &Save, "path"_a, "Writes the design file (whole or not at all).")
         .def_property_readonly("unit", [](const Design& d) { return std::string(Label(d.Unit)); },
                                "The length unit: mm, cm, m or in.")

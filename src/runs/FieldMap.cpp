@@ -1,5 +1,6 @@
 #include "runs/FieldMap.h"
 
+#include "analysis/EdgeCircle.h"
 #include "runs/RunField.h"
 
 #include "drawing/PixelMath.h"
@@ -223,7 +224,10 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
                 for (std::size_t k = 0; k < columns.size(); ++k) {
                     const FieldSample& got = row.samples[k];
                     const FieldSample& want = row.reference[k];
-                    if (!(want.Bmag > 0) || !std::isfinite(want.Bmag))
+                    // On an edge circle both values leave out the sheet's own (infinite) Br:
+                    // they are conventions, not fields to compare.
+                    if (!(want.Bmag > 0) || !std::isfinite(want.Bmag) ||
+                        OnEdgeCircle(reference->GetMagnet(), columns[k], z))
                         continue;
                     const double off = std::hypot(got.Br - want.Br, got.Bz - want.Bz) / want.Bmag;
                     if (off > row.deviation.Worst)

@@ -6,6 +6,7 @@
 #include <qcustomplot.h>
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kMaxSide = 16384;
+constexpr int kPngCompression = 20;
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -28,7 +30,11 @@ QByteArray PngBytes(QCustomPlot& plot, const std::string& path, int width, int h
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!pixmap.toImage().save(&buffer, "PNG"))
+    // zlib's fastest level: a colour map of a large picture took longer to deflate at the
+    // default level than to compute, for a file about a third smaller.
+    QImageWriter writer(&buffer, "PNG");
+    writer.setCompression(kPngCompression);
+    if (!writer.write(pixmap.toImage()))
         throw InputError(path + ": the PNG image could not be made");
     return bytes;
 }

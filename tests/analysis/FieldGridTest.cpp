@@ -82,9 +82,15 @@ TEST(FieldGrid, CancelStopsBeforeTheRows)
     control.Cancel = &cancel;
     double last = -1;
     control.Progress = [&last](double f) { last = f; };
+    // A grid that held an earlier map of the same size: the values are not zeroed before the
+    // rows are sampled, so the rows not reached must be cleared, not left from the earlier map.
     FieldGrid grid;
+    ASSERT_EQ(SampleFieldGrid(field, {0, 10, 0, 10, 50, 50}, RunControl{}, grid), RunOutcome::Done);
     EXPECT_EQ(SampleFieldGrid(field, {0, 10, 0, 10, 50, 50}, control, grid), RunOutcome::Cancelled);
     EXPECT_LT(last, 1.0);
+    ASSERT_EQ(grid.Values.size(), 2500u);
+    for (const FieldSample& v : grid.Values)
+        ASSERT_TRUE(v.Br == 0 && v.Bz == 0 && v.Bmag == 0);
 }
 
 TEST(FieldGrid, RefusesBadBoxes)

@@ -2,6 +2,7 @@ add_executable(analysis_tests
   analysis/AxialForceTest.cpp
   analysis/DemagnetisationTest.cpp
   analysis/PartForceTest.cpp
+  analysis/PartForceCurveTest.cpp
   analysis/FieldAlongLineTest.cpp
   analysis/FieldGridTest.cpp
   analysis/MapQuantitiesTest.cpp

@@ -783,6 +783,29 @@ private slots:
             m_sheet->grab().save(shot);
     }
 
+    void aDesignSavedByTheEditorIsWhatTheComputingPagesRun()
+    {
+        m_sheet->SetActivePage(4);
+        MagnetEditor& editor = m_sheet->Editor();
+        auto& table = editor.Magnets();
+        QVERIFY(table.setData(table.index(1, MagnetTableModel::MaterialColumn), QStringLiteral("N52")));
+        QVERIFY(table.setData(table.index(1, MagnetTableModel::Name), QStringLiteral("ring")));
+        m_platform->saveAnswer = Path("Stack.toml");
+        Button(&editor, "SaveMagnetsAs")->click();
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        QCOMPARE(editor.FileFormat(), MagnetEditor::Format::Design);
+        QVERIFY(editor.findChild<QLabel*>(QStringLiteral("FileName"))->text() ==
+                QStringLiteral("Stack.toml (design file, lengths in cm)"));
+
+        // The pages name the design file and compute the ring as the grade it names.
+        for (CRunPage* page : {static_cast<CRunPage*>(&m_sheet->Page1()), static_cast<CRunPage*>(&m_sheet->Page2())})
+            QCOMPARE(Edit(page, "MagFile")->text(), QStringLiteral("Stack.toml"));
+        QVERIFY(RunPage(m_sheet->Page2()));
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
+        const QString report = Find<QPlainTextEdit>(&m_sheet->Page2(), "Report")->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral("NI=11578.52")), qPrintable(report));  // N52 toward +z
+    }
+
     void theUnitsMenuChoosesUnitsThatAreKept()
     {
         QCOMPARE(m_sheet->CurrentUnits(), Units{});

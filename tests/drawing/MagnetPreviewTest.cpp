@@ -97,4 +97,140 @@ TEST(MagnetPreview, ExtentLineAndDegenerateInputsStayOnTheSurface)
     EXPECT_EQ(none.Ops().back().text, "No magnets");
 }
 
+// The line segments drawn, each with the pen it was drawn with and its direction kept.
+struct Segment {
+    int x0, y0, x1, y1;
+    Rgb pen;
+};
+
+std::vector<Segment> Segments(const DisplayList& list)
+{
+    std::vector<Segment> out;
+    std::vector<Rgb> pens{{0, 0, 0}};
+    int x = 0, y = 0;
+    for (const DrawOp& op : list.Ops()) {
+        if (op.kind == DrawOp::Kind::Pen)
+            pens.push_back(op.colour);
+        else if (op.kind == DrawOp::Kind::RestorePen && pens.size() > 1)
+            pens.pop_back();
+        else if (op.kind == DrawOp::Kind::MoveTo) {
+            x = op.x1;
+            y = op.y1;
+        } else if (op.kind == DrawOp::Kind::LineTo) {
+            out.push_back({x, y, op.x1, op.y1, pens.back()});
+            x = op.x1;
+            y = op.y1;
+        }
+    }
+    return out;
+}
+
+// The horizontal lines strictly inside the height of a section from z 0 to 4 (the outline's top
+// and bottom edges left out), as (direction, x of the middle).
+std::vector<std::pair<int, int>> InteriorShafts(const DisplayList& list, const PreviewFrame& f)
+{
+    int x, top, bottom;
+    f.MapToPixel(0, 4, x, top);
+    f.MapToPixel(0, 0, x, bottom);
+    std::vector<std::pair<int, int>> out;
+    for (const Segment& s : Segments(list))
+        if (s.y0 == s.y1 && s.y0 > top && s.y0 < bottom && std::abs(s.x1 - s.x0) >= 10)
+            out.push_back({s.x1 > s.x0 ? 1 : -1, (s.x0 + s.x1) / 2});
+    return out;
+}
+
+TEST(MagnetPreview, ARadialMagnetPointsAlongRInEachHalf)
+{
+    for (const int sign : {+1, -1}) {
+        PreviewInputs in;
+        // A solid radial cylinder: two halves, each with its own arrow.
+        in.Magnets = {{0, 4, 0, 6, sign, PreviewKind::RadialMagnet}};
+        DisplayList list({400, 300});
+        DrawMagnetPreview(list, in);
+        const PreviewFrame f = LayOutPreview(in, {400, 300});
+        EXPECT_EQ(Fills(list).size(), 2u);  // not one rectangle across the axis
+        const auto shafts = InteriorShafts(list, f);
+        ASSERT_EQ(shafts.size(), 2u);
+        for (const auto& [direction, middle] : shafts)
+            EXPECT_EQ(direction, middle > f.CentreX ? sign : -sign) << "outward for +r on both sides";
+    }
+    // An axial magnet's arrow is along z.
+    PreviewInputs axial;
+    axial.Magnets = {{0, 4, 2, 6, 1}};
+    DisplayList list({400, 300});
+    DrawMagnetPreview(list, axial);
+    EXPECT_TRUE(InteriorShafts(list, LayOutPreview(axial, {400, 300})).empty());
+}
+
+TEST(MagnetPreview, ACoilIsHatchedInsideItsSectionAndIronIsAGreyPolygon)
+{
+    PreviewInputs in;
+    PreviewMagnet coil{0, 2, 3, 5, 1, PreviewKind::Coil};
+    // An L-shaped cup wall: area 2 x 6 + 4 x 2 = 20.
+    PreviewMagnet iron{-2, 4, 0, 6, 0, PreviewKind::Iron, {{0, -2}, {6, -2}, {6, 4}, {4, 4}, {4, 0}, {0, 0}}};
+    in.Magnets = {coil, iron};
+    DisplayList list({400, 300});
+    DrawMagnetPreview(list, in);
+    const PreviewFrame f = LayOutPreview(in, {400, 300});
+
+    int hatch = 0;
+    int x1, y1, x2, y2;
+    f.MapToPixel(3, 2, x1, y1);
+    f.MapToPixel(5, 0, x2, y2);
+    for (const Segment& s : Segments(list)) {
+        if (!(s.pen == kCoilHatchColour))
+            continue;
+        ++hatch;
+        // Diagonal, and inside one of the coil's two sections (the mirror at -r).
+        EXPECT_EQ(std::abs(s.x1 - s.x0), std::abs(s.y1 - s.y0));
+        for (const auto& [x, y] : {std::pair{s.x0, s.y0}, std::pair{s.x1, s.y1}}) {
+            EXPECT_GE(std::abs(x - f.CentreX), x1 - f.CentreX - 1);
+            EXPECT_LE(std::abs(x - f.CentreX), x2 - f.CentreX + 1);
+            EXPECT_GE(y, y1);
+            EXPECT_LE(y, y2);
+        }
+    }
+    EXPECT_GT(hatch, 10);
+
+    // The iron's rows of grey add up to its area, both halves, within a pixel along its edge.
+    double grey = 0;
+    for (const DrawOp& op : Fills(list)) {
+        if (op.colour == kIronColour)
+            grey += double(std::abs(op.x2 - op.x1)) * std::abs(op.y2 - op.y1);
+        else
+            EXPECT_TRUE(op.colour == kCoilFillColour) << int(op.colour.r);
+    }
+    const double area = 2 * 20 * f.Scale * f.Scale;
+    const double perimeter = 2 * 24 * f.Scale;
+    EXPECT_NEAR(grey, area, perimeter);
+    EXPECT_GT(grey, 0.9 * area);
+
+    // Selected, the iron is highlighted.
+    in.Selected = 1;
+    DisplayList selected({400, 300});
+    DrawMagnetPreview(selected, in);
+    bool highlighted = false;
+    for (const DrawOp& op : Fills(selected))
+        highlighted = highlighted || op.colour == kSelectedColour;
+    EXPECT_TRUE(highlighted);
+
+    // Sizes far apart and flat sections stay on the surface, and take no longer than the picture.
+    const PreviewInputs odd[] = {
+        {{{0, 1e-12, 0, 1e-12, 1, PreviewKind::Coil},
+          {-1e300, 1e300, 0, 1e300, 0, PreviewKind::Iron, {{0, -1e300}, {1e300, -1e300}, {1e300, 1e300}}}}},
+        {{{0, 0, 1, 1, -1, PreviewKind::Coil}, {0, 1, 0, 0, 1, PreviewKind::RadialMagnet}}},
+        {{{0, 1, 0, 1, 0, PreviewKind::Iron, {{0, 0}, {1, 1}}}}},  // not a polygon: left out
+    };
+    for (const PreviewInputs& in : odd) {
+        DisplayList d({200, 150});
+        DrawMagnetPreview(d, in);
+        for (const DrawOp& op : d.Ops()) {
+            EXPECT_GE(std::min(op.x1, op.x2), -1);
+            EXPECT_LE(std::max(op.x1, op.x2), 201);
+            EXPECT_GE(std::min(op.y1, op.y2), -1);
+            EXPECT_LE(std::max(op.y1, op.y2), 151);
+        }
+    }
+}
+
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include "drawing/MagnetPreview.h"
 #include "editor/MagnetEditor.h"
+#include "editor/PartRow.h"
+#include "model/data/DesignFile.h"
 #include "model/data/MagnetDocument.h"
+#include "model/field/FieldEvaluator.h"
 #include "model/data/Materials.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -69,6 +73,25 @@ private:
     QString Cell(int row, int column) { return Table().index(row, column).data().toString(); }
     QPushButton* Button(const char* name) { return m_editor->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QLabel* Label(const char* name) { return m_editor->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QString Kinds()
+    {
+        QStringList kinds;
+        for (int r = 0; r < Table().rowCount(); ++r)
+            kinds.append(Cell(r, C::KindColumn));
+        return kinds.join(QStringLiteral(", "));
+    }
+    void WriteText(const QString& name, const QByteArray& text)
+    {
+        QFile f(Path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    // The NI the row's magnet stands for at the design's temperature.
+    double NIOf(int row)
+    {
+        return SignedNI(std::get<MagnetPart>(Table().At(row)), m_editor->DesignTemperature());
+    }
 
     // The example's two magnets, typed in from an empty editor, with two start points.
     void TypeExample()
@@ -76,11 +99,13 @@ private:
         Button("AddMagnet")->click();
         Button("AddMagnet")->click();
         QCOMPARE(Table().rowCount(), 2);
+        const int columns[] = {C::ZFrom,          C::ZTo,       C::InnerRadius,     C::OuterRadius,
+                               C::MaterialColumn, C::Remanence, C::DirectionColumn, C::Slices};
         const QStringList rows[] = {{"-5", "5", "0", "3", "N42", "1.2", "\u2212z", "40"},
                                     {"-5", "5", "5", "10", "N42", "1.2", "+z", "40"}};
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < rows[r].size(); ++c)
-                QVERIFY2(Type(r, c, rows[r][c]), qPrintable(rows[r][c]));
+                QVERIFY2(Type(r, columns[c], rows[r][c]), qPrintable(rows[r][c]));
         m_editor->SetLineDataOn(true);
         Button("AddPoint")->click();
         Button("AddPoint")->click();
@@ -98,7 +123,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.txt"), Path("MagData1.txt")));
+        for (const char* name : {"MagData1.txt", "MagData1.toml", "PotMagnet.toml"})
+            QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/") + name, Path(name)));
         m_platform = std::make_unique<FakePlatform>();
         m_editor = std::make_unique<MagnetEditor>(*m_platform);
         m_editor->resize(900, 560);
@@ -120,21 +146,21 @@ private slots:
         QCOMPARE(Cell(0, C::MaterialColumn), QStringLiteral("N42"));
         QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.305"));
         QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
-        QCOMPARE(Table().At(0).Values.NI, NIOfRemanence(1.305, Direction::PlusZ));
+        QCOMPARE(NIOf(0), NIOfRemanence(1.305, Direction::PlusZ));
 
         QVERIFY(Type(0, C::MaterialColumn, "SmCo 2:17 (30)"));
         QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.09"));
         QVERIFY(Type(0, C::DirectionColumn, "\u2212z"));
-        QCOMPARE(Table().At(0).Values.NI, -NIOfRemanence(1.09, Direction::PlusZ));
+        QCOMPARE(NIOf(0), -NIOfRemanence(1.09, Direction::PlusZ));
         // The NI column shows what the file will hold, and cannot be typed into.
-        QCOMPARE(Cell(0, C::NI), QString::fromStdString(RoundTripNumber(Table().At(0).Values.NI)));
+        QCOMPARE(Cell(0, C::NI), QString::fromStdString(RoundTripNumber(NIOf(0))));
         QVERIFY(!(Table().flags(Table().index(0, C::NI)) & Qt::ItemIsEditable));
         QVERIFY(!Type(0, C::NI, "5"));
 
         QVERIFY(Type(0, C::Remanence, "1.2"));
         QCOMPARE(Cell(0, C::MaterialColumn), QStringLiteral("Custom"));
-        QCOMPARE(Table().At(0).Values.NI, -12000 / (0.4 * M_PI));
-        QVERIFY(std::fabs(Table().At(0).Values.NI + 9549.2965855137201) < 1e-9);
+        QCOMPARE(NIOf(0), -12000 / (0.4 * M_PI));
+        QVERIFY(std::fabs(NIOf(0) + 9549.2965855137201) < 1e-9);
         // Custom keeps the typed Br.
         QVERIFY(Type(0, C::MaterialColumn, "Custom"));
         QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.2"));
@@ -154,16 +180,17 @@ private slots:
     void aBuiltTableSavesAndReadsBackAsTheSameCoils()
     {
         TypeExample();
-        m_platform->saveAnswer = Path("Built");  // no suffix: .txt is added
+        m_platform->saveAnswer = Path("Built.txt");
         QVERIFY(m_editor->SaveAs());
         const QString saved = Path("Built.txt");
         QCOMPARE(m_editor->FilePath(), saved);
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::MagnetData);
         QVERIFY(!m_editor->IsModified());
         QVERIFY(m_platform->messages.isEmpty());
 
         // The reader every page uses gives the same coils and start points.
         const MagnetDocument back = ReadBack(saved);
-        QVERIFY(back == m_editor->Document());
+        QVERIFY(back == m_editor->MagnetData());
         QCOMPARE(back.Coils.Coils.size(), std::size_t{2});
         const Coil& ring = back.Coils.Coils[1];
         QCOMPARE(ring.Zmin, -5.0);
@@ -212,8 +239,8 @@ private slots:
     {
         QVERIFY(m_editor->Open(Path("MagData1.txt")));
         QTableView* view = m_editor->MagnetView();
-        std::vector<MagnetDocument> states{m_editor->Document()};
-        std::vector<std::vector<MagnetRow>> rows{Table().Rows()};
+        std::vector<Design> states{m_editor->Document()};
+        std::vector<std::vector<Part>> rows{Table().Rows()};
         auto step = [&](const std::function<void()>& edit) {
             edit();
             states.push_back(m_editor->Document());
@@ -355,7 +382,7 @@ private slots:
         QVERIFY(edit != nullptr);
         QCOMPARE(edit->palette().color(QPalette::Base), edit->style()->standardPalette().color(QPalette::Base));
         QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_COMPARE(Table().At(0).Values.Zmax, 6.0);
+        QTRY_COMPARE(std::get<MagnetPart>(Table().At(0)).ZTop, 6.0);
         QCOMPARE(m_editor->UndoStack().count(), 1);
     }
 
@@ -414,7 +441,7 @@ private slots:
     {
         QVERIFY(m_editor->Open(Path("MagData1.txt")));
         QVERIFY(Type(0, C::OuterRadius, "4"));
-        const MagnetDocument before = m_editor->Document();
+        const Design before = m_editor->Document();
         QFile bad(Path("Bad.txt"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("2\n0 1 0 1 10 1 100\n0 1 0 x 10 1 100\n");
@@ -431,7 +458,7 @@ private slots:
     void lengthUnitLabelsTheColumnsAndChangesNoNumber()
     {
         QVERIFY(m_editor->Open(Path("MagData1.txt")));
-        const MagnetDocument before = m_editor->Document();
+        const MagnetDocument before = m_editor->MagnetData();
         auto header = [&](int c) { return Table().headerData(c, Qt::Horizontal).toString(); };
         QCOMPARE(header(C::ZFrom), QStringLiteral("z from\n(cm)"));
         QCOMPARE(header(C::Remanence), QStringLiteral("Br\n(T)"));
@@ -447,7 +474,7 @@ private slots:
                      QStringLiteral("z (%1)").arg(c.label));
             QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("10"));
         }
-        QVERIFY(m_editor->Document() == before);
+        QVERIFY(m_editor->MagnetData() == before);
         QVERIFY(!m_editor->IsModified());
     }
 
@@ -476,6 +503,291 @@ private slots:
         QCOMPARE(CountColour(picture, rgb(kPlusZColour)), 0);
         m_editor->MagnetView()->setCurrentIndex(Table().index(0, 0));
         QVERIFY(CountColour(preview->grab().toImage(), rgb(kPlusZColour)) > 100);
+    }
+    void aDesignFileOpensWithItsKindsAndSavesAsADesignFile()
+    {
+        QVERIFY(m_editor->Open(Path("PotMagnet.toml")));
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::Design);
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("PotMagnet.toml (design file, lengths in mm)"));
+        QCOMPARE(Kinds(), QStringLiteral("axial magnet, iron, iron"));
+        QCOMPARE(Table().headerData(C::OuterRadius, Qt::Horizontal).toString(), QStringLiteral("Outer radius\n(mm)"));
+        // Iron: its outline's box and material shown, nothing but its name editable.
+        QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("15"));
+        QCOMPARE(Cell(1, C::ZFrom), QStringLiteral("-3"));
+        QCOMPARE(Cell(1, C::MaterialColumn), QStringLiteral("steel-1010"));
+        QCOMPARE(Cell(2, C::MaterialColumn), QStringLiteral("\u03bcr 1000"));
+        QVERIFY(Table().index(1, C::ZTo).data(Qt::ToolTipRole).toString().contains("outline of 6 points"));
+        for (int c = 0; c < C::ColumnCount; ++c)
+            QCOMPARE(bool(Table().flags(Table().index(1, c)) & Qt::ItemIsEditable), c == C::Name);
+        QVERIFY(!Type(1, C::OuterRadius, "20"));
+        QVERIFY(Type(2, C::Name, "pole plate"));
+        QVERIFY(Type(0, C::Temperature, "60"));
+
+        // Save keeps the format: the design reader reads back what the tables hold.
+        QVERIFY(m_editor->Save());
+        QVERIFY(ReadDesignFile(Path("PotMagnet.toml").toStdString()) == m_editor->Document());
+        QCOMPARE(std::get<MagnetPart>(m_editor->Document().Parts[0]).Temperature, std::optional<double>(60));
+
+        // A magnet data file cannot hold iron: Save As .txt and the export are refused, naming it.
+        const QString refusal = "PotMagnet.toml: part 2 (\"cup\") is soft iron, which a magnet data file cannot hold";
+        m_platform->saveAnswer = Path("Pot.txt");
+        QVERIFY(!m_editor->SaveAs());
+        QVERIFY(!m_editor->ExportMagnetData());
+        QCOMPARE(m_platform->messages.size(), 2);
+        for (const auto& m : m_platform->messages)
+            QVERIFY2(m.text.contains(refusal), qPrintable(m.text));
+        QVERIFY(!QFile::exists(Path("Pot.txt")));
+        QCOMPARE(m_editor->FilePath(), Path("PotMagnet.toml"));
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::Design);
+
+        // A new design saved under a name without a suffix is a design file.
+        MagnetEditor fresh(*m_platform);
+        fresh.OnAdd();
+        m_platform->saveAnswer = Path("Fresh");
+        QVERIFY(fresh.SaveAs());
+        QCOMPARE(fresh.FilePath(), Path("Fresh.toml"));
+        QVERIFY(ReadDesignFile(Path("Fresh.toml").toStdString()) == fresh.Document());
+    }
+
+    void theExampleDesignExportsAsTheExampleMagnetDataFile()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.toml")));
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("MagData1.toml (design file, lengths in cm)"));
+        QCOMPARE(Cell(0, C::Name), QStringLiteral("cylinder"));
+        m_platform->saveAnswer = Path("Exported");
+        QVERIFY(m_editor->ExportMagnetData());
+        QCOMPARE(ReadAll(Path("Exported.txt")), ReadAll(Path("MagData1.txt")));
+        // The page's own file is still the design.
+        QCOMPARE(m_editor->FilePath(), Path("MagData1.toml"));
+        QVERIFY(Label("Status")->isVisible());
+        QVERIFY(Label("Status")->text().startsWith("Exported Exported.txt (magnet data file, lengths in cm"));
+
+        // Saved As a magnet data file from then on, Save keeps writing one.
+        m_platform->saveAnswer = Path("Back.txt");
+        QVERIFY(m_editor->SaveAs());
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::MagnetData);
+        QVERIFY(Type(1, C::OuterRadius, "11"));
+        QVERIFY(m_editor->Save());
+        QCOMPARE(ReadBack(Path("Back.txt")).Coils.Coils[1].Rmax, 11.0);
+        QVERIFY(Label("FileName")->text().startsWith("Back.txt (magnet data file, lengths in cm)"));
+    }
+
+    void overlapsAMagnetDataFileAllowsStopADesignFile()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.toml")));
+        QVERIFY(Type(0, C::OuterRadius, "6"));  // the cylinder reaches into the ring
+        QCOMPARE(Label("Overlaps")->text(), QStringLiteral("Parts overlap (a design file cannot hold this): rows 1 and 2"));
+        const QByteArray before = ReadAll(Path("MagData1.toml"));
+        QVERIFY(!m_editor->Save());
+        QCOMPARE(m_platform->messages.size(), 1);
+        QCOMPARE(m_platform->messages[0].text,
+                 QStringLiteral("The magnets cannot be saved as a design file until this is fixed:\nRow 2: part 2 "
+                                "(\"ring\") overlaps part 1 (\"cylinder\"): their cross-sections share an area"));
+        QCOMPARE(ReadAll(Path("MagData1.toml")), before);
+        // As a magnet data file it saves: the fields add.
+        m_platform->saveAnswer = Path("Overlapping.txt");
+        QVERIFY(m_editor->SaveAs());
+        QCOMPARE(Label("Overlaps")->text(), QStringLiteral("Magnets overlap (allowed: their fields add): rows 1 and 2"));
+        QCOMPARE(ReadBack(Path("Overlapping.txt")).Coils.Coils[0].Rmax, 6.0);
+    }
+
+    void theKindOfARowChangesByItsColumns()
+    {
+        Button("AddMagnet")->click();
+        const Part start = Table().At(0);
+        const struct {
+            int column;
+            const char* text;
+            const char* kind;
+            const char* direction;  // empty: the column does not apply
+        } steps[] = {
+            {C::KindColumn, "radial magnet", "radial magnet", "+r"},
+            {C::DirectionColumn, "-r", "radial magnet", "\u2212r"},
+            {C::KindColumn, "axial magnet", "axial magnet", "\u2212z"},
+            {C::DirectionColumn, "+r", "radial magnet", "+r"},
+            {C::KindColumn, "coil", "coil", ""},
+            {C::Current, "-2.5", "coil", ""},
+            {C::KindColumn, "axial magnet", "axial magnet", "+z"},
+        };
+        for (const auto& step : steps) {
+            QVERIFY2(Type(0, step.column, QString::fromUtf8(step.text)), step.text);
+            QCOMPARE(Cell(0, C::KindColumn), QString::fromUtf8(step.kind));
+            QCOMPARE(Cell(0, C::DirectionColumn), QString::fromUtf8(step.direction));
+            // The name and the section stay whatever the kind.
+            QCOMPARE(Cell(0, C::OuterRadius), QStringLiteral("1"));
+            const bool coil = Cell(0, C::KindColumn) == "coil";
+            for (int c : {C::MaterialColumn, C::Remanence, C::DirectionColumn, C::Temperature, C::Slices})
+                QCOMPARE(bool(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable), !coil);
+            for (int c : {C::Turns, C::Current})
+                QCOMPARE(bool(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable), coil);
+        }
+        const auto refused = Table().CheckText(Table().index(0, C::KindColumn), QStringLiteral("iron"));
+        QVERIFY(refused && refused->Refused);
+        // Back through every step, to where it began.
+        for (std::size_t k = 0; k < std::size(steps); ++k)
+            m_editor->UndoStack().undo();
+        QVERIFY(Table().At(0) == start);
+
+        // A coil's own check: turns above 0; flat and thin windings are fine.
+        QVERIFY(Type(0, C::KindColumn, "coil"));
+        QVERIFY(Type(0, C::ZTo, "0"));
+        QVERIFY(Type(0, C::InnerRadius, "1"));
+        QVERIFY(Type(0, C::Turns, "0"));
+        QCOMPARE(m_editor->Magnets().Problems(), QStringList{"Row 1, turns: the number of turns must be above 0"});
+    }
+
+    void convertingTheUnitKeepsThePartsTheSameSize()
+    {
+        WriteText("Mixed.toml", "unit = \"cm\"\n"
+                                "[[magnet]]\nr = [0, 3]\nz = [-5, 5]\nmaterial = \"N42\"\nmagnetisation = \"-z\"\n"
+                                "[[magnet]]\nr = [5, 10]\nz = [-5, 5]\nbr = 1.2\nmagnetisation = \"+r\"\n"
+                                "[[coil]]\nr = [12, 13.5]\nz = [-2, 2]\nturns = 200\ncurrent = 3\n"
+                                "[lines]\nr = [5.5, 0.1]\nz = [0.1, 7.3]\n");
+        QVERIFY(m_editor->Open(Path("Mixed.toml")));
+        QCOMPARE(Kinds(), QStringLiteral("axial magnet, radial magnet, coil"));
+        const Design cm = m_editor->Document();
+        auto* action = m_editor->findChild<QAction*>(QStringLiteral("ConvertTo_cm"));
+        QVERIFY(action && !action->isEnabled());  // the unit it has
+        m_editor->findChild<QAction*>(QStringLiteral("ConvertTo_mm"))->trigger();
+        const Design mm = m_editor->Document();
+        QCOMPARE(mm.Unit, LengthUnit::Millimetre);
+        QCOMPARE(Label("DesignUnit")->text(), QStringLiteral("Lengths in mm"));
+        QVERIFY(Label("FileName")->text().startsWith("Mixed.toml (design file, lengths in mm)"));
+        // Ten times every length, exactly; the rest as it was.
+        QCOMPARE(Cell(2, C::OuterRadius), QStringLiteral("135"));
+        QCOMPARE(Cell(1, C::ZFrom), QStringLiteral("-50"));
+        QCOMPARE((*mm.Lines)[1], (std::array<double, 2>{1, 73}));
+        QCOMPARE(Cell(2, C::Turns), QStringLiteral("200"));
+        QCOMPARE(Cell(1, C::Remanence), QStringLiteral("1.2"));
+
+        // The same physical point has the same field: the magnets' field depends on shape
+        // alone, the coil's on its size, which the unit gives.
+        const FieldEvaluator before(cm, SolverKind::Exact), after(mm, SolverKind::Exact);
+        for (const auto& [r, z] : {std::pair{2.0, 7.0}, std::pair{11.0, 0.5}, std::pair{20.0, -9.0}}) {
+            const FieldSample a = before.At(r, z), b = after.At(10 * r, 10 * z);
+            QVERIFY2(std::fabs(a.Br - b.Br) <= 1e-12 * a.Bmag && std::fabs(a.Bz - b.Bz) <= 1e-12 * a.Bmag,
+                     qPrintable(QStringLiteral("%1 %2: %3 %4 against %5 %6").arg(r).arg(z).arg(a.Br).arg(a.Bz).arg(b.Br).arg(b.Bz)));
+        }
+
+        // One undoable step; through inches and back the lengths come within rounding.
+        m_editor->UndoStack().undo();
+        QVERIFY(m_editor->Document() == cm);
+        m_editor->ConvertUnit(LengthUnit::Inch);
+        QCOMPARE(Cell(2, C::OuterRadius), QString::fromStdString(RoundTripNumber(13.5 * 50 / 127)));
+        m_editor->ConvertUnit(LengthUnit::Centimetre);
+        QVERIFY(std::fabs(std::get<CoilPart>(m_editor->Document().Parts[2]).ROuter - 13.5) < 1e-14);
+        QCOMPARE(m_editor->UndoStack().count(), 2);
+        QVERIFY(m_editor->Save());
+        QCOMPARE(ReadDesignFile(Path("Mixed.toml").toStdString()).Unit, LengthUnit::Centimetre);
+    }
+
+    void aTemperatureAboveTheGradesMaximumIsAWarningNotAnError()
+    {
+        Button("AddMagnet")->click();  // N42: at most 80 degrees C
+        const auto at = Table().index(0, C::Temperature);
+        QCOMPARE(Cell(0, C::Temperature), QStringLiteral("20"));  // the design's, in grey
+        QVERIFY(Table().index(0, C::Temperature).data(Qt::EditRole).toString().isEmpty());
+        QVERIFY(Label("Warnings")->isHidden());
+
+        auto* edit = m_editor->findChild<QLineEdit*>(QStringLiteral("DesignTemperature"));
+        QVERIFY(edit != nullptr);
+        edit->setText(QStringLiteral("100"));
+        emit edit->editingFinished();
+        QCOMPARE(m_editor->DesignTemperature(), 100.0);
+        const QString warning = QStringLiteral("100 \u00b0C is above the maximum working temperature of N42 (80 \u00b0C)");
+        QCOMPARE(at.data(Qt::ToolTipRole).toString(), warning);
+        QCOMPARE(at.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 226, 150));
+        QCOMPARE(Table().headerData(0, Qt::Vertical, Qt::ToolTipRole).toString(), warning);
+        QVERIFY(Label("Warnings")->isVisible());
+        QCOMPARE(Label("Warnings")->text(), "Warning: Row 1: " + warning);
+        QVERIFY(m_editor->Magnets().Problems().isEmpty());
+        // The grade's remanence follows the temperature: Br20 (1 + alpha (T - 20) / 100).
+        QCOMPARE(NIOf(0), NIOfRemanence(1.305 * (1 + -0.12 * 80 / 100), Direction::PlusZ));
+
+        // It saves, warning and all.
+        m_platform->saveAnswer = Path("Hot.toml");
+        QVERIFY(m_editor->SaveAs());
+        QVERIFY(m_platform->messages.isEmpty());
+        QCOMPARE(ReadDesignFile(Path("Hot.toml").toStdString()).Temperature, 100.0);
+
+        // The row's own temperature overrides the design's.
+        QVERIFY(Type(0, C::Temperature, "60"));
+        QVERIFY(at.data(Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(Label("Warnings")->isHidden());
+        QVERIFY(Type(0, C::Temperature, ""));
+        QCOMPARE(at.data(Qt::ToolTipRole).toString(), warning);
+
+        // A temperature that is no number, or below absolute zero, is refused where it is typed.
+        for (const char* bad : {"hot", "-300"}) {
+            m_platform->messages.clear();
+            edit->setText(QString::fromLatin1(bad));
+            emit edit->editingFinished();
+            QCOMPARE(m_platform->messages.size(), 1);
+            QVERIFY(m_platform->messages[0].text.startsWith("Design temperature: expected a number"));
+            QCOMPARE(edit->text(), QStringLiteral("100"));
+        }
+        // Undone, the design is back at 20 and the warning gone.
+        while (m_editor->UndoStack().canUndo())
+            m_editor->UndoStack().undo();
+        QCOMPARE(m_editor->DesignTemperature(), 20.0);
+        QCOMPARE(edit->text(), QStringLiteral("20"));
+    }
+
+    void theUnitsMenuSetsNewDesignsAndMagnetDataFilesButNotDesignFiles()
+    {
+        m_editor->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        QCOMPARE(m_editor->DesignUnit(), LengthUnit::Millimetre);
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("New design (lengths in mm)"));
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("MagData1.txt (magnet data file, lengths in mm)"));
+        m_editor->SetUnits({LengthUnit::Inch, FieldUnit::Gauss});
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("MagData1.txt (magnet data file, lengths in in)"));
+        QVERIFY(!m_editor->IsModified());
+        QVERIFY(m_editor->Open(Path("MagData1.toml")));
+        QCOMPARE(m_editor->DesignUnit(), LengthUnit::Centimetre);
+        m_editor->SetUnits({LengthUnit::Metre, FieldUnit::Gauss});
+        QCOMPARE(m_editor->DesignUnit(), LengthUnit::Centimetre);
+        // Saved As a design file, a magnet data file gets the unit it was read in.
+        m_editor->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        m_platform->saveAnswer = Path("AsDesign.toml");
+        QVERIFY(m_editor->SaveAs());
+        const Design saved = ReadDesignFile(Path("AsDesign.toml").toStdString());
+        QCOMPARE(saved.Unit, LengthUnit::Millimetre);
+        QCOMPARE(std::get<MagnetPart>(saved.Parts[1]).ROuter, 10.0);
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::Design);
+
+        // A magnet data file converted to another unit says how the other pages read it.
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        m_editor->ConvertUnit(LengthUnit::Centimetre);
+        QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("1"));
+        QVERIFY(Label("Status")->isVisible());
+        QCOMPARE(Label("Status")->text(), QStringLiteral("A magnet data file holds no unit: choose cm under Units for "
+                                                         "the computing pages to read these lengths in cm"));
+    }
+
+    void thePreviewDrawsEachKind()
+    {
+        WriteText("Kinds.toml", "unit = \"mm\"\n"
+                                "[[magnet]]\nr = [0, 4]\nz = [0, 6]\nmaterial = \"N42\"\nmagnetisation = \"+z\"\n"
+                                "[[magnet]]\nr = [6, 9]\nz = [0, 6]\nmaterial = \"N42\"\nmagnetisation = \"+r\"\n"
+                                "[[coil]]\nr = [11, 14]\nz = [0, 6]\nturns = 100\ncurrent = 1\n"
+                                "[[iron]]\nname = \"plate\"\nr = [0, 14]\nz = [-3, -1]\nmu_r = 1000\n");
+        QVERIFY(m_editor->Open(Path("Kinds.toml")));
+        m_editor->MagnetView()->setCurrentIndex(Table().index(3, C::Name));
+        m_editor->resize(1200, 560);
+        auto* preview = m_editor->findChild<QWidget*>(QStringLiteral("Preview"));
+        const QImage picture = preview->grab().toImage();
+        const QString out = qEnvironmentVariable("MORVANT_EDITOR_KINDS_SHOT");
+        if (!out.isEmpty())
+            m_editor->grab().save(out);
+        const auto rgb = [](Rgb c) { return qRgb(c.r, c.g, c.b); };
+        QVERIFY(CountColour(picture, rgb(kPlusZColour)) > 200);      // both magnets toward +
+        QVERIFY(CountColour(picture, rgb(kCoilFillColour)) > 100);   // the coil, between its hatching
+        QVERIFY(CountColour(picture, rgb(kCoilHatchColour)) > 20);
+        QVERIFY(CountColour(picture, rgb(kSelectedColour)) > 100);   // the selected iron
+        m_editor->MagnetView()->setCurrentIndex(Table().index(0, C::Name));
+        QVERIFY(CountColour(preview->grab().toImage(), rgb(kIronColour)) > 100);
     }
 };
 

@@ -9,6 +9,8 @@
 #include "model/field/FieldEvaluator.h"
 #include "model/sources/SourceFields.h"
 
+#include "SimdTestName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -251,3 +253,49 @@ TEST(PartSources, AxialMagnetGradientMatchesTheField)
         EXPECT_NEAR(g.dBz_dz, (zp.Bz - zm.Bz) / (2 * h), 1e-7 * norm) << r << " " << z;
     }
 }
+
+namespace {
+
+class PartSourcesRows : public testing::TestWithParam<SimdLevel> {};
+
+// A row and a batch of a radial ring and a coil through the evaluator's fast path, at one SIMD
+// level, against its plain path point by point: the points in the series' zone go through the
+// kernel, the others not; the same operations in every lane give the same bits.
+TEST_P(PartSourcesRows, EqualThePlainPathBitForBit)
+{
+    if (!SimdSupported(GetParam()))
+        GTEST_SKIP() << SimdName(GetParam()) << " is not available on this processor";
+    MagnetPart ring;
+    ring.RInner = 1, ring.ROuter = 2, ring.ZBottom = -0.5, ring.ZTop = 0.5;
+    ring.Br = 1.2;
+    ring.Magnetisation = Direction::MinusR;
+    Design design;
+    design.Parts.push_back(ring);
+    design.Parts.push_back(CoilPart{"coil", 0.5, 3, 2, 2.5, 100, 2});
+    const FieldEvaluator fast(design, SolverKind::Exact, EvalPath::Fast, GetParam());
+    const FieldEvaluator plain(design, SolverKind::Exact, EvalPath::Plain);
+    std::vector<double> rs, zs;
+    for (int i = -30; i <= 30; ++i)  // both sides of the axis, across the series' switch
+        rs.push_back(0.25 * i), zs.push_back(1.5 + 0.3 * i);
+    std::vector<FieldSample> row(rs.size()), batch(rs.size());
+    for (double z : {0.3, 6.0, -9.0}) {
+        fast.Row(z, rs.data(), rs.size(), row.data());
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            const FieldSample p = plain.At(rs[i], z);
+            EXPECT_EQ(row[i].Br, p.Br) << rs[i] << " " << z;
+            EXPECT_EQ(row[i].Bz, p.Bz) << rs[i] << " " << z;
+            EXPECT_EQ(row[i].Bmag, p.Bmag) << rs[i] << " " << z;
+        }
+    }
+    fast.Batch(rs.data(), zs.data(), rs.size(), batch.data());
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        const FieldSample p = plain.At(rs[i], zs[i]);
+        EXPECT_EQ(batch[i].Br, p.Br) << rs[i] << " " << zs[i];
+        EXPECT_EQ(batch[i].Bz, p.Bz) << rs[i] << " " << zs[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simd, PartSourcesRows, testing::Values(SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512),
+                         SimdTestName);
+
+}  // namespace

@@ -102,15 +102,21 @@ def main():
         emit("loop", [a], rho, z, loop(a, rho, z))
         if rho > 0:
             emit("loopgrad", [a], rho, z, loop_gradient(a, rho, z))
+    # Each kind's series takes over from 1.25 radii of the sphere about its centre on (1.875 for
+    # the first disc, 2.5769 for the winding): points just inside and just outside. Next to a
+    # disc the graded rule keeps its digits (points 1e-3 of the width off its plane); the
+    # winding's leaves the points nearer than 1e-3 of its width to an end face to the tanh-sinh
+    # rule: points just outside and just inside that.
     discs = [((0.5, 1.5, 0), [(1.0, 0), (1.0, 0.01), (0.3, 0.2), (2, -1), (1e-5, 0.3), (20, 15), (1.49, 0.001),
-                               (0.7, 0)]),
+                               (0.7, 0), (1.3, 1.34), (1.3, 1.36), (1.0, 0.0011), (1.0, -0.0009)]),
              ((0, 1, 0.5), [(0.5, 1.0), (0.5, 0.5), (3, 0.5)])]
     for (a1, a2, z0), pts in discs:
         for rho, z in pts:
             emit("disc", [a1, a2, z0], rho, z, disc(a1, a2, z0, rho, z))
             if z != z0:
                 emit("discgrad", [a1, a2, z0], rho, z, disc_gradient(a1, a2, z0, rho, z))
-    windings = [((1, 2, -0.5, 0.5), [(1.5, 0.2), (0.5, 0.7), (3, 1), (1.0, 0.5), (2.5, -0.4)])]
+    windings = [((1, 2, -0.5, 0.5), [(1.5, 0.2), (0.5, 0.7), (3, 1), (1.0, 0.5), (2.5, -0.4), (2.0, 1.61),
+                                     (2.0, 1.63), (1.5, 0.5011), (1.5, -0.5009)])]
     for (r1, r2, z1, z2), pts in windings:
         for rho, z in pts:
             emit("winding", [r1, r2, z1, z2], rho, z, winding(r1, r2, z1, z2, rho, z))

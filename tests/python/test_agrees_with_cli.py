@@ -50,3 +50,48 @@ def test_force(cli, unit):
     _, table = csv(run(cli, "force", "--moving", "2", "--dz", "-0.5:3:7", "--unit", unit))
     np.testing.assert_array_equal(morvantm.force(design, 1, table[:, 0]), table[:, 1])
     assert np.all(morvantm.force(design, [1], table[:, 0], threads=1) == table[:, 1])
+
+
+def kinds_design():
+    """A coil around a radially magnetised ring, with an axial magnet below: every kind of the force."""
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(r=(12, 20), z=(-5, 5), material="N42", magnetisation="-r", name="ring")
+    d.add_coil(r=(9, 11), z=(-8, 8), turns=200, current=1.5, name="coil")
+    d.add_magnet(r=(0, 6), z=(-14, -9), br=1.3, name="disc")
+    return d
+
+
+@pytest.mark.parametrize("moving, stiffness", [([1], False), ([0, 2], False), ([0], True)])
+def test_force_of_other_kinds(cli, tmp_path, moving, stiffness):
+    design = kinds_design()
+    path = tmp_path / "kinds.toml"
+    design.save(str(path))
+    args = ["force", "--mag", str(path), "--moving", ",".join(str(i + 1) for i in moving), "--dz", "-1:2:3"]
+    out = subprocess.run([cli, *args] + (["--stiffness"] if stiffness else []), check=True, capture_output=True,
+                         text=True).stdout
+    header, table = csv(out)
+    got = morvantm.force(design, moving, table[:, 0], stiffness=stiffness)
+    if stiffness:
+        assert header == ["dz", "Fz", "kz", "kr"]
+        np.testing.assert_array_equal(got, table[:, 1:3])
+        np.testing.assert_array_equal(-got[:, 1] / 2, table[:, 3])
+    else:
+        np.testing.assert_array_equal(got, table[:, 1])
+
+
+def test_force_with_iron(cli, tmp_path):
+    # The iron solved again at each offset, for a moving magnet and for the moving plate.
+    design = morvantm.Design(unit="cm")
+    design.add_magnet(r=(0, 1), z=(0.5, 1.5), br=1.2, name="magnet")
+    design.add_iron(r=(0, 5), z=(-2, 0), mu_r=1000, name="plate")
+    path = tmp_path / "plate.toml"
+    design.save(str(path))
+    for moving, dz in ((0, "0:1:2"), (1, "-1:0:2")):
+        out = subprocess.run([cli, "force", "--mag", str(path), "--moving", str(moving + 1), "--dz", dz],
+                             check=True, capture_output=True, text=True).stdout
+        _, table = csv(out)
+        # Nearly to rounding: Gmsh, kept open in one process, meshes in the last digits after what it
+        # meshed before (seen: 6e-12 after the other tests, one unit in the last place alone).
+        np.testing.assert_allclose(morvantm.force(design, moving, table[:, 0]), table[:, 1], rtol=1e-9)
+    # The plate's pull is minus the magnet's.
+    np.testing.assert_allclose(table[-1, 1], -morvantm.force(design, 0, 0.0), rtol=1e-9)

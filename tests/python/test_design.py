@@ -103,3 +103,72 @@ def test_bad_files_and_units(tmp_path):
         morvantm.Design.load(str(tmp_path / "missing.toml"))
     with pytest.raises(ValueError, match="cannot be created"):
         assembly().save(str(tmp_path / "no" / "such" / "folder.toml"))
+
+
+# add_iron refuses what the design file's [[iron]] table refuses, with the same words after the
+# key (the file adds its name and line, the module "add_iron: ").
+IRON_REFUSALS = [
+    (dict(r=(0, 1), z=(0, 1)), "r = [0, 1]\nz = [0, 1]", 'mu_r: missing in [[iron]] "yoke" (give mu_r, material or bh)'),
+    (dict(r=(0, 1), z=(0, 1), mu_r=0.5), "r = [0, 1]\nz = [0, 1]\nmu_r = 0.5",
+     "mu_r: expected a relative permeability >= 1"),
+    (dict(r=(1, 0), z=(0, 1), mu_r=10), "r = [1, 0]\nz = [0, 1]\nmu_r = 10",
+     "r: expected [inner, outer] with the second larger"),
+    (dict(r=(0, 1), mu_r=10), "r = [0, 1]\nmu_r = 10", 'z: missing in [[iron]] "yoke" (give outline, or r and z)'),
+    (dict(outline=[(0, 0), (1, 0), (1, 1)], r=(0, 1), z=(0, 1), mu_r=10),
+     "outline = [[0, 0], [1, 0], [1, 1]]\nr = [0, 1]\nz = [0, 1]\nmu_r = 10",
+     "outline: give either outline or r and z, not both"),
+    (dict(outline=[(0, 0), (1, 0)], mu_r=10), "outline = [[0, 0], [1, 0]]\nmu_r = 10",
+     'outline: iron "yoke": the outline has 2 points; it needs at least three'),
+    (dict(outline=[(0, 0), (2, 0), (0, 2), (2, 2)], mu_r=10), "outline = [[0, 0], [2, 0], [0, 2], [2, 2]]\nmu_r = 10",
+     'outline: iron "yoke": point 4 (2, 2): the edge from it crosses the edge from point 2; the outline must not cross itself'),
+    (dict(outline=[(0, 0), (1, 0), (1, 2, 3)], mu_r=10), "outline = [[0, 0], [1, 0], [1, 2, 3]]\nmu_r = 10",
+     "outline: point 3: expected a pair [a, b]"),
+    (dict(r=(0, 1), z=(0, 1), mu_r=10, material="pure-iron"), "r = [0, 1]\nz = [0, 1]\nmu_r = 10\nmaterial = \"pure-iron\"",
+     "mu_r: give only one of mu_r, material and bh"),
+    (dict(r=(0, 1), z=(0, 1), bh=[(0, 0)]), "r = [0, 1]\nz = [0, 1]\nbh = [[0, 0]]",
+     "bh: expected at least two [H, B] points"),
+]
+
+
+@pytest.mark.parametrize("kwargs, table, message", IRON_REFUSALS)
+def test_add_iron_refuses_as_the_design_file(tmp_path, kwargs, table, message):
+    with pytest.raises(ValueError) as raised:
+        morvantm.Design(unit="mm").add_iron(name="yoke", **kwargs)
+    assert str(raised.value) == "add_iron: " + message
+    path = tmp_path / "iron.toml"
+    path.write_text('format = 1\nunit = "mm"\n\n[[iron]]\nname = "yoke"\n' + table + "\n")
+    with pytest.raises(ValueError) as read:
+        morvantm.Design.load(str(path))
+    assert str(read.value).split(": ", 2)[2].startswith(message.split(": ", 1)[1]), str(read.value)
+    assert str(read.value).split(": ", 2)[1] == message.split(": ", 1)[0], str(read.value)
+
+
+def test_add_iron_names_curves_the_solver_refuses():
+    # Checked at once, where the design file leaves it to the solver.
+    with pytest.raises(ValueError, match='add_iron: material: iron "cup": unknown material "cheese"'):
+        morvantm.Design().add_iron(r=(0, 1), z=(0, 1), material="cheese", name="cup")
+    with pytest.raises(ValueError, match="add_iron: bh: .*H and B must both increase"):
+        morvantm.Design().add_iron(r=(0, 1), z=(0, 1), bh=[(100, 1), (50, 1.2)])
+
+
+def test_iron_parts_in_full(tmp_path):
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(r=(0, 10), z=(0, 6), material="N42")
+    assert d.add_iron(outline=[(0, -3), (15, -3), (15, 8), (12, 8), (12, 0), (0, 0)], material="steel-1010",
+                      name="cup") == 1
+    d.add_iron(r=(0, 10), z=(6, 8), mu_r=1000, name="pole")
+    d.add_iron(r=(20, 21), z=(0, 1), bh=[(0, 0), (100, 1), (1e5, 2)])
+    assert d.parts[1] == {"kind": "iron", "name": "cup", "outline": ((0.0, -3.0), (15.0, -3.0), (15.0, 8.0),
+                          (12.0, 8.0), (12.0, 0.0), (0.0, 0.0)), "mu_r": None, "material": "steel-1010", "bh": None}
+    assert d.parts[2]["mu_r"] == 1000 and d.parts[2]["outline"] == ((0, 6), (10, 6), (10, 8), (0, 8))
+    assert d.parts[3]["bh"] == ((0, 0), (100, 1), (1e5, 2)) and d.parts[3]["material"] is None
+    path = tmp_path / "pot.toml"
+    d.save(str(path))
+    assert morvantm.Design.load(str(path)) == d and pickle.loads(pickle.dumps(d)) == d
+    # The same pot as the example file computes the same field, flux and line.
+    example = morvantm.Design.load(str(EXAMPLE.parent / "PotMagnet.toml"))
+    built = morvantm.Design(unit="mm")
+    built.add_magnet(r=(0, 10), z=(0, 6), material="N42", name="disc")
+    built.add_iron(outline=[(0, -3), (15, -3), (15, 8), (12, 8), (12, 0), (0, 0)], material="steel-1010", name="cup")
+    built.add_iron(r=(0, 10), z=(6, 8), mu_r=1000, name="pole")
+    assert built == example

@@ -6,16 +6,19 @@
 #include <algorithm>
 
 FieldEvaluator::FieldEvaluator(Magnet magnet, SolverKind solver, EvalPath path, SimdLevel simd, LengthUnit unit)
-    : m_design(DesignOfMagnet(magnet, unit)), m_magnet(std::move(magnet)), m_settings{solver, path, simd}
+    : m_design(DesignOfMagnet(magnet, unit)), m_magnet(std::move(magnet)), m_settings{solver, path, simd, {}}
 {
     // The coils as they are: their NI, not the remanence a design part would carry.
     m_sources.push_back(std::make_shared<AxialMagnetSource>(m_magnet, m_settings));
 }
 
-FieldEvaluator::FieldEvaluator(Design design, SolverKind solver, EvalPath path, SimdLevel simd)
-    : m_design(std::move(design)), m_magnet(AxialCoils(m_design)), m_settings{solver, path, simd},
+FieldEvaluator::FieldEvaluator(Design design, SolverKind solver, EvalPath path, SimdLevel simd,
+                               SourcesControl control)
+    : m_design(std::move(design)), m_magnet(AxialCoils(m_design)), m_settings{solver, path, simd, std::move(control)},
       m_sources(MakeSources(m_design, m_settings))
 {
+    // The evaluator outlives its maker's progress target and flag: they served the making only.
+    m_settings.Control = {};
 }
 
 SimdLevel FieldEvaluator::Simd() const

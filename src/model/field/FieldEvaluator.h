@@ -22,9 +22,11 @@ public:
     // The coils of a magnet data file (lengths in `unit`).
     explicit FieldEvaluator(Magnet magnet, SolverKind solver = SolverKind::Slices, EvalPath path = EvalPath::Fast,
                             SimdLevel simd = SimdLevel::Best, LengthUnit unit = LengthUnit::Centimetre);
-    // Every part of a design. Throws InputError for a part the solver cannot compute.
+    // Every part of a design. Throws InputError for a part the solver cannot compute. Making the
+    // sources of iron solves it (seconds on a fine mesh): `control` sees its progress, and its
+    // flag stops it with SourcesCancelled.
     explicit FieldEvaluator(Design design, SolverKind solver = SolverKind::Slices, EvalPath path = EvalPath::Fast,
-                            SimdLevel simd = SimdLevel::Best);
+                            SimdLevel simd = SimdLevel::Best, SourcesControl control = {});
 
     // The field at (r, z).
     FieldSample At(double r, double z) const;

@@ -11,8 +11,11 @@
 #include "model/data/FieldSample.h"
 #include "model/data/SolverKind.h"
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,10 +59,24 @@ public:
 };
 
 // What every source is built with.
+// Where the making of a slow source (the iron's solve, seconds on a fine mesh) reports how far it
+// is (0 to 1), and a flag that stops it: the factory then throws SourcesCancelled. Either may be
+// empty; the fast sources do not look at them.
+struct SourcesControl {
+    std::function<void(double fraction)> Progress;
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+class SourcesCancelled : public std::runtime_error {
+public:
+    SourcesCancelled() : std::runtime_error("cancelled") {}
+};
+
 struct SourceSettings {
     SolverKind Solver = SolverKind::Slices;
     EvalPath Path = EvalPath::Fast;
     SimdLevel Simd = SimdLevel::Best;
+    SourcesControl Control;
 };
 
 // Makes the sources of the parts of `design` that one kind handles, appending them to `sources`

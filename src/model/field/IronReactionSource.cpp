@@ -75,7 +75,11 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Refine = refine;
     problem.Progress = std::move(progress);
     problem.Cancel = cancel;
-    m_solution = std::make_shared<const IronSolution>(problem);
+    try {
+        m_solution = std::make_shared<const IronSolution>(problem);
+    } catch (const IronSolveCancelled&) {
+        throw SourcesCancelled();
+    }
 }
 
 FieldSample IronReactionSource::At(double r, double z) const
@@ -91,12 +95,13 @@ double IronReactionSource::Flux(double r, double z) const
     return m_solution->Flux(r, z);
 }
 
-void MakeIronReactionSources(const Design& design, const SourceSettings&,
+void MakeIronReactionSources(const Design& design, const SourceSettings& settings,
                              std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
     for (const Part& part : design.Parts)
         if (std::holds_alternative<IronPart>(part)) {
-            sources.push_back(std::make_shared<IronReactionSource>(design, sources));
+            sources.push_back(std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
+                                                                   settings.Control.Cancel));
             return;
         }
 }

@@ -1,5 +1,6 @@
 #include "model/field/PartSources.h"
 
+#include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
 #include "model/data/Materials.h"
 
@@ -20,10 +21,27 @@ void RefuseSlices(const SourceSettings& settings, const std::string& label)
         throw InputError(label + " has no sliced model: use the exact solver");
 }
 
+serieskernel::Kernel KernelFor(SimdLevel level)
+{
+    const auto usable = [&](SimdLevel l) { return (level == l || level == SimdLevel::Best) && SimdSupported(l); };
+    if (usable(SimdLevel::Avx512))
+        return serieskernel::KernelAvx512();
+    if (usable(SimdLevel::Avx2))
+        return serieskernel::KernelAvx2();
+    return serieskernel::KernelSse2();
+}
+
 }  // namespace
+
+CurrentPartSource::CurrentPartSource(std::string name, const SourceSettings& settings)
+    : m_name(std::move(name)), m_path(settings.Path), m_kernel(KernelFor(settings.Simd))
+{
+}
 
 sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) const
 {
+    if (sources::InSeriesZone(m_series, std::abs(r), z))
+        return sources::SeriesField(m_series, r, z, withPsi);
     sources::SourceValue sum;
     for (const auto& d : m_discs) {
         const auto v = sources::DiscField(d, r, z, withPsi);
@@ -39,21 +57,59 @@ sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) 
 FieldSample CurrentPartSource::At(double r, double z) const
 {
     const auto v = Value(r, z, false);
-    return {v.Br, v.Bz, std::hypot(v.Br, v.Bz)};
+    return {v.Br, v.Bz, FieldMagnitude(v.Br, v.Bz)};
 }
 
-// Each point costs a quadrature over the radius: the batch paths loop over the points without a
-// virtual call each, which is all that pays here.
+void CurrentPartSource::Samples(const double* r, const double* z, double zRow, std::size_t n, FieldSample* out) const
+{
+    if (m_path == EvalPath::Plain || !m_series.usable) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = CurrentPartSource::At(r[i], z ? z[i] : zRow);
+        return;
+    }
+    // The points in the series' zone go to the kernel a block at a time, the others one by one.
+    constexpr int kBlock = 64;
+    double rho[kBlock + 8], zz[kBlock + 8], br[kBlock + 8], bz[kBlock + 8];
+    std::size_t index[kBlock];
+    int count = 0;
+    const auto flush = [&] {
+        if (count == 0)
+            return;
+        int padded = count;
+        while (padded % m_kernel.lanes != 0) {
+            rho[padded] = rho[count - 1], zz[padded] = zz[count - 1];
+            ++padded;
+        }
+        m_kernel.field(m_series, rho, zz, padded, br, bz);
+        for (int k = 0; k < count; ++k) {
+            const std::size_t i = index[k];
+            const double b = r[i] < 0 ? -br[k] : br[k];
+            out[i] = {b, bz[k], FieldMagnitude(b, bz[k])};
+        }
+        count = 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double zi = z ? z[i] : zRow;
+        const double ri = std::abs(r[i]);
+        if (sources::InSeriesZone(m_series, ri, zi)) {
+            rho[count] = ri, zz[count] = zi, index[count] = i;
+            if (++count == kBlock)
+                flush();
+        } else {
+            out[i] = CurrentPartSource::At(r[i], zi);
+        }
+    }
+    flush();
+}
+
 void CurrentPartSource::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
 {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = CurrentPartSource::At(r[i], z[i]);
+    Samples(r, z, 0, n, out);
 }
 
 void CurrentPartSource::Row(double z, const double* r, std::size_t n, FieldSample* out) const
 {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = CurrentPartSource::At(r[i], z);
+    Samples(r, nullptr, z, n, out);
 }
 
 double CurrentPartSource::Flux(double r, double z) const { return Value(r, z, true).Psi; }
@@ -67,6 +123,10 @@ void CurrentPartSource::FluxRow(double z, const double* r, std::size_t n, double
 FieldGradient CurrentPartSource::Gradient(double r, double z) const
 {
     FieldGradient g;
+    if (sources::InSeriesZone(m_series, std::abs(r), z)) {
+        const auto s = sources::SeriesGradient(m_series, r, z);
+        return {s.dBr_dr, s.dBr_dz, s.dBz_dr, s.dBz_dz};
+    }
     auto add = [&](const sources::SourceGradient& p) {
         g.dBr_dr += p.dBr_dr, g.dBr_dz += p.dBr_dz, g.dBz_dr += p.dBz_dr, g.dBz_dz += p.dBz_dz;
     };
@@ -77,8 +137,9 @@ FieldGradient CurrentPartSource::Gradient(double r, double z) const
     return g;
 }
 
-RadialMagnetSource::RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name)
-    : CurrentPartSource(std::move(name))
+RadialMagnetSource::RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name,
+                                       const SourceSettings& settings)
+    : CurrentPartSource(std::move(name), settings)
 {
     double m = NIOfRemanence(PartRemanence(part, designTemperature), Direction::PlusZ);
     if (part.Magnetisation == Direction::MinusR)
@@ -86,14 +147,17 @@ RadialMagnetSource::RadialMagnetSource(const MagnetPart& part, double designTemp
     // M r x n: -M azimuthally on the top face (n = +z), +M on the bottom face.
     m_discs.push_back({part.RInner, part.ROuter, part.ZBottom, m});
     m_discs.push_back({part.RInner, part.ROuter, part.ZTop, -m});
+    Prepare();
 }
 
-CoilSource::CoilSource(const CoilPart& part, LengthUnit unit, std::string name) : CurrentPartSource(std::move(name))
+CoilSource::CoilSource(const CoilPart& part, LengthUnit unit, std::string name, const SourceSettings& settings)
+    : CurrentPartSource(std::move(name), settings)
 {
     // The solvers take lengths as cm: a current density per unit of the design is one per cm
     // divided by the unit's length in cm.
     const double ni = part.Turns * part.Current / (100 * MetresPer(unit));
     m_windings.push_back({part.RInner, part.ROuter, part.ZBottom, part.ZTop, ni});
+    Prepare();
 }
 
 void MakeRadialMagnetSources(const Design& design, const SourceSettings& settings,
@@ -105,7 +169,7 @@ void MakeRadialMagnetSources(const Design& design, const SourceSettings& setting
             continue;
         const std::string label = PartLabel("radially magnetised magnet", m->Name, i);
         RefuseSlices(settings, label);
-        sources.push_back(std::make_shared<RadialMagnetSource>(*m, design.Temperature, label));
+        sources.push_back(std::make_shared<RadialMagnetSource>(*m, design.Temperature, label, settings));
     }
 }
 
@@ -118,6 +182,6 @@ void MakeCoilSources(const Design& design, const SourceSettings& settings,
             continue;
         const std::string label = PartLabel("coil", c->Name, i);
         RefuseSlices(settings, label);
-        sources.push_back(std::make_shared<CoilSource>(*c, design.Unit, label));
+        sources.push_back(std::make_shared<CoilSource>(*c, design.Unit, label, settings));
     }
 }

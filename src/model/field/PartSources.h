@@ -5,12 +5,16 @@
 // design that holds one when it is asked for, naming the part.
 
 #include "model/field/FieldSource.h"
+#include "model/sources/AxialSeries.h"
+#include "model/sources/SeriesKernel.h"
 #include "model/sources/SourceFields.h"
 
 #include <string>
 #include <vector>
 
-// The common part: a set of disc sheets and windings, summed point by point.
+// The common part: a set of disc sheets and windings, summed point by point; far from them the
+// series of all together, on the fast path by the SIMD kernel for the points of a row or batch
+// that lie there.
 class CurrentPartSource : public FieldSource {
 public:
     FieldSample At(double r, double z) const override;
@@ -22,14 +26,22 @@ public:
     std::string Describe() const override { return m_name; }
 
 protected:
-    CurrentPartSource(std::string name) : m_name(std::move(name)) {}
+    CurrentPartSource(std::string name, const SourceSettings& settings);
     sources::SourceValue Value(double r, double z, bool withPsi) const;
+    // Makes the series of the far zone: the constructors call it once their parts are in.
+    void Prepare() { m_series = sources::MakeAxialSeries(m_discs, m_windings); }
 
     std::vector<sources::DiscSheet> m_discs;
     std::vector<sources::Winding> m_windings;
+    sources::AxialSeries m_series;
 
 private:
+    // The samples of points (r[i], z[i] or z) for i < n.
+    void Samples(const double* r, const double* z, double zRow, std::size_t n, FieldSample* out) const;
+
     std::string m_name;
+    EvalPath m_path;
+    serieskernel::Kernel m_kernel;
 };
 
 // A magnet magnetised along +r (outward) or -r with uniform magnitude M = Br / mu0 (NI of the
@@ -37,14 +49,15 @@ private:
 // no volume current. Its field does not depend on the length unit.
 class RadialMagnetSource final : public CurrentPartSource {
 public:
-    RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name);
+    RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name,
+                       const SourceSettings& settings);
 };
 
 // A coil: Turns turns of Current amperes over its winding, positive right-handed about +z. Its
 // field scales as 1 / size: the current density is taken per cm of the design's unit.
 class CoilSource final : public CurrentPartSource {
 public:
-    CoilSource(const CoilPart& part, LengthUnit unit, std::string name);
+    CoilSource(const CoilPart& part, LengthUnit unit, std::string name, const SourceSettings& settings);
 };
 
 // The factories of Sources.cpp.

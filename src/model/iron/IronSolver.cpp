@@ -1,9 +1,9 @@
 #include "model/iron/IronSolver.h"
 
 #include "model/data/InputError.h"
+#include "model/iron/SparseFactor.h"
 
 #include <Eigen/Sparse>
-#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +96,8 @@ IronSolution::IronSolution(const IronProblem& problem)
     const double R = m_mesh.R;
     if (problem.Progress)
         problem.Progress(0.1);
+    if (problem.Cancel && problem.Cancel->load(std::memory_order_relaxed))
+        throw IronSolveCancelled();
 
     // Degrees of freedom: the vertices, then one per edge; each triangle's neighbours.
     std::map<std::pair<int, int>, int> edgeIndex;
@@ -103,7 +105,13 @@ IronSolution::IronSolution(const IronProblem& problem)
     m_dofs.resize(nt);
     m_neighbour.assign(nt, {-1, -1, -1});
     std::vector<std::pair<int, int>> edgeEnds;
+    // A cancel is looked for every few thousand triangles of the set-up and of each assembly.
+    const auto cancelled = [&](std::size_t t) {
+        return t % 4096 == 0 && problem.Cancel && problem.Cancel->load(std::memory_order_relaxed);
+    };
     for (std::size_t t = 0; t < nt; ++t) {
+        if (cancelled(t))
+            throw IronSolveCancelled();
         for (int i = 0; i < 3; ++i)
             m_dofs[t][i] = tris[t][i];
         for (int e = 0; e < 3; ++e) {
@@ -204,8 +212,14 @@ IronSolution::IronSolution(const IronProblem& problem)
         }
     }
     std::vector<double> bsr(qr.size(), 0), bsz(qr.size(), 0);
-    if (problem.Field && !qr.empty())
-        problem.Field(qr.size(), qr.data(), qz.data(), bsr.data(), bsz.data());
+    // In pieces, so that a cancel is seen while a large iron part's source field is computed.
+    constexpr std::size_t kPiece = 1024;
+    for (std::size_t at = 0; problem.Field && at < qr.size(); at += kPiece) {
+        if (problem.Cancel && problem.Cancel->load(std::memory_order_relaxed))
+            throw IronSolveCancelled();
+        const std::size_t n = std::min(kPiece, qr.size() - at);
+        problem.Field(n, qr.data() + at, qz.data() + at, bsr.data() + at, bsz.data() + at);
+    }
     std::vector<int> ironSlot(nt, -1);
     for (std::size_t k = 0; k < ironTris.size(); ++k)
         ironSlot[ironTris[k]] = int(k);
@@ -221,6 +235,8 @@ IronSolution::IronSolution(const IronProblem& problem)
         if (jac)
             jac->clear();
         for (std::size_t t = 0; t < nt; ++t) {
+            if (cancelled(t))
+                throw IronSolveCancelled();
             const Shape s = ShapeOf(nodes[tris[t][0]], nodes[tris[t][1]], nodes[tris[t][2]]);
             const int region = m_mesh.Region[t];
             const BHCurve* curve = region >= 0 ? &problem.Parts[region].Curve : nullptr;
@@ -317,7 +333,7 @@ IronSolution::IronSolution(const IronProblem& problem)
     Eigen::VectorXd x = Eigen::VectorXd::Zero(Eigen::Index(nu)), res;
     std::vector<Triplet> trip;
     Eigen::SparseMatrix<double> jac(static_cast<Eigen::Index>(nu), static_cast<Eigen::Index>(nu));
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
+    SparseFactor factor;
     assemble(m_a, res, &trip);
     const double drive = res.norm();
     m_residual = 0;
@@ -325,15 +341,14 @@ IronSolution::IronSolution(const IronProblem& problem)
         m_iterations = 0;
     } else {
         jac.setFromTriplets(trip.begin(), trip.end());
-        ldlt.analyzePattern(jac);
+        factor.Analyze(jac);
         double norm = drive;
         for (int it = 1;; ++it) {
             if (problem.Cancel && problem.Cancel->load(std::memory_order_relaxed))
                 throw IronSolveCancelled();
-            ldlt.factorize(jac);
-            if (ldlt.info() != Eigen::Success)
+            if (!factor.Factorize(jac))
                 throw InputError("iron: the sparse factorisation failed");
-            const Eigen::VectorXd step = ldlt.solve(-res);
+            const Eigen::VectorXd step = factor.Solve(-res);
             m_iterations = it;
             if (linear) {
                 x += step;

@@ -75,6 +75,48 @@ T Cel(T kc, T p, T a, T b)
     return T(std::numbers::pi / 2) * (bb + aa * m) / (m * (m + pp));
 }
 
+// cel(kc, 1, a_i, b_i) for three pairs at once: with p = 1 the means are shared and each pair
+// keeps its own two sums, each rounded as Cel rounds it, so the values are Cel's to the bit; or,
+// with `reciprocal`, one division a round instead of four (the last bit may differ).
+template <class T>
+void Cel3(T kc, const T (&a)[3], const T (&b)[3], T (&out)[3], bool reciprocal = false)
+{
+    T pp = T(1.0);
+    T ee = kc;
+    T m = T(1.0);
+    T aa[3] = {a[0], a[1], a[2]};
+    T bb[3] = {b[0], b[1], b[2]};
+    T k = kc;
+    for (int round = 0; round < 60; ++round) {
+        T g;
+        if (reciprocal) {
+            const T inv = T(1.0) / pp;
+            g = ee * inv;
+            for (int i = 0; i < 3; ++i) {
+                const T f = aa[i];
+                aa[i] = aa[i] + bb[i] * inv;
+                bb[i] = T(2.0) * (bb[i] + f * g);
+            }
+        } else {
+            g = ee / pp;
+            for (int i = 0; i < 3; ++i) {
+                const T f = aa[i];
+                aa[i] = aa[i] + bb[i] / pp;
+                bb[i] = T(2.0) * (bb[i] + f * g);
+            }
+        }
+        pp = g + pp;
+        const T mOld = m;
+        m = k + m;
+        if (std::abs(Val(mOld) - Val(k)) <= Val(mOld) * 1e-10)
+            break;
+        k = T(2.0) * sqrt(ee);
+        ee = k * m;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = T(std::numbers::pi / 2) * (bb[i] + aa[i] * m) / (m * (m + pp));
+}
+
 struct LoopTables {
     static constexpr int kTerms = 60;
     double w[kTerms + 2] = {};    // (1/2)_n / n!
@@ -147,16 +189,20 @@ LoopValue<T> LoopFar(double a, T rho, T zeta, double I)
     return v;
 }
 
-// The loop's field and psi at rho >= 0 (psi and Br vanish on the axis).
+// The loop's field and psi at rho >= 0 (psi and Br vanish on the axis). Next to the wire the
+// field turns on the distance a - rho, which `offset`, when given, holds exactly: a quadrature
+// over a whose nodes are offsets from rho then keeps its digits however near the wire it goes
+// (and, summing many loops, takes the elliptic integrals' faster rounding).
 template <class T>
-LoopValue<T> Loop(double a, T rho, T zeta, double I)
+LoopValue<T> Loop(double a, T rho, T zeta, double I, const T* offset = nullptr)
 {
     const double R2v = Val(rho) * Val(rho) + Val(zeta) * Val(zeta);
     if (R2v >= 6.25 * a * a)
         return LoopFar(a, rho, zeta, I);
     const T aa = T(a);
     const T h2 = (aa + rho) * (aa + rho) + zeta * zeta;
-    const T d2 = (aa - rho) * (aa - rho) + zeta * zeta;
+    const T t = offset ? *offset : aa - rho;
+    const T d2 = t * t + zeta * zeta;
     const T h = sqrt(h2);
     const T k2 = T(4 * a) * rho / h2;
     const double c = kMu0 * I / std::numbers::pi;
@@ -179,9 +225,12 @@ LoopValue<T> Loop(double a, T rho, T zeta, double I)
         v.Bz = T(c / 2) / h * (celK + (aa * aa - rho * rho - zeta * zeta) / d2 * celE);
     } else {
         const T kc = sqrt(d2) / h;
-        celBr = Cel(kc, T(1.0), T(1.0), -(kc * kc));
-        celPsi = Cel(kc, T(1.0), T(-1.0), T(1.0));
-        v.Bz = T(c / 2) / h * Cel(kc, T(1.0), T(2 * a) * (aa - rho) / d2, T(2 * a) * (aa + rho) / h2);
+        const T ca[3] = {T(1.0), T(-1.0), T(2 * a) * t / d2};
+        const T cb[3] = {-(kc * kc), T(1.0), T(2 * a) * (aa + rho) / h2};
+        T cels[3];
+        Cel3(kc, ca, cb, cels, offset != nullptr);
+        celBr = cels[0], celPsi = cels[1];
+        v.Bz = T(c / 2) / h * cels[2];
     }
     v.Br = T(c) * aa * zeta / (h * d2) * celBr;
     v.Psi = T(c) * aa * rho / h * celPsi;

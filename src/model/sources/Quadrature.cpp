@@ -177,3 +177,31 @@ QuadratureResult Integrate(const BatchFunction& f, double lo, double hi, std::ve
     result.Evaluations = summer.Evaluations();
     return result;
 }
+
+void GaussLegendre(int n, std::vector<double>& x, std::vector<double>& w)
+{
+    x.assign(static_cast<std::size_t>(n), 0);
+    w.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < (n + 1) / 2; ++i) {
+        // Newton's method on P_n from the asymptotic root; the rule is symmetric.
+        double t = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
+        double dp = 1;
+        for (int round = 0; round < 100; ++round) {
+            double p0 = 1, p1 = t;
+            for (int k = 2; k <= n; ++k) {
+                const double p2 = ((2.0 * k - 1) * t * p1 - (k - 1.0) * p0) / k;
+                p0 = p1, p1 = p2;
+            }
+            dp = n == 1 ? 1.0 : n * (t * p1 - p0) / (t * t - 1);
+            const double step = (n == 1 ? t : p1) / dp;
+            t -= step;
+            if (std::abs(step) <= 1e-16)
+                break;
+        }
+        const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(n - 1 - i);
+        x[a] = t, x[b] = -t;
+        w[a] = w[b] = 2 / ((1 - t * t) * dp * dp);
+    }
+    if (n % 2 == 1)
+        x[static_cast<std::size_t>(n / 2)] = 0;
+}

@@ -33,3 +33,7 @@ struct QuadratureTolerance {
 // inside. f is never asked for its value at lo, hi or a break.
 QuadratureResult Integrate(const BatchFunction& f, double lo, double hi, std::vector<double> breaks,
                            const QuadratureTolerance& tol = {});
+
+// The nodes and weights of the n-point Gauss-Legendre rule on [-1, 1] (exact for polynomials of
+// degree below 2n), nodes in decreasing order.
+void GaussLegendre(int n, std::vector<double>& x, std::vector<double>& w);

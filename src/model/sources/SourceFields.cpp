@@ -1,11 +1,14 @@
 #include "model/sources/SourceFields.h"
 
 #include "model/exact/ExactSolver.h"
+#include "model/sources/AnalyticQuadrature.h"
 #include "model/sources/LoopField.h"
 #include "model/sources/Quadrature.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace sources {
@@ -60,6 +63,33 @@ loopfield::LoopValue<double> UnitLoop(double a, double rho, double zeta)
     return Loop<double>(a, rho, zeta, 1.0);
 }
 
+// The singular points of a loop's field at (rho, zeta) as a function of its radius: the loop
+// passes through the point or its mirror image (the conjugates count the same).
+struct LoopSingularities {
+    std::complex<double> points[2];
+    LoopSingularities(double rho, double zeta) : points{{rho, zeta}, {-rho, zeta}} {}
+};
+
+// The integrals over the disc's radius of the loops' Br, Bz and psi (unit current per radius) by
+// the analytic rule, over the offset t = a - rho so that nodes next to the point's radius keep
+// their distance from it exactly; false where the point lies within 1e-9 of the width of the
+// disc's plane (or in it).
+bool DiscSums(const DiscSheet& d, double rho, double zeta, std::array<double, 3>& s)
+{
+    const std::complex<double> sing[2] = {{0, zeta}, {-2 * rho, zeta}};
+    return analyticquad::Integrate<3>(
+        [&](double t, double* y) {
+            const double a = rho + t;
+            if (a <= 0) {
+                y[0] = y[1] = y[2] = 0;
+                return;
+            }
+            const auto v = Loop<double>(a, rho, zeta, 1.0, &t);
+            y[0] = v.Br, y[1] = v.Bz, y[2] = v.Psi;
+        },
+        d.A1 - rho, d.A2 - rho, sing, 2, s, analyticquad::kNearestExact);
+}
+
 // dBz/dz on the axis of a loop of unit current: -(3 mu0 / 2) a^2 zeta / (a^2 + zeta^2)^(5/2).
 double AxisLoopDz(double a, double zeta)
 {
@@ -77,6 +107,11 @@ double AxisLoopBz(double a, double zeta)
 // Br / r and psi / r^2 of a disc sheet of unit current per radius, for the gradients.
 double DiscPsiOverR2(double a1, double a2, double rho, double zeta)
 {
+    const LoopSingularities sing(rho, zeta);
+    std::array<double, 1> s{};
+    if (analyticquad::Integrate<1>([&](double a, double* y) { y[0] = LoopPsiOverR2(a, rho, zeta, 1.0); }, a1, a2,
+                                   sing.points, 2, s))
+        return s[0];
     return Integral([&](double a) { return LoopPsiOverR2(a, rho, zeta, 1.0); }, a1, a2, rho);
 }
 
@@ -85,6 +120,12 @@ double SheetPsi(double a, double z1, double z2, double rho, double z)
 {
     if (a <= 0 || rho == 0)
         return 0;
+    // As a function of the loop's height z' the loop passes through the point at z' = z +- i (a - rho).
+    const std::complex<double> sing[2] = {{z, a - rho}, {z, a + rho}};
+    std::array<double, 1> s{};
+    if (analyticquad::Integrate<1>([&](double zp, double* y) { y[0] = Loop<double>(a, rho, z - zp, 1.0).Psi; }, z1, z2,
+                                   sing, 2, s))
+        return s[0];
     return Integral([&](double zp) { return Loop<double>(a, rho, z - zp, 1.0).Psi; }, z1, z2, z);
 }
 
@@ -95,6 +136,28 @@ SourceValue SheetValue(double a, double z1, double z2, double K, double r, doubl
     SourceValue v{b.Br, b.Bz, withPsi ? K * SheetPsi(a, z1, z2, rho, z) : 0.0};
     Mirror(r, v);
     return v;
+}
+
+// Br and Bz of a winding of current density J as the integral of its thin sheets over the radius
+// by the analytic rule, cut at the point's radius when the point lies within the winding's
+// height (where the sheets' Bz steps); false where the point lies too near an end face.
+bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    const std::complex<double> sing[4] = {{rho, z - w.Z1}, {rho, z - w.Z2}, {-rho, z - w.Z1}, {-rho, z - w.Z2}};
+    auto sheet = [&](double a, double* y) {
+        const BrBz b = ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J);
+        y[0] = b.Br, y[1] = b.Bz;
+    };
+    std::array<double, 2> s{};
+    if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
+        if (!analyticquad::Integrate<2>(sheet, w.R1, rho, sing, 4, s) ||
+            !analyticquad::Integrate<2>(sheet, rho, w.R2, sing, 4, s))
+            return false;
+    } else if (!analyticquad::Integrate<2>(sheet, w.R1, w.R2, sing, 4, s)) {
+        return false;
+    }
+    v.Br = s[0], v.Bz = s[1];
+    return true;
 }
 
 }  // namespace
@@ -111,6 +174,21 @@ SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
         return v;
     }
     const bool near = NearDisc(d, rho, zeta);
+    std::array<double, 3> sums{};
+    if (DiscSums(d, rho, zeta, sums)) {
+        v.Br = zeta == 0 ? 0.0 : d.K * sums[0];
+        v.Psi = d.K * sums[2];
+        if (near) {
+            const double edge = d.A2 * UnitLoop(d.A2, rho, zeta).Psi - d.A1 * UnitLoop(d.A1, rho, zeta).Psi;
+            v.Bz = (2 * v.Psi + zeta * rho * v.Br - d.K * edge) / (rho * rho);
+        } else {
+            v.Bz = d.K * sums[1];
+        }
+        if (!withPsi)
+            v.Psi = 0;
+        Mirror(r, v);
+        return v;
+    }
     if (withPsi || near)
         v.Psi = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Psi; }, d.A1, d.A2, rho);
     v.Br = zeta == 0 ? 0.0 : d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Br; }, d.A1, d.A2, rho);
@@ -155,6 +233,13 @@ SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
         g.dBr_dz = y;
         g.dBz_dr = y;
         g.dBz_dz = -brr - x;
+    } else if (std::array<double, 4> s{}; analyticquad::Integrate<4>(
+                   [&](double a, double* y) {
+                       const auto v = Loop<Dual>(a, Dual(rho, 1, 0), Dual(zeta, 0, 1), 1.0);
+                       y[0] = v.Br.dr, y[1] = v.Br.dz, y[2] = v.Bz.dr, y[3] = v.Bz.dz;
+                   },
+                   d.A1, d.A2, LoopSingularities(rho, zeta).points, 2, s)) {
+        g = {d.K * s[0], d.K * s[1], d.K * s[2], d.K * s[3]};
     } else {
         auto part = [&](int which) {
             return d.K * Integral(
@@ -222,8 +307,10 @@ SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
     const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
     const double rho = std::abs(r);
     SourceValue v;
-    v.Br = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Br; }, w.R1, w.R2, rho);
-    v.Bz = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Bz; }, w.R1, w.R2, rho);
+    if (!WindingSums(w, J, rho, z, v)) {
+        v.Br = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Br; }, w.R1, w.R2, rho);
+        v.Bz = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Bz; }, w.R1, w.R2, rho);
+    }
     if (rho > 0 && withPsi) {
         const double zc = 0.5 * (w.Z1 + w.Z2);
         const double bound = std::hypot(w.R2, 0.5 * (w.Z2 - w.Z1));
@@ -233,6 +320,9 @@ SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
         } else {
             // Euler: r^2 Bz = 3 psi + J [ (z - z') disc psi ] over z' - J [ a sheet psi ] over a.
             auto discPsi = [&](double zk) {
+                std::array<double, 3> sums{};
+                if (DiscSums({w.R1, w.R2, zk, 1}, rho, z - zk, sums))
+                    return sums[2];
                 return Integral([&](double a) { return Loop<double>(a, rho, z - zk, 1.0).Psi; }, w.R1, w.R2, rho);
             };
             const double discs = (z - w.Z2) * discPsi(w.Z2) - (z - w.Z1) * discPsi(w.Z1);

@@ -10,12 +10,17 @@
 // Units as the exact solver: gauss, lengths in any one unit, currents per length in A per cm of
 // that length (a sheet current K, the density J times a length). Each source is the integral of
 // circular loops (LoopField.h). The integral over the height is in closed form where the
-// cylindrical sheet is (the exact solver); the integral over the radius is a tanh-sinh
-// quadrature of smooth integrands: the interval is cut at the point's own radius, where a loop's
-// field has its only singularity, so that it lies at an end of a piece; on a disc sheet, where
-// the loops' Bz and gradient are not integrable across that point, they are taken from Euler's
-// relation of the loop (its field is homogeneous of degree -1 in the lengths), which leaves
-// only integrable (logarithmic) integrands. On a sheet the values are the mean of the two sides.
+// cylindrical sheet is (the exact solver); the integral over the radius is a quadrature:
+//   - mostly composite Gauss-Legendre rules (AnalyticQuadrature.h), graded towards the complex
+//     radii where a loop (or a sheet's end) passes through the point, a = rho +- i zeta, every
+//     component from one evaluation; a winding's is cut at the point's radius within its height,
+//     where its sheets' Bz steps;
+//   - nearer than 1e-3 of the width to a disc or a winding's end face, a tanh-sinh rule of
+//     integrands cut at the point's radius, the singularity then at an end of a piece.
+// On and next to a disc sheet, where the loops' Bz and gradient are not integrable across the
+// point's radius, they are taken from Euler's relation of the loop (its field is homogeneous of
+// degree -1 in the lengths), which leaves only integrable (logarithmic) integrands. On a sheet the
+// values are the mean of the two sides. A part's far zone takes the series of AxialSeries.h.
 
 namespace sources {
 

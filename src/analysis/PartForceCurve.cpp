@@ -1,0 +1,287 @@
+#include "analysis/PartForceCurve.h"
+
+#include "infra/CsvText.h"
+#include "infra/ParallelInOrder.h"
+#include "model/data/DesignFile.h"
+#include "model/data/InputError.h"
+#include "model/data/IronOutline.h"
+#include "model/field/IronReactionSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Shifted ends that overlap by less than this fraction of their size touch, as in AxialForce.
+constexpr double kTouchFraction = 1e-12;
+// The reaction's share of the integrals: its finite-element field is good to about 1e-4, and its
+// kinks between elements keep a tight tolerance from settling, so stop well before.
+constexpr double kIronRelative = 1e-9;
+constexpr long kIronBudget = 3000;
+
+struct Box {
+    double r0, r1, z0, z1;
+};
+
+bool IsIron(const Part& p) { return std::holds_alternative<IronPart>(p); }
+
+// PartLabel ("part N" and the name, if any), numbered from `first`.
+std::string Label(const Design& design, std::size_t i, int first)
+{
+    const std::string label = PartLabel(design, i);
+    const std::size_t name = label.find(' ', 5);
+    return "part " + std::to_string(static_cast<long long>(i) + first) +
+           (name == std::string::npos ? std::string() : label.substr(name));
+}
+
+// The rectangle of a magnet or a coil; the bounding box of an iron outline.
+Box BoxOf(const Part& p)
+{
+    return std::visit(
+        [](const auto& q) -> Box {
+            if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
+                Box b{q.Outline.front()[0], q.Outline.front()[0], q.Outline.front()[1], q.Outline.front()[1]};
+                for (const auto& c : q.Outline)
+                    b = {std::min(b.r0, c[0]), std::max(b.r1, c[0]), std::min(b.z0, c[1]), std::max(b.z1, c[1])};
+                return b;
+            } else {
+                return {q.RInner, q.ROuter, q.ZBottom, q.ZTop};
+            }
+        },
+        p);
+}
+
+// Whether the moving part, shifted by dz, and the fixed part share a positive area. An iron
+// outline meets only rectangles (every iron part is on one side); each rectangle is pulled in by
+// the rounding of the shifted ends, so that touching stays touching.
+bool Overlap(const Part& moving, double dz, const Part& fixed)
+{
+    const Box m = BoxOf(moving), f = BoxOf(fixed);
+    const double size = std::max({std::abs(m.z0), std::abs(m.z1), std::abs(dz), std::abs(f.z0), std::abs(f.z1)});
+    const double slack = kTouchFraction * size;
+    if (const auto* iron = std::get_if<IronPart>(&moving)) {
+        if (IsIron(fixed))
+            return false;
+        Outline shifted = iron->Outline;
+        for (auto& corner : shifted)
+            corner[1] += dz;
+        return f.z1 - f.z0 > 2 * slack && OutlineOverlapsBox(shifted, f.r0, f.r1, f.z0 + slack, f.z1 - slack);
+    }
+    if (const auto* iron = std::get_if<IronPart>(&fixed))
+        return m.z1 - m.z0 > 2 * slack && OutlineOverlapsBox(iron->Outline, m.r0, m.r1, m.z0 + dz + slack, m.z1 + dz - slack);
+    const double r = std::min(m.r1, f.r1) - std::max(m.r0, f.r0);
+    if (!(r > 0) || !(m.z1 > m.z0) || !(f.z1 > f.z0))
+        return false;
+    const double lo = std::max(m.z0 + dz, f.z0), hi = std::min(m.z1 + dz, f.z1);
+    return hi - lo > slack;
+}
+
+std::vector<bool> MovingMask(const Design& design, const std::vector<int>& moving)
+{
+    std::vector<bool> mask(design.Parts.size(), false);
+    for (int i : moving)
+        mask[static_cast<std::size_t>(i)] = true;
+    return mask;
+}
+
+Design Shifted(const Design& design, const std::vector<bool>& isMoving, double dz)
+{
+    Design out = design;
+    for (std::size_t i = 0; i < out.Parts.size(); ++i)
+        if (isMoving[i])
+            std::visit(
+                [dz](auto& q) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
+                        for (auto& corner : q.Outline)
+                            corner[1] += dz;
+                    } else {
+                        q.ZBottom += dz;
+                        q.ZTop += dz;
+                    }
+                },
+                out.Parts[i]);
+    return out;
+}
+
+// The force on the fixed magnets and coils (`fixedSources`) from the moving magnets and coils of
+// the shifted design and the iron's reaction: the force on the moving set is minus this, the whole
+// assembly feeling no net force. It is how a moving iron part's force is had, with no integral
+// over the iron's own magnetisation.
+double FixedPartsForce(const Design& shifted, const std::vector<bool>& isMoving, const Design& fixedSources,
+                       const std::vector<std::shared_ptr<const FieldSource>>& reaction,
+                       const SourceSettings& settings, const ForceIntegration& how, const ForceIntegration& loose)
+{
+    Design movingSources = shifted, movingAll = shifted;
+    movingSources.Parts.clear();
+    movingAll.Parts.clear();
+    for (std::size_t i = 0; i < shifted.Parts.size(); ++i) {
+        if (!isMoving[i])
+            continue;
+        movingAll.Parts.push_back(shifted.Parts[i]);
+        if (!IsIron(shifted.Parts[i]))
+            movingSources.Parts.push_back(shifted.Parts[i]);
+    }
+    std::vector<double> radii, heights, ironRadii, ironHeights;
+    PartEdges(movingSources, radii, heights);
+    PartEdges(movingAll, ironRadii, ironHeights);
+    double f = PartForceIn(reaction, ironRadii, ironHeights, fixedSources, 0, false, loose).Fz;
+    if (!movingSources.Parts.empty())
+        f += PartForceIn(MakeSources(movingSources, settings), radii, heights, fixedSources, 0, false, how).Fz;
+    return f;
+}
+
+}  // namespace
+
+bool HasIron(const Design& design)
+{
+    return std::any_of(design.Parts.begin(), design.Parts.end(), IsIron);
+}
+
+void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness, int first)
+{
+    const int count = static_cast<int>(design.Parts.size());
+    if (moving.empty())
+        throw InputError("no moving part given");
+    std::vector<bool> named(design.Parts.size(), false);
+    for (int i : moving) {
+        if (i < 0 || i >= count)
+            throw InputError("there is no part " + std::to_string(static_cast<long long>(i) + first) + ": the design has " +
+                             std::to_string(count) + (count == 1 ? " part" : " parts"));
+        named[static_cast<std::size_t>(i)] = true;
+    }
+    if (std::find(named.begin(), named.end(), false) == named.end())
+        throw InputError("every part is moving: at least one must stay fixed to push on them");
+    // A moving iron part's force is minus the fixed parts' (the assembly feels no net force),
+    // which needs every iron part on the moving side.
+    for (std::size_t m = 0; m < design.Parts.size(); ++m)
+        for (std::size_t f = 0; f < design.Parts.size(); ++f)
+            if (named[m] && !named[f] && IsIron(design.Parts[m]) && IsIron(design.Parts[f]))
+                throw InputError(Label(design, m, first) + " is iron and moves while " + Label(design, f, first) +
+                                 " stays: the force on moving iron is computed only when every iron part moves");
+    if (stiffness && HasIron(design))
+        throw InputError("the stiffness is not computed for a design with iron (the iron's reaction has no "
+                         "gradient); leave out the stiffness, or take differences of the force");
+}
+
+void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                      int first)
+{
+    const std::vector<bool> isMoving = MovingMask(design, moving);
+    for (double dz : offsets) {
+        if (!std::isfinite(dz))
+            throw InputError("offset " + ShortestNumber(dz) + " is not a finite number");
+        for (std::size_t m = 0; m < design.Parts.size(); ++m) {
+            if (!isMoving[m])
+                continue;
+            const Box box = BoxOf(design.Parts[m]);
+            if (!std::isfinite(box.z0 + dz) || !std::isfinite(box.z1 + dz))
+                throw InputError("offset " + ShortestNumber(dz) + " carries " + Label(design, m, first) +
+                                 " beyond the finite numbers");
+            for (std::size_t f = 0; f < design.Parts.size(); ++f)
+                if (!isMoving[f] && Overlap(design.Parts[m], dz, design.Parts[f]))
+                    throw InputError("at offset " + ShortestNumber(dz) + ", moving " + Label(design, m, first) +
+                                     " overlaps fixed " + Label(design, f, first) +
+                                     " (their cross-sections share an area; touching is allowed)");
+        }
+    }
+}
+
+namespace {
+
+// The parts split by the moving list: the fixed ones, the moving ones, and the fixed magnets and
+// coils (the fixed parts but iron).
+struct Sides {
+    std::vector<bool> IsMoving;
+    Design Fixed, Moving, FixedSources;
+};
+
+Sides Split(const Design& design, const std::vector<int>& moving)
+{
+    Sides s{MovingMask(design, moving), design, design, design};
+    s.Fixed.Parts.clear();
+    s.Moving.Parts.clear();
+    s.FixedSources.Parts.clear();
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        (s.IsMoving[i] ? s.Moving : s.Fixed).Parts.push_back(design.Parts[i]);
+        if (!s.IsMoving[i] && !IsIron(design.Parts[i]))
+            s.FixedSources.Parts.push_back(design.Parts[i]);
+    }
+    return s;
+}
+
+// Without iron: one field of the fixed parts, the offsets spread over the threads.
+RunOutcome CurveWithoutIron(const Sides& s, const std::vector<double>& offsets, bool stiffness, SolverKind solver,
+                            const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
+{
+    const int count = static_cast<int>(offsets.size());
+    const FieldEvaluator fixed(s.Fixed, solver);
+    std::vector<double> radii, heights;
+    PartEdges(s.Fixed, radii, heights);
+    const bool complete = ParallelInOrder::Run(
+        count, RunThreadCount(control.Threads),
+        [&](int i, int) {
+            const auto k = static_cast<std::size_t>(i);
+            out[k] = PartForceIn(fixed.Sources(), radii, heights, s.Moving, offsets[k], stiffness, how);
+        },
+        [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
+    return complete ? RunOutcome::Done : RunOutcome::Cancelled;
+}
+
+// With iron: the reaction solved for the whole shifted design at each offset, one after the other.
+RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector<double>& offsets, SolverKind solver,
+                         const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
+{
+    bool ironMoves = false;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        ironMoves = ironMoves || (s.IsMoving[i] && IsIron(design.Parts[i]));
+    // The exact field of the fixed magnets and coils, made once.
+    const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best};
+    const auto exact = MakeSources(s.FixedSources, settings);
+    std::vector<double> radii, heights, ironRadii, ironHeights;
+    PartEdges(s.FixedSources, radii, heights);
+    PartEdges(s.Fixed, ironRadii, ironHeights);
+    ForceIntegration loose = how;
+    loose.Relative = kIronRelative;
+    loose.Budget = kIronBudget;
+    const int count = static_cast<int>(offsets.size());
+    for (int i = 0; i < count; ++i) {
+        if (control.Cancelled())
+            return RunOutcome::Cancelled;
+        const auto k = static_cast<std::size_t>(i);
+        const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
+        Design drivers = shifted;
+        std::erase_if(drivers.Parts, IsIron);
+        const auto progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+        const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
+            shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
+        if (ironMoves) {
+            out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
+        } else {
+            if (!exact.empty())
+                out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
+            out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+        }
+        control.Report(static_cast<double>(i + 1) / count);
+    }
+    return RunOutcome::Done;
+}
+
+}  // namespace
+
+RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                            bool stiffness, SolverKind solver, const RunControl& control, std::vector<PartForce>& out)
+{
+    const Sides sides = Split(design, moving);
+    out.assign(offsets.size(), PartForce{});
+    ForceIntegration how;
+    how.Cancel = control.Cancel;
+    try {
+        return HasIron(design) ? CurveWithIron(design, sides, offsets, solver, control, how, out)
+                               : CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);
+    } catch (const ForceCancelled&) {
+        return RunOutcome::Cancelled;
+    } catch (const IronSolveCancelled&) {
+        return RunOutcome::Cancelled;
+    }
+}

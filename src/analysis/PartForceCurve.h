@@ -1,0 +1,40 @@
+#pragma once
+// The force curve of any set of a design's parts (the moving ones) against the others: the
+// moving parts shifted along z by each offset, the force (and stiffness) of PartForce.h at each.
+//
+// Soft iron is magnetised by every magnet and coil where they are, so with iron the reaction is
+// solved again at each offset for the whole shifted design, and the moving parts feel the fixed
+// parts' exact field plus that reaction (their own field exerts no net force on them). The
+// reaction is a finite-element field, continuous but not smooth across its elements, so its
+// share of the integrals is summed to a looser tolerance than the exact fields' (the solve itself
+// is good to about 1e-4). Iron may move when every iron part moves: the force on the moving set
+// is then minus the force on the fixed magnets and coils (the whole assembly feels no net force),
+// in the moving sources' field and the reaction; the tests check it against Maxwell's stress.
+
+#include "analysis/PartForce.h"
+#include "infra/RunControl.h"
+
+#include <vector>
+
+// Refuses, with InputError, a moving list that is empty, names a part that does not exist or
+// names every part, a moving iron part while another iron part stays, and the stiffness of a
+// design with iron (its reaction has no gradient). Messages number parts from `first` (the command line's 1, Python's 0).
+void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness, int first = 1);
+
+// Refuses, with InputError, an offset that is not finite or carries a moving part's ends beyond
+// the finite numbers, and an offset at which a moving part's cross-section overlaps a fixed
+// part's (a magnet's or a coil's rectangle, an iron outline) in a positive area, naming the
+// offset and both parts. Touching is allowed (within 1e-12 of the sizes, as the axial magnets').
+void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                      int first = 1);
+
+// The force at each offset into `out` (resized to the offsets' count). Without iron the offsets
+// are spread over control.Threads; with iron they are taken one after the other, each solving the
+// iron. Progress is reported after each offset (and through each iron solve); a raised cancel
+// flag stops the run within one integral or solve step (out is then incomplete).
+RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                            bool stiffness, SolverKind solver, const RunControl& control,
+                            std::vector<PartForce>& out);
+
+// Whether the design holds iron.
+bool HasIron(const Design& design);

@@ -1,0 +1,194 @@
+#include "editor/PartRow.h"
+
+#include <algorithm>
+#include <cmath>
+
+RowKind KindOf(const Part& part)
+{
+    if (const auto* m = std::get_if<MagnetPart>(&part))
+        return m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR ? RowKind::RadialMagnet
+                                                                                             : RowKind::AxialMagnet;
+    return std::holds_alternative<CoilPart>(part) ? RowKind::Coil : RowKind::Iron;
+}
+
+namespace {
+
+constexpr std::pair<RowKind, const char*> kKindNames[] = {
+    {RowKind::AxialMagnet, "axial magnet"},
+    {RowKind::RadialMagnet, "radial magnet"},
+    {RowKind::Coil, "coil"},
+    {RowKind::Iron, "iron"},
+};
+
+}  // namespace
+
+std::string KindText(RowKind kind)
+{
+    for (const auto& [k, name] : kKindNames)
+        if (k == kind)
+            return name;
+    return {};
+}
+
+std::optional<RowKind> ParseKind(const std::string& text)
+{
+    for (const auto& [k, name] : kKindNames)
+        if (text == name)
+            return k;
+    return std::nullopt;
+}
+
+PartBox BoxOf(const Part& part)
+{
+    if (const auto* iron = std::get_if<IronPart>(&part)) {
+        if (iron->Outline.empty())
+            return {};
+        PartBox b{iron->Outline[0][0], iron->Outline[0][0], iron->Outline[0][1], iron->Outline[0][1]};
+        for (const auto& p : iron->Outline) {
+            b.RInner = std::min(b.RInner, p[0]);
+            b.ROuter = std::max(b.ROuter, p[0]);
+            b.ZBottom = std::min(b.ZBottom, p[1]);
+            b.ZTop = std::max(b.ZTop, p[1]);
+        }
+        return b;
+    }
+    return std::visit(
+        [](const auto& p) -> PartBox {
+            if constexpr (std::is_same_v<std::decay_t<decltype(p)>, IronPart>)
+                return {};
+            else
+                return {p.RInner, p.ROuter, p.ZBottom, p.ZTop};
+        },
+        part);
+}
+
+std::string MaterialText(const MagnetPart& magnet)
+{
+    return FindMaterial(magnet.Material) ? magnet.Material : std::string(kCustomMaterial);
+}
+
+double ShownRemanence(const MagnetPart& magnet)
+{
+    if (const Material* grade = FindMaterial(magnet.Material))
+        return grade->Br;
+    if (magnet.Br)
+        return *magnet.Br;
+    return magnet.NI ? RemanenceOfNI(*magnet.NI) : 0.0;
+}
+
+double SignedNI(const MagnetPart& magnet, double designTemperature)
+{
+    const bool negative = magnet.Magnetisation == Direction::MinusZ || magnet.Magnetisation == Direction::MinusR;
+    double ni = 0;
+    if (magnet.NI)
+        ni = *magnet.NI;
+    else if (!magnet.Material.empty() && !FindMaterial(magnet.Material))
+        return std::nan("");
+    else
+        ni = NIOfRemanence(PartRemanence(magnet, designTemperature), Direction::PlusZ);
+    return negative ? -ni : ni;
+}
+
+MagnetPart WithMaterial(MagnetPart magnet, const std::string& name)
+{
+    if (FindMaterial(name)) {
+        magnet.Material = name;
+        magnet.Br.reset();
+        magnet.NI.reset();
+        return magnet;
+    }
+    // Custom: the remanence shown stays, now typed; a kept NI stays as it is.
+    if (FindMaterial(magnet.Material)) {
+        magnet.Br = ShownRemanence(magnet);
+        magnet.Material.clear();
+    }
+    return magnet;
+}
+
+MagnetPart WithRemanence(MagnetPart magnet, double br)
+{
+    magnet.Material.clear();
+    magnet.NI.reset();
+    magnet.Br = br;
+    return magnet;
+}
+
+std::optional<Part> WithKind(const Part& part, RowKind kind)
+{
+    if (KindOf(part) == kind)
+        return part;
+    if (kind == RowKind::Iron || std::holds_alternative<IronPart>(part))
+        return std::nullopt;
+    if (const auto* m = std::get_if<MagnetPart>(&part)) {
+        if (kind == RowKind::Coil) {
+            CoilPart c;
+            c.Name = m->Name;
+            c.RInner = m->RInner;
+            c.ROuter = m->ROuter;
+            c.ZBottom = m->ZBottom;
+            c.ZTop = m->ZTop;
+            c.Turns = 100;
+            c.Current = 1;
+            return c;
+        }
+        // Between axial and radial the sense is kept: + stays +.
+        MagnetPart out = *m;
+        const bool plus = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
+        out.Magnetisation = kind == RowKind::RadialMagnet ? (plus ? Direction::PlusR : Direction::MinusR)
+                                                          : (plus ? Direction::PlusZ : Direction::MinusZ);
+        return out;
+    }
+    const auto& c = std::get<CoilPart>(part);
+    MagnetPart m;
+    m.Name = c.Name;
+    m.RInner = c.RInner;
+    m.ROuter = c.ROuter;
+    m.ZBottom = c.ZBottom;
+    m.ZTop = c.ZTop;
+    m.Material = "N42";
+    m.Magnetisation = kind == RowKind::RadialMagnet ? Direction::PlusR : Direction::PlusZ;
+    return m;
+}
+
+Part NextPart(const Part* last)
+{
+    if (last == nullptr || std::holds_alternative<IronPart>(*last)) {
+        MagnetPart m;
+        m.ROuter = 1;
+        m.ZTop = 1;
+        m.Material = "N42";
+        if (last != nullptr) {
+            const PartBox box = BoxOf(*last);
+            m.ZBottom = box.ZTop;
+            m.ZTop = box.ZTop + 1;
+        }
+        return m;
+    }
+    Part next = *last;
+    std::visit(
+        [](auto& p) {
+            if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>) {
+                const double bottom = std::max(p.ZBottom, p.ZTop);
+                const double height = std::abs(p.ZTop - p.ZBottom);
+                p.ZBottom = bottom;
+                p.ZTop = bottom + (height > 0 ? height : 1);
+            }
+        },
+        next);
+    return next;
+}
+
+void NameGrades(Design& design)
+{
+    for (Part& part : design.Parts) {
+        auto* m = std::get_if<MagnetPart>(&part);
+        if (!m || !m->Material.empty())
+            continue;
+        const double ni = m->NI ? *m->NI : m->Br ? NIOfRemanence(*m->Br, Direction::PlusZ) : std::nan("");
+        if (const Material* grade = MaterialOfNI(ni)) {
+            m->Material = std::string(grade->Name);
+            m->Br.reset();
+            m->NI.reset();
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// One row of the Magnets page: a part of the design as the file will hold it. The edits a cell
+// makes are functions of the row, so that each is one undoable replacement of it: a grade sets
+// the remanence, a typed Br makes the material Custom, the direction and the kind turn a magnet
+// round or into another kind.
+
+#include "model/data/Design.h"
+
+#include <optional>
+#include <string>
+
+// The kinds a row shows; an axial and a radial magnet are one kind of part with different
+// directions.
+enum class RowKind { AxialMagnet, RadialMagnet, Coil, Iron };
+
+RowKind KindOf(const Part& part);
+// "axial magnet", "radial magnet", "coil", "iron", and back (nothing for another text).
+std::string KindText(RowKind kind);
+std::optional<RowKind> ParseKind(const std::string& text);
+
+// The section's box: a magnet's or coil's own, the box around an iron outline.
+struct PartBox {
+    double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;
+};
+PartBox BoxOf(const Part& part);
+
+// The grade a magnet names, or "Custom" for a typed remanence (or a kept NI).
+std::string MaterialText(const MagnetPart& magnet);
+// The remanence a magnet shows: its grade's nominal Br (at 20 degrees C), the typed one, or the
+// one its NI stands for.
+double ShownRemanence(const MagnetPart& magnet);
+// The NI (A/cm) the magnet stands for at its temperature, negative toward -z or -r.
+double SignedNI(const MagnetPart& magnet, double designTemperature);
+
+// The magnet with the grade chosen: its remanence is the grade's. "Custom" keeps the remanence
+// shown, now as a typed one.
+MagnetPart WithMaterial(MagnetPart magnet, const std::string& name);
+// The magnet with a remanence typed in: the material becomes Custom.
+MagnetPart WithRemanence(MagnetPart magnet, double br);
+// The part as another kind, keeping its name and section: an axial magnet turned radial keeps the
+// sense (+z to +r), a magnet made a coil gets 100 turns of 1 A, a coil made a magnet an N42
+// toward +z. Iron is neither made nor unmade here (its outline is no rectangle): nothing.
+std::optional<Part> WithKind(const Part& part, RowKind kind);
+
+// The row the Add button appends: stacked on top of `last` (same kind, radii, values and height)
+// so that the new part does not overlap it; an N42 cylinder magnetised toward +z, 1 high and 1 in
+// radius, with 40 slices when there is none (or the last is iron).
+Part NextPart(const Part* last);
+
+// The magnet data file's coils carry an NI; where a grade's NI is exactly that, the row names the
+// grade as the editor would have written it.
+void NameGrades(Design& design);

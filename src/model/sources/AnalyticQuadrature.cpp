@@ -1,0 +1,49 @@
+#include "model/sources/AnalyticQuadrature.h"
+
+#include "model/sources/Quadrature.h"
+
+#include <cmath>
+
+namespace analyticquad {
+namespace {
+
+constexpr int kCounts[] = {8, 12, 16, 20, 24, 32};
+
+struct Rules {
+    Rule rules[std::size(kCounts)];
+    Rules()
+    {
+        for (std::size_t k = 0; k < std::size(kCounts); ++k) {
+            std::vector<double> x, w;
+            GaussLegendre(kCounts[k], x, w);
+            Rule& r = rules[k];
+            r.n = kCounts[k];
+            // x is decreasing: the positive half is its first (n + 1) / 2 entries, the middle last.
+            for (int i = (r.n + 1) / 2 - 1; i >= 0; --i) {
+                r.x.push_back(x[static_cast<std::size_t>(i)]);
+                r.w.push_back(w[static_cast<std::size_t>(i)]);
+            }
+        }
+    }
+};
+
+const Rules& AllRules()
+{
+    static const Rules rules;
+    return rules;
+}
+
+}  // namespace
+
+const Rule& RuleFor(double rho)
+{
+    // rho^(-2n) <= 1e-17.
+    const double need = 17 * std::log(10.0) / (2 * std::log(rho));
+    const Rules& all = AllRules();
+    for (const Rule& r : all.rules)
+        if (r.n >= need)
+            return r;
+    return all.rules[std::size(kCounts) - 1];
+}
+
+}  // namespace analyticquad
