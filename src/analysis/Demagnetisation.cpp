@@ -17,14 +17,7 @@ std::vector<DemagRow> Demagnetisation(const FieldEvaluator& field, int n)
             continue;
         DemagRow row;
         row.Part = m->Name.empty() ? std::to_string(i + 1) : m->Name;
-        const double temperature = m->Temperature.value_or(design.Temperature);
-        std::string grade = m->Material;
-        if (grade.empty() && m->Br) {
-            if (const Material* g = MaterialOfNI(NIOfRemanence(*m->Br, Direction::PlusZ)))
-                grade = std::string(g->Name);
-        }
-        if (!grade.empty())
-            row.HcJ = GradeCoercivity(grade, temperature);
+        row.HcJ = PartCoercivity(*m, design.Temperature);
         // The unit vector of M: +-z or +-r.
         const double sign = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR ? 1 : -1;
         const bool radial = m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,40 +70,32 @@ void SampleRow(const FieldEvaluator& field, const GridBox& box, const std::vecto
 
 }  // namespace
 
-RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control, FieldGrid& grid)
-{
-    CheckGridBox(box);
-    grid.Box = box;
-    // Sized without zeroing: each row is written whole by the thread that takes it.
-    grid.Values.clear();
-    grid.Values.resize(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows));
+namespace {
 
-    const int threads = std::min(RunThreadCount(control.Threads), box.Rows);
+// Calls row(j) for every j < rows on control.Threads threads, rows taken one at a time from a
+// shared counter, so a slow row (next to a sheet) holds up no other thread. Progress is reported
+// by the calling thread only; a raised cancel flag stops the work between rows; the first
+// exception of any row stops the others and is rethrown.
+RunOutcome SpreadRows(int rows, const RunControl& control, const std::function<void(int)>& row)
+{
+    const int threads = std::min(RunThreadCount(control.Threads), rows);
     std::atomic<int> nextRow{0};
     std::atomic<int> rowsDone{0};
     std::atomic<bool> stop{false};
     std::exception_ptr failure;
     std::mutex failureLock;
-
-    // Rows are taken one at a time from a shared counter, so a slow row (next to a sheet) holds
-    // up no other thread. Progress is reported by the calling thread only.
-    const std::vector<int> mirror = MirrorColumns(box);
     auto work = [&](bool reports) {
-        std::vector<double> r;
-        std::vector<int> at;
-        std::vector<FieldSample> values;
         try {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed) || control.Cancelled())
                     return;
                 const int j = nextRow.fetch_add(1, std::memory_order_relaxed);
-                if (j >= box.Rows)
+                if (j >= rows)
                     return;
-                SampleRow(field, box, mirror, j, r, at, values,
-                          &grid.Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols)]);
+                row(j);
                 const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
                 if (reports)
-                    control.Report(static_cast<double>(done) / box.Rows);
+                    control.Report(static_cast<double>(done) / rows);
             }
         } catch (...) {
             std::lock_guard<std::mutex> lock(failureLock);
@@ -111,7 +104,6 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
             stop.store(true, std::memory_order_relaxed);
         }
     };
-
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(threads > 0 ? threads - 1 : 0));
     for (int t = 1; t < threads; ++t)
@@ -121,13 +113,46 @@ RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, cons
         t.join();
     if (failure)
         std::rethrow_exception(failure);
-    if (rowsDone.load() < box.Rows) {
-        // Rows are taken in order and finished once taken: those from the counter on were not.
-        const auto from = static_cast<std::size_t>(std::min(nextRow.load(), box.Rows)) *
-                          static_cast<std::size_t>(box.Cols);
-        std::fill(grid.Values.begin() + static_cast<std::ptrdiff_t>(from), grid.Values.end(), FieldSample{});
+    if (rowsDone.load() < rows)
         return RunOutcome::Cancelled;
-    }
     control.Report(1.0);
     return RunOutcome::Done;
+}
+
+}  // namespace
+
+RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control, FieldGrid& grid)
+{
+    CheckGridBox(box);
+    grid.Box = box;
+    // Sized without zeroing: each row is written whole by the thread that takes it.
+    grid.Values.clear();
+    grid.Values.resize(static_cast<std::size_t>(box.Cols) * static_cast<std::size_t>(box.Rows));
+    grid.Gradients.clear();
+    const std::vector<int> mirror = MirrorColumns(box);
+    std::vector<char> written(static_cast<std::size_t>(box.Rows), 0);
+    const RunOutcome outcome = SpreadRows(box.Rows, control, [&](int j) {
+        thread_local std::vector<double> r;
+        thread_local std::vector<int> at;
+        thread_local std::vector<FieldSample> values;
+        SampleRow(field, box, mirror, j, r, at, values,
+                  &grid.Values[static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols)]);
+        written[static_cast<std::size_t>(j)] = 1;
+    });
+    if (outcome == RunOutcome::Cancelled)
+        for (int j = 0; j < box.Rows; ++j)
+            if (!written[static_cast<std::size_t>(j)])
+                std::fill_n(grid.Values.begin() + static_cast<std::ptrdiff_t>(j) * box.Cols, box.Cols, FieldSample{});
+    return outcome;
+}
+
+RunOutcome SampleGradientGrid(const FieldEvaluator& field, const RunControl& control, FieldGrid& grid)
+{
+    const GridBox& box = grid.Box;
+    grid.Gradients.assign(grid.Values.size(), FieldGradient{});
+    return SpreadRows(box.Rows, control, [&](int j) {
+        const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(box.Cols);
+        for (int i = 0; i < box.Cols; ++i)
+            grid.Gradients[row + static_cast<std::size_t>(i)] = field.Gradient(std::fabs(box.R(i)), box.Z(j));
+    });
 }

@@ -60,6 +60,8 @@ struct FieldGrid {
     // The point (i, j) is Values[j * Cols + i]. SampleFieldGrid writes every value (rows it did
     // not reach when stopped are zero).
     std::vector<FieldSample, UnwrittenAllocator<FieldSample>> Values;
+    // The field's derivatives at the same points (at |r| left of the axis), when asked for.
+    std::vector<FieldGradient> Gradients;
 
     const FieldSample& At(int i, int j) const
     {
@@ -75,3 +77,6 @@ void CheckGridBox(const GridBox& box);
 // threads; progress goes from 0 to 1 as rows are done, and a raised cancel flag stops the work
 // between rows (the values are then incomplete).
 RunOutcome SampleFieldGrid(const FieldEvaluator& field, const GridBox& box, const RunControl& control, FieldGrid& grid);
+// Adds the field's gradient at the points of a sampled grid, the same way. Throws InputError for a
+// source that has no gradient (the slices; the iron's reaction).
+RunOutcome SampleGradientGrid(const FieldEvaluator& field, const RunControl& control, FieldGrid& grid);

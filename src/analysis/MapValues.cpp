@@ -3,19 +3,39 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <variant>
 #include <vector>
 
-const char* QuantityLabel(MapQuantity q) { return q == MapQuantity::Br ? "Br" : q == MapQuantity::Bz ? "Bz" : "|B|"; }
+const char* QuantityLabel(MapQuantity q)
+{
+    switch (q) {
+    case MapQuantity::Br: return "Br";
+    case MapQuantity::Bz: return "Bz";
+    case MapQuantity::H: return "|H|";
+    case MapQuantity::DemagMargin: return "margin";
+    case MapQuantity::GradB: return "|grad B|";
+    case MapQuantity::BGradB: return "B grad B";
+    default: return "|B|";
+    }
+}
 
 ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log)
 {
+    std::vector<double> values(grid.Values.size());
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = QuantityOf(grid.Values[k], q);
+    return ColourRange(values, q != MapQuantity::B, log && q == MapQuantity::B);
+}
+
+ValueRange ColourRange(const std::vector<double>& values, bool centred, bool log)
+{
     // A few hundred thousand values settle a percentile as well as millions do.
-    const std::size_t n = grid.Values.size();
+    const std::size_t n = values.size();
     const std::size_t stride = std::max<std::size_t>(1, n / 250000);
     std::vector<double> mags;
     mags.reserve(n / stride + 1);
     for (std::size_t k = 0; k < n; k += stride) {
-        const double v = std::fabs(QuantityOf(grid.Values[k], q));
+        const double v = std::fabs(values[k]);
         if (std::isfinite(v))
             mags.push_back(v);
     }
@@ -29,10 +49,8 @@ ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log)
         least = *std::min_element(mags.begin(), mags.begin() + static_cast<std::ptrdiff_t>(at) + 1);
     }
     if (!(top > 0))
-        return log && q == MapQuantity::B ? ValueRange{1e-4, 1}
-               : q == MapQuantity::B      ? ValueRange{0, 1}
-                                          : ValueRange{-1, 1};
-    if (q != MapQuantity::B)
+        return centred ? ValueRange{-1, 1} : log ? ValueRange{1e-4, 1} : ValueRange{0, 1};
+    if (centred)
         return {-top, top};
     if (!log)
         return {0, top};
@@ -58,6 +76,31 @@ Region FitRegion(const Magnet& magnet, bool mirror)
         return {mirror ? -30.0 : 0.0, 30.0, 0.0, 30.0};
     const double margin = side / 5;
     return {mirror ? -(rMax + margin) : 0.0, rMax + margin, z0 - margin, z1 + margin};
+}
+
+Region FitRegion(const Design& design, bool mirror)
+{
+    // Every kind counts: its box (an iron outline's bounding box) is all the fit needs.
+    Magnet boxes;
+    for (const Part& part : design.Parts) {
+        Coil c;
+        if (const auto* m = std::get_if<MagnetPart>(&part)) {
+            c.Rmin = m->RInner, c.Rmax = m->ROuter, c.Zmin = m->ZBottom, c.Zmax = m->ZTop;
+        } else if (const auto* coil = std::get_if<CoilPart>(&part)) {
+            c.Rmin = coil->RInner, c.Rmax = coil->ROuter, c.Zmin = coil->ZBottom, c.Zmax = coil->ZTop;
+        } else if (const auto* iron = std::get_if<IronPart>(&part)) {
+            if (iron->Outline.empty())
+                continue;
+            c.Rmin = c.Rmax = iron->Outline.front()[0];
+            c.Zmin = c.Zmax = iron->Outline.front()[1];
+            for (const auto& [r, z] : iron->Outline) {
+                c.Rmin = std::min(c.Rmin, r), c.Rmax = std::max(c.Rmax, r);
+                c.Zmin = std::min(c.Zmin, z), c.Zmax = std::max(c.Zmax, z);
+            }
+        }
+        boxes.Coils.push_back(c);
+    }
+    return FitRegion(boxes, mirror);
 }
 
 Region EqualScales(const Region& region, int width, int height)

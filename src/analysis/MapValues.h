@@ -4,13 +4,17 @@
 
 #include "analysis/FieldGrid.h"
 #include "model/data/FieldSample.h"
+#include "model/data/Design.h"
 #include "model/data/Magnet.h"
 
-enum class MapQuantity { B, Br, Bz };
+// The field's magnitude and components, then what MapQuantities.h derives from the field: |H|,
+// the demagnetisation margin, |grad |B|| and |B| |grad |B|| (the force density on soft particles).
+enum class MapQuantity { B, Br, Bz, H, DemagMargin, GradB, BGradB };
 
-// "|B|", "Br", "Bz".
+// "|B|", "Br", "Bz", "|H|", "margin", "|grad B|", "B grad B".
 const char* QuantityLabel(MapQuantity q);
 
+// The field's magnitude or component (B, Br, Bz only).
 inline double QuantityOf(const FieldSample& s, MapQuantity q)
 {
     return q == MapQuantity::Br ? s.Br : q == MapQuantity::Bz ? s.Bz : s.Bmag;
@@ -27,6 +31,9 @@ struct ValueRange {
 // symmetrically about 0, so the middle colour means no field. A grid with no field gives (0, 1)
 // (log: (1e-4, 1)), so a scale never has zero width.
 ValueRange ColourRange(const FieldGrid& grid, MapQuantity q, bool log);
+// The same over any values (NaN left out): `centred` for a scale symmetric about 0, `log` for a
+// positive one.
+ValueRange ColourRange(const std::vector<double>& values, bool centred, bool log);
 
 // An area of the r-z plane: r from R0 to R1 and z from Z0 to Z1, R0 < R1 and Z0 < Z1.
 struct Region {
@@ -39,6 +46,8 @@ struct Region {
 // `mirror` the images at -r as well, otherwise r from 0. A magnet with no coils (or no size) gets
 // the computing pages' default range, 0 to 30 in r and z.
 Region FitRegion(const Magnet& magnet, bool mirror);
+// The same over every part of a design (an iron part by its outline's bounding box).
+Region FitRegion(const Design& design, bool mirror);
 
 // `region` grown in r or in z so that one unit takes as many pixels across as up on a `width` x
 // `height` picture: a circle stays a circle. It grows about its centre, except that a region

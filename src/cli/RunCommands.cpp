@@ -16,6 +16,7 @@
 #include "runs/FieldMap.h"
 #include "infra/OutputFile.h"
 #include "runs/PlotFromRun.h"
+#include "runs/RunField.h"
 
 #include <CLI/CLI.hpp>
 
@@ -64,12 +65,18 @@ void AddPageOptions(CLI::App& cmd, PageArgs& a)
     cmd.add_option("--page-ops", a.pageOps, "Write the page's drawing operations to this file");
 }
 
-void CopyRange(const RangeArgs& a, RunState& state)
+// The magnet's refusals before any output file is opened: a unit given for a design file, the
+// design file's errors (and its warnings, once), a part the solver has no model of.
+void CheckMagnet(const RangeArgs& a)
 {
     // The field of a magnet does not depend on the unit of its lengths: the unit is only checked.
     CheckUnitOption(a.mag, a.unit);
     if (IsDesignFile(a.mag))
-        LoadMagnetOption(a.mag, std::nullopt);  // its warnings; its errors before any output
+        CheckRunSolver(LoadMagnetOption(a.mag, std::nullopt), a.solver);
+}
+
+void CopyRange(const RangeArgs& a, RunState& state)
+{
     state.MagFileName = a.mag;
     state.Zr1 = a.zr1;
     state.Zr2 = a.zr2;
@@ -281,6 +288,7 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work)
     cmd->callback([a, cmd, &work] {
         a->slicesNamed = cmd->get_option("--solver")->count() > 0 && a->range.solver == SolverKind::Slices;
         work = [a] {
+            CheckMagnet(a->range);
             RunState state;
             DisplayList page;
             PictureOutputs pictures(a->pictures, SizeOf(a->page));
@@ -299,6 +307,7 @@ void AddLinesCommand(CLI::App& app, CommandWork& work)
     AddLinesOptions(*cmd, *a);
     cmd->callback([a, &work] {
         work = [a] {
+            CheckMagnet(a->range);
             RunState state;
             DisplayList page;
             PictureOutputs pictures(a->pictures, SizeOf(a->page));

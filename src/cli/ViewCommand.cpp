@@ -4,6 +4,7 @@
 #include "analysis/CsvOutput.h"
 #include "cli/MagnetOptions.h"
 #include "analysis/FieldGrid.h"
+#include "analysis/MapQuantities.h"
 #include "analysis/MapValues.h"
 #include "cli/Commands.h"
 #include "cli/NumberOptions.h"
@@ -63,9 +64,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
     AddOptionalRealOption(*cmd, "--zr2", a->zr2, "Highest z shown");
     AddOptionalRealOption(*cmd, "--rr1", a->rr1, "Lowest r shown; below 0 shows the whole cross-section");
     AddOptionalRealOption(*cmd, "--rr2", a->rr2, "Highest r shown");
-    cmd->add_option("--quantity", a->quantity, "The quantity mapped: B (|B|, the default), Br or Bz")
-        ->check(CLI::IsMember({"B", "Br", "Bz"}).description(""))
-        ->type_name("B|Br|Bz");
+    cmd->add_option("--quantity", a->quantity,
+                    "The quantity mapped: B (|B|, the default), Br, Bz, H (|H| in kA/m), margin (the demagnetisation "
+                    "margin HcJ + H.M/|M| in kA/m, inside magnets with a grade), gradB (|grad |B||, the field unit per "
+                    "length unit) or BgradB (|B| |grad |B||, T^2/m); the last two need the exact solver")
+        ->check(CLI::IsMember({"B", "Br", "Bz", "H", "margin", "gradB", "BgradB"}).description(""))
+        ->type_name("B|Br|Bz|H|margin|gradB|BgradB");
     cmd->add_flag("--log", a->log, "A logarithmic colour scale for |B|");
     AddWholeOption(*cmd, "--flux-lines", a->fluxLines, "Equal-flux lines over the map (default 12; 0: none)")
         ->check(WholeNumberRange(0, 1000))
@@ -104,9 +108,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
             const Design design = LoadMagnetOption(a->mag, a->length);
-            const Magnet coils = AxialCoils(design);
-
-            const Region fit = FitRegion(coils, a->rr1 && *a->rr1 < 0);
+            const Region fit = FitRegion(design, a->rr1 && *a->rr1 < 0);
             const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
                                a->zr2.value_or(fit.Z1)};
             for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
@@ -115,6 +117,16 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
                 throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
 
+            const MapQuantity quantity = a->quantity == "Br"       ? MapQuantity::Br
+                                         : a->quantity == "Bz"     ? MapQuantity::Bz
+                                         : a->quantity == "H"      ? MapQuantity::H
+                                         : a->quantity == "margin" ? MapQuantity::DemagMargin
+                                         : a->quantity == "gradB"  ? MapQuantity::GradB
+                                         : a->quantity == "BgradB" ? MapQuantity::BGradB
+                                                                   : MapQuantity::B;
+            const bool gradient = !a->image.empty() && NeedsGradient(quantity);
+            if (gradient && a->solver == SolverKind::Slices)
+                throw InputError("view: --quantity " + a->quantity + " needs the field's gradient: use --solver exact");
             OutputFile out, data;
             if (!a->image.empty())
                 out.Open(a->image, "picture");
@@ -122,15 +134,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 data.Open(a->data, "CSV file");
             const InterruptCancels interrupt;  // across the solve of any iron and the map
             const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view");
-            const MapQuantity quantity = a->quantity == "Br"   ? MapQuantity::Br
-                                         : a->quantity == "Bz" ? MapQuantity::Bz
-                                                               : MapQuantity::B;
 
             const OffscreenQt gui([](int& argc, char** argv) { return std::make_unique<QApplication>(argc, argv); });
             FieldPlot plot;
             plot.setViewport(QRect(0, 0, width, height));
             plot.SetUnitLabels(UnitLabel(design.Unit), UnitLabel(a->unit));
-            plot.SetMagnet(coils, asked.R0 < 0);
+            plot.SetDesign(design, asked.R0 < 0);
             plot.ShowRegion(asked);
             const QSize px = plot.MapPixels();
             const Region shown = plot.ShownRegion();
@@ -146,6 +155,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             RunInterruptible("view", false, [&](RunControl& control) {
                 if (SampleFieldGrid(field, MapGridBox(request, false), control, grid) != RunOutcome::Done)
                     return RunOutcome::Cancelled;
+                if (gradient && SampleGradientGrid(field, control, grid) != RunOutcome::Done)
+                    return RunOutcome::Cancelled;
                 if (withLines &&
                     (!FluxLinesOfView(field, shown, a->fluxLines, control, lines) || control.Cancelled()))
                     return RunOutcome::Cancelled;
@@ -158,7 +169,22 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
                 return;
             }
-            plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
+            if (BaseOf(quantity) == QuantityBase::Gauss) {
+                plot.SetMap(grid, quantity, a->log, FromGauss(1.0, a->unit));
+            } else {
+                std::vector<double> values =
+                    QuantityValues(grid, quantity, design, MetresPer(design.Unit), IronPermeability(field));
+                QString unit = QStringLiteral("kA/m");
+                if (BaseOf(quantity) == QuantityBase::GaussPerLength) {
+                    for (double& v : values)
+                        v = FromGauss(v, a->unit);
+                    unit = UnitLabel(a->unit) + QLatin1Char('/') + UnitLabel(design.Unit);
+                } else if (BaseOf(quantity) == QuantityBase::TeslaSquaredPerMetre) {
+                    unit = QStringLiteral("T\u00b2/m");
+                }
+                plot.SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
+                               CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
+            }
             if (withLines) {
                 std::vector<std::vector<QPointF>> points;
                 for (const auto& line : lines) {

@@ -2,6 +2,7 @@
 
 #include "runs/FluxLinesRun.h"
 #include "drawing/PageLayout.h"
+#include "runs/RunField.h"
 #include "runs/RunState.h"
 
 #include <QCheckBox>
@@ -118,7 +119,7 @@ void CPage2::OnRun()
                 in.Range = {state->Zr1, state->Zr2, state->Rr1, state->Rr2};
                 in.NLevels = levels;
                 in.BLinesFile = state->BLinesFileName;
-                const FieldEvaluator field(ToMagnet(state->Coils), state->Solver);
+                const FieldEvaluator field = RunField(*state);
                 const FluxLinesRunResult result = RunFluxLines(field, in, surface, control);
                 state->CoilReport.clear();
                 m_fluxLines = result.NLines;
@@ -153,7 +154,7 @@ void CPage2::OnRun()
             if (options.UseLineData == 1)
                 SetNLines(static_cast<int>(in.Starts.size()));
             in.BLinesFile = state->BLinesFileName;
-            const FieldEvaluator field(ToMagnet(state->Coils), state->Solver);
+            const FieldEvaluator field = RunField(*state);
             const TraceResult result = TraceFieldLines(field, in, surface, control);
             state->CoilReport.clear();
             m_stoppedLines = result.StoppedLines;

@@ -2,6 +2,7 @@
 
 #include "gui/Platform.h"
 #include "runs/MagnetData.h"
+#include "runs/RunField.h"
 #include "runs/RunState.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@ struct CRunPage::Snapshot {
     double Zr1 = 0, Zr2 = 0, Rr1 = 0, Rr2 = 0;
     int N_Zr = 0, N_Rr = 0;
     CoilTable Coils;
+    std::shared_ptr<const Design> DesignRead;
     MagnetTail MagTail;
     double FieldStepZ = 0, FieldMaxB = 0;
     SolverKind Solver = SolverKind::Slices;
@@ -299,7 +301,7 @@ void CRunPage::SaveSnapshot()
     const RunState& s = State();
     m_snapshot = std::make_unique<Snapshot>(Snapshot{s.MagFileName, s.BrFileName, s.BzFileName, s.BvectFileName,
                                                      s.BLinesFileName, s.CoilReport, s.Zr1, s.Zr2, s.Rr1, s.Rr2, s.N_Zr,
-                                                     s.N_Rr, s.Coils, s.MagTail, s.FieldStepZ, s.FieldMaxB, s.Solver});
+                                                     s.N_Rr, s.Coils, s.DesignRead, s.MagTail, s.FieldStepZ, s.FieldMaxB, s.Solver});
 }
 
 void CRunPage::RestoreSnapshot()
@@ -321,6 +323,7 @@ void CRunPage::RestoreSnapshot()
     s.N_Zr = old.N_Zr;
     s.N_Rr = old.N_Rr;
     s.Coils = std::move(old.Coils);
+    s.DesignRead = std::move(old.DesignRead);
     s.MagTail = std::move(old.MagTail);
     s.FieldStepZ = old.FieldStepZ;
     s.FieldMaxB = old.FieldMaxB;
@@ -330,13 +333,18 @@ void CRunPage::RestoreSnapshot()
 
 bool CRunPage::ReadMagnet()
 {
+    bool read = false;
     try {
         ReadMagnetData(State());
+        read = true;
+        // A part the solver has no model of is refused now, before the run touches a file.
+        CheckRunSolver(*State().DesignRead, State().Solver);
         emit magnetRead(QString::fromStdString(State().MagFileName));
         return true;
     } catch (const std::exception& e) {
         RestoreSnapshot();
-        m_Status->setText(QStringLiteral("Not run: the magnet data file could not be read."));
+        m_Status->setText(read ? QStringLiteral("Not run: the solver cannot compute this magnet.")
+                               : QStringLiteral("Not run: the magnet data file could not be read."));
         Plat().Message(this, QString::fromStdString(e.what()), Title(), MessageKind::Warning);
         return false;
     }

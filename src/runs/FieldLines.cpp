@@ -1,5 +1,7 @@
 #include "runs/FieldLines.h"
 
+#include "runs/RunField.h"
+
 #include "drawing/PixelMath.h"
 #include "model/data/InputError.h"
 #include "runs/MagnetData.h"
@@ -87,7 +89,7 @@ std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOption
 {
     if (options.UseLineData == 1)
         return StartPointsFrom(ReadLineStarts(state.MagTail));
-    return DefaultStartPoints(ToMagnet(state.Coils), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
+    return DefaultStartPoints(SourceOutlines(state), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
                               state.MagFileName);
 }
 
@@ -124,7 +126,7 @@ TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surfac
     RequireFiniteRange(in.Range);
     in.Starts = TraceStartPoints(state, options);
     in.BLinesFile = state.BLinesFileName;
-    const FieldEvaluator field(ToMagnet(state.Coils), state.Solver);
+    const FieldEvaluator field = RunField(state);
     const TraceResult result = TraceFieldLines(field, in, surface, control);
     state.CoilReport.clear();
     return result;
@@ -140,7 +142,7 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
     const double stepLength = std::fabs(range.Rr2 - range.Rr1) * 0.01;
 
     // The frame: a square whose lower-left corner is (x0, y0), right of the middle.
-    const TracerFrame frame = DrawTracerFrame(surface, range, field.GetMagnet());
+    const TracerFrame frame = DrawTracerFrame(surface, range, DrawnParts(field));
 
     OutputFile file;
     file.Open(in.BLinesFile, "field-line file");

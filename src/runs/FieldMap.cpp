@@ -1,6 +1,7 @@
 #include "runs/FieldMap.h"
 
 #include "analysis/EdgeCircle.h"
+#include "runs/RunField.h"
 
 #include "drawing/PixelMath.h"
 #include "model/data/InputError.h"
@@ -123,11 +124,11 @@ RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& 
 {
     const FieldMapInput in = FieldMapInputFrom(state, plot);
     CheckFieldMapRange(in);
-    const Magnet magnet = ToMagnet(state.Coils);
-    const FieldEvaluator field(magnet, state.Solver);
+    const FieldEvaluator field = RunField(state);
+    // The slices take only axial magnets: their coil table is the whole field.
     std::optional<FieldEvaluator> exact;
     if (deviation && state.Solver == SolverKind::Slices)
-        exact.emplace(magnet, SolverKind::Exact, EvalPath::Fast);
+        exact.emplace(ToMagnet(state.Coils), SolverKind::Exact, EvalPath::Fast);
     const FieldMapResult result =
         ComputeFieldMap(field, in, surface, control, trace, exact ? &*exact : nullptr);
     if (result.Outcome == RunOutcome::Done) {

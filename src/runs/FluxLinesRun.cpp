@@ -1,5 +1,7 @@
 #include "runs/FluxLinesRun.h"
 
+#include "runs/RunField.h"
+
 #include "runs/FieldLineFile.h"
 #include "infra/OutputFile.h"
 #include "runs/TracerFrame.h"
@@ -15,7 +17,7 @@ FluxLinesRunResult RunFluxLines(const FieldEvaluator& field, const FluxLinesInpu
     FluxLinesHooks hooks;
     // Nothing is drawn or opened for a refused run.
     hooks.Ready = [&](const FluxLinesResult&) {
-        frame = DrawTracerFrame(surface, in.Range, field.GetMagnet());
+        frame = DrawTracerFrame(surface, in.Range, DrawnParts(field));
         file.Open(in.BLinesFile, "field-line file");
     };
     hooks.LevelDone = [&](const std::vector<FluxContour>& lines) {
@@ -50,7 +52,7 @@ FluxLinesRunResult RunFluxLines(RunState& state, int nLevels, Surface& surface, 
     in.Range = {state.Zr1, state.Zr2, state.Rr1, state.Rr2};
     in.NLevels = nLevels;
     in.BLinesFile = state.BLinesFileName;
-    const FieldEvaluator field(ToMagnet(state.Coils), state.Solver);
+    const FieldEvaluator field = RunField(state);
     const FluxLinesRunResult result = RunFluxLines(field, in, surface, control);
     state.CoilReport.clear();
     return result;

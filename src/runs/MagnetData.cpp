@@ -30,6 +30,7 @@ void UseDesign(RunState& state, const Design& design)
     state.Coils = ToCoilTable(coils);
     state.CoilReport = FormatCoilReport(coils);
     state.MagTail = LineSection(design, state.MagFileName);
+    state.DesignRead = std::make_shared<const Design>(design);
 }
 
 void ReadMagnetData(RunState& state)
@@ -42,6 +43,7 @@ void ReadMagnetData(RunState& state)
     state.Coils = ToCoilTable(file.magnet);
     state.CoilReport = std::move(file.Report);
     state.MagTail = std::move(file.Tail);
+    state.DesignRead = std::make_shared<const Design>(DesignOfMagnet(file.magnet, LengthUnit::Centimetre));
 }
 
 void ReadLineData(const RunState& state, std::vector<double>& startR, std::vector<double>& startZ)

@@ -9,13 +9,14 @@
 #include <vector>
 
 // Reads state.MagFileName, a magnet data file or a design file (model/data/DesignFile.h), and
-// when the whole file was read replaces state.Coils, state.CoilReport and state.MagTail. On bad
+// when the whole file was read replaces state.Coils, state.CoilReport, state.MagTail and
+// state.DesignRead. On bad
 // input it throws InputError (file, line, and the coil and field or the key) and leaves the state
 // as it was.
 void ReadMagnetData(RunState& state);
 
 // Puts a design in the state as ReadMagnetData does: its coil table, the report of that table,
-// and its [lines] as the line-data section.
+// its [lines] as the line-data section, and the design itself.
 void UseDesign(RunState& state, const Design& design);
 
 // Parses the line-data section of state.MagTail into startR/startZ (start point k is

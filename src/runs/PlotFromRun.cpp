@@ -1,5 +1,7 @@
 #include "runs/PlotFromRun.h"
 
+#include "runs/RunField.h"
+
 #include "model/data/InputError.h"
 #include "model/data/TokenReader.h"
 #include "infra/OutputFormat.h"
@@ -30,6 +32,10 @@ PlotInputs PlotInputsFrom(const RunState& state)
     in.Rr2 = state.Rr2;
     in.Zr1 = state.Zr1;
     in.Zr2 = state.Zr2;
+    if (state.DesignRead && HoldsOtherKinds(*state.DesignRead)) {
+        in.Coils = SourceOutlines(*state.DesignRead).Coils;
+        return in;
+    }
     const CoilTable& t = state.Coils;
     const std::size_t columns =
         std::min({t.Zmin.size(), t.Zmax.size(), t.Rmin.size(), t.Rmax.size(), t.Nz.size(), t.Nr.size(), t.NI.size()});

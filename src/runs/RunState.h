@@ -6,11 +6,13 @@
 // command. A computation on a worker thread reads and writes it while the window keeps its
 // hands off (the controls that could start another run or a plot are disabled meanwhile).
 
+#include "model/data/Design.h"
 #include "model/data/FieldSample.h"
 #include "model/data/Magnet.h"
 #include "model/data/SolverKind.h"
 #include "model/data/MagnetReader.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,11 @@ struct RunState {
     double Zr1 = 0, Zr2 = 0, Rr1 = 0, Rr2 = 0;
     int N_Zr = 0, N_Rr = 0;
 
+    // The coils of the last file read as a table, for the coil report and the sliced model of a
+    // magnet data file; and the whole design read, for the runs' field when it holds more than
+    // axially magnetised magnets (radial rings, coils, iron). Null before a file is read.
     CoilTable Coils;
+    std::shared_ptr<const Design> DesignRead;
 
     bool FieldDone = false;
     bool LinesDone = false;

@@ -2,6 +2,8 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
+#include "analysis/PartForce.h"
+#include "runs/RunField.h"
 #include "model/data/InputError.h"
 #include "gui/Platform.h"
 #include "gui/ShowError.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <variant>
 
 namespace {
 
@@ -235,8 +238,10 @@ void CAnalysisTabs::SetUnits(const Units& units)
     m_units = units;
     m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(), UnitLabel(units.Length)));
     m_linePlot->yAxis->setLabel(QStringLiteral("B (%1)").arg(UnitLabel(units.Field)));
-    const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length);
-    m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
+    if (!m_partsForce) {
+        const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length);
+        m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
+    }
     if (!m_lineSamples.empty())
         ShowLineSamples();
     m_linePlot->replot();
@@ -267,8 +272,59 @@ void CAnalysisTabs::ClearForce()
     m_forcePlot->replot();
 }
 
+void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldEvaluator> field)
+{
+    if (!HoldsOtherKinds(design)) {
+        SetMagnet(AxialCoils(design), std::move(field));
+        return;
+    }
+    m_forceJob.CancelAndWait();
+    m_compute->setEnabled(true);
+    m_moving->clear();
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        QString kind, name;
+        double r0 = 0, r1 = 0, z0 = 0, z1 = 0;
+        if (const auto* m = std::get_if<MagnetPart>(&design.Parts[i])) {
+            const bool radial = m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR;
+            kind = radial ? QStringLiteral("radial magnet") : QStringLiteral("magnet");
+            name = QString::fromStdString(m->Name);
+            r0 = m->RInner, r1 = m->ROuter, z0 = m->ZBottom, z1 = m->ZTop;
+        } else if (const auto* c = std::get_if<CoilPart>(&design.Parts[i])) {
+            kind = QStringLiteral("coil");
+            name = QString::fromStdString(c->Name);
+            r0 = c->RInner, r1 = c->ROuter, z0 = c->ZBottom, z1 = c->ZTop;
+        } else {
+            continue;  // iron stays where it is
+        }
+        auto* item = new QListWidgetItem(QStringLiteral("%1 %2%3: z %4..%5, r %6..%7")
+                                             .arg(kind)
+                                             .arg(i + 1)
+                                             .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
+                                             .arg(z0)
+                                             .arg(z1)
+                                             .arg(r0)
+                                             .arg(r1),
+                                         m_moving);
+        item->setData(Qt::UserRole, static_cast<int>(i));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // The design's unit sets its size, and so the force (and a coil's field): it is not a choice.
+    const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), design.Unit);
+    m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
+    m_unit->setEnabled(false);
+    m_partsForce = true;
+    m_design = design;
+    m_magnet = AxialCoils(design);
+    m_field = std::move(field);
+    ClearPlots();
+}
+
 void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
 {
+    m_partsForce = false;
+    m_design = {};
+    m_unit->setEnabled(true);
     m_forceJob.CancelAndWait();
     m_compute->setEnabled(true);
     // The ticks stay where the coil count stays: a file read again after an edit keeps them.
@@ -287,6 +343,11 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     }
     m_magnet = magnet;
     m_field = std::move(field);
+    ClearPlots();
+}
+
+void CAnalysisTabs::ClearPlots()
+{
     for (int k = 0; k < 3; ++k)
         m_linePlot->graph(k)->data()->clear();
     m_forcePlot->graph(0)->data()->clear();
@@ -355,6 +416,10 @@ QString CAnalysisTabs::ForceMessage() const { return m_forceMessage->text(); }
 
 void CAnalysisTabs::ComputeForce()
 {
+    if (m_partsForce) {
+        ComputePartsForce();
+        return;
+    }
     if (m_forceJob.Active() || m_magnet.Coils.empty())
         return;
     bool okFrom = false, okTo = false;
@@ -391,6 +456,57 @@ void CAnalysisTabs::ComputeForce()
     });
 }
 
+void CAnalysisTabs::ComputePartsForce()
+{
+    if (m_forceJob.Active())
+        return;
+    bool okFrom = false, okTo = false;
+    const double from = m_dzFrom->text().toDouble(&okFrom), to = m_dzTo->text().toDouble(&okTo);
+    ClearForce();
+    if (!okFrom || !okTo || !std::isfinite(from) || !std::isfinite(to)) {
+        ShowForceMessage(QStringLiteral("dz from and to must be numbers."));
+        return;
+    }
+    std::vector<bool> moves(m_design.Parts.size(), false);
+    for (int i = 0; i < m_moving->count(); ++i)
+        if (m_moving->item(i)->checkState() == Qt::Checked)
+            moves[static_cast<std::size_t>(m_moving->item(i)->data(Qt::UserRole).toInt())] = true;
+    auto fixed = std::make_shared<Design>(m_design), moving = std::make_shared<Design>(m_design);
+    fixed->Parts.clear();
+    moving->Parts.clear();
+    for (std::size_t i = 0; i < m_design.Parts.size(); ++i)
+        (moves[i] ? moving : fixed)->Parts.push_back(m_design.Parts[i]);
+    if (moving->Parts.empty() || fixed->Parts.empty()) {
+        ShowForceMessage(QStringLiteral("Tick the parts that move: at least one, and not every one."));
+        return;
+    }
+    m_offsets = EvenOffsets(from, to, m_dzSteps->value());
+    m_fz.clear();
+    m_fzHere.reset();
+    m_fixed.reset();
+    ShowForceMessage(QStringLiteral("Computing..."));
+    m_compute->setEnabled(false);
+    // The fixed parts' field is made on the worker: with iron it is a finite-element solve.
+    m_forceJob.Start([this, fixed, moving](const BackgroundJob::Context& context) {
+        const RunControl& control = context.Control();
+        m_fixed = std::make_unique<FieldEvaluator>(*fixed, SolverKind::Exact);
+        const bool zeroAmong = std::find(m_offsets.begin(), m_offsets.end(), 0.0) != m_offsets.end();
+        const std::size_t n = m_offsets.size() + (zeroAmong ? 0 : 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (control.Cancelled())
+                return RunOutcome::Cancelled;
+            const double dz = i < m_offsets.size() ? m_offsets[i] : 0.0;
+            const double fz = PartForceAt(*m_fixed, *moving, dz, false).Fz;
+            if (i < m_offsets.size())
+                m_fz.push_back(fz);
+            else
+                m_fzHere = fz;
+            control.Report(static_cast<double>(i + 1) / static_cast<double>(n));
+        }
+        return RunOutcome::Done;
+    });
+}
+
 void CAnalysisTabs::ForceFinished()
 {
     m_compute->setEnabled(true);
@@ -412,7 +528,10 @@ void CAnalysisTabs::ForceFinished()
             hereX.push_back(0);
             hereY.push_back(m_fz[i]);
         }
-    if (hereX.isEmpty() && m_fixed) {
+    if (hereX.isEmpty() && m_fzHere) {
+        hereX.push_back(0);
+        hereY.push_back(*m_fzHere);
+    } else if (hereX.isEmpty() && m_fixed && !m_partsForce) {
         hereX.push_back(0);
         hereY.push_back(AxialForceAt(*m_fixed, m_movingCoils, 0, MetresPer(ForceUnitAt(m_unit->currentIndex()))));
     }

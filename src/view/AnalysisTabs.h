@@ -7,6 +7,7 @@
 
 #include "analysis/FieldAlongLine.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/data/Design.h"
 #include "model/data/Magnet.h"
 #include "model/data/Units.h"
 #include "gui/BackgroundJob.h"
@@ -37,6 +38,10 @@ public:
 
     // The magnet and the field the tabs work on (null: no magnet could be read); clears both plots.
     void SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field);
+    // The same for a design: one of axial magnets only is SetMagnet of its coils; one with other
+    // kinds lists every part as a candidate to move (iron stays) and computes the force on the
+    // ticked parts from the field of the others (PartForce.h), in the design's own unit.
+    void SetDesign(const Design& design, std::shared_ptr<const FieldEvaluator> field);
     // The units the plots and the line CSV show; the force's length scale starts at the length
     // unit (its own box may change it).
     void SetUnits(const Units& units);
@@ -70,6 +75,9 @@ private:
     void ShowLineSamples();
     void UpdateForceAxis();
     void ForceFinished();
+    // Compute for a design of several kinds.
+    void ComputePartsForce();
+    void ClearPlots();
     // Forgets the force curve: its inputs are no longer those shown.
     void ClearForce();
     void ShowForceMessage(const QString& text);
@@ -103,8 +111,13 @@ private:
     QCustomPlot* m_forcePlot = nullptr;
     std::string m_forceCsv;
 
+    // Whether the parts are a design's of several kinds (the force of PartForce.h on parts).
+    bool m_partsForce = false;
+    Design m_design;
+
     // The running force job and what it works on; read by the window only once it has finished.
     BackgroundJob m_forceJob;
+    std::optional<double> m_fzHere;  // at dz = 0, when no offset is 0 (the parts' force)
     std::unique_ptr<FieldEvaluator> m_fixed;
     std::vector<Coil> m_movingCoils;
     std::vector<double> m_offsets;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr int kScaleBar = 14;
 // visible on every colour of either gradient.
 const QColor kHalo(0, 0, 0, 170);
 const QColor kMagnetColour(255, 255, 255);
+const QColor kCoilColour(255, 150, 40);
+const QColor kIronFill(128, 128, 128, 150);
+const QColor kIronEdge(60, 60, 60);
 const QColor kFluxColour(255, 255, 255, 230);
 const QColor kSegmentColour(255, 64, 160);
 const QColor kLevelColour(255, 160, 0);
@@ -44,15 +48,14 @@ QCPColorGradient MagnitudeGradient()
     return g;
 }
 
-QCPColorGradient DivergingGradient()
+QCPColorGradient DivergingGradient(bool negativeRed)
 {
     QCPColorGradient g;
     g.clearColorStops();
-    g.setColorStopAt(0.0, QColor(0x3b, 0x4c, 0xc0));
-    g.setColorStopAt(0.25, QColor(0x8d, 0xb0, 0xfe));
-    g.setColorStopAt(0.5, QColor(0xee, 0xee, 0xee));
-    g.setColorStopAt(0.75, QColor(0xf4, 0x9a, 0x7b));
-    g.setColorStopAt(1.0, QColor(0xb4, 0x04, 0x26));
+    const QColor stops[] = {QColor(0x3b, 0x4c, 0xc0), QColor(0x8d, 0xb0, 0xfe), QColor(0xee, 0xee, 0xee),
+                            QColor(0xf4, 0x9a, 0x7b), QColor(0xb4, 0x04, 0x26)};
+    for (int k = 0; k < 5; ++k)
+        g.setColorStopAt((negativeRed ? 4 - k : k) / 4.0, stops[k]);
     g.setColorInterpolation(QCPColorGradient::ciRGB);
     g.setNanHandling(QCPColorGradient::nhTransparent);
     return g;
@@ -112,7 +115,7 @@ void FieldPlot::SetUnitLabels(const QString& length, const QString& field)
 
 void FieldPlot::UpdateScaleLabel()
 {
-    m_scale->axis()->setLabel(QStringLiteral("%1 (%2)").arg(m_quantity, m_fieldUnit));
+    m_scale->axis()->setLabel(QStringLiteral("%1 (%2)").arg(m_quantity, m_valueUnit.isEmpty() ? m_fieldUnit : m_valueUnit));
 }
 
 QCPCurve* FieldPlot::AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour,
@@ -132,41 +135,172 @@ QCPCurve* FieldPlot::AddHaloCurve(const QVector<double>& r, const QVector<double
     return top;
 }
 
-void FieldPlot::SetMagnet(const Magnet& magnet, bool mirror)
+void FieldPlot::ClearOutlines()
 {
-    for (QCPCurve* c : m_magnetCurves)
-        removePlottable(c);
+    for (QVector<QCPCurve*>* curves : {&m_magnetCurves, &m_partCurves})
+        for (QCPCurve* c : *curves)
+            removePlottable(c);
     m_magnetCurves.clear();
+    m_partCurves.clear();
     for (QCPItemLine* a : m_arrows)
         removeItem(a);
     m_arrows.clear();
-    for (const Coil& c : magnet.Coils) {
-        // A solid cylinder seen whole is one cross-section across the axis, with one arrow.
-        const bool across = mirror && c.Rmin == 0;
-        for (double side : {1.0, -1.0}) {
-            if (side < 0 && (!mirror || across))
-                continue;
-            const double r0 = across ? -c.Rmax : side * c.Rmin, r1 = side * c.Rmax;
-            AddHaloCurve({r0, r1, r1, r0, r0}, {c.Zmin, c.Zmin, c.Zmax, c.Zmax, c.Zmin}, kMagnetColour, 1.5,
-                         m_magnetCurves);
-            m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
-            m_magnetCurves.back()->setLayer(kTopLayer);
-            if (c.NI == 0)
-                continue;
-            // The magnetisation points along +z for a positive NI: the arrow runs through the
-            // middle of the cross-section over three fifths of its height.
-            const double rm = (r0 + r1) / 2, zm = (c.Zmin + c.Zmax) / 2;
-            const double half = 0.3 * (c.Zmax - c.Zmin) * (c.NI > 0 ? 1 : -1);
-            for (int pass = 0; pass < 2; ++pass) {
-                auto* a = new QCPItemLine(this);
-                a->start->setCoords(rm, zm - half);
-                a->end->setCoords(rm, zm + half);
-                a->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, pass == 0 ? 12 : 10, pass == 0 ? 14 : 12));
-                a->setPen(pass == 0 ? QPen(kHalo, 4) : QPen(kMagnetColour, 2));
-                a->setSelectable(false);
-                a->setLayer(kTopLayer);
-                m_arrows.push_back(a);
+}
+
+void FieldPlot::AddArrow(double r0, double z0, double r1, double z1)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        auto* a = new QCPItemLine(this);
+        a->start->setCoords(r0, z0);
+        a->end->setCoords(r1, z1);
+        a->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, pass == 0 ? 12 : 10, pass == 0 ? 14 : 12));
+        a->setPen(pass == 0 ? QPen(kHalo, 4) : QPen(kMagnetColour, 2));
+        a->setSelectable(false);
+        a->setLayer(kTopLayer);
+        m_arrows.push_back(a);
+    }
+}
+
+void FieldPlot::AddBox(double r0, double r1, double z0, double z1, const QColor& colour)
+{
+    AddHaloCurve({r0, r1, r1, r0, r0}, {z0, z0, z1, z1, z0}, colour, 1.5, m_magnetCurves);
+    m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
+    m_magnetCurves.back()->setLayer(kTopLayer);
+}
+
+void FieldPlot::AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
+{
+    // A solid cylinder seen whole is one cross-section across the axis, with one arrow.
+    const bool across = mirror && rIn == 0;
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && (!mirror || across))
+            continue;
+        const double r0 = across ? -rOut : side * rIn, r1 = side * rOut;
+        AddBox(r0, r1, z0, z1, kMagnetColour);
+        if (sign == 0)
+            continue;
+        // The magnetisation points along +z for a positive sign: the arrow runs through the
+        // middle of the cross-section over three fifths of its height.
+        const double rm = (r0 + r1) / 2, zm = (z0 + z1) / 2;
+        const double half = 0.3 * (z1 - z0) * sign;
+        AddArrow(rm, zm - half, rm, zm + half);
+    }
+}
+
+void FieldPlot::AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
+{
+    const bool across = mirror && rIn == 0;
+    const double zm = (z0 + z1) / 2;
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && (!mirror || across))
+            continue;
+        const double r0 = across ? -rOut : side * rIn, r1 = side * rOut;
+        AddBox(r0, r1, z0, z1, kMagnetColour);
+        if (sign == 0)
+            continue;
+        // +r points away from the axis on both sides of it; a cylinder seen whole gets an arrow
+        // each way from its axis.
+        if (across) {
+            const double nearAxis = 0.15 * rOut, nearEdge = 0.75 * rOut;
+            for (double way : {1.0, -1.0}) {
+                if (sign > 0)
+                    AddArrow(way * nearAxis, zm, way * nearEdge, zm);
+                else
+                    AddArrow(way * nearEdge, zm, way * nearAxis, zm);
             }
+            continue;
+        }
+        const double inner = side * (rIn + 0.2 * (rOut - rIn)), outer = side * (rOut - 0.2 * (rOut - rIn));
+        if (sign > 0)
+            AddArrow(inner, zm, outer, zm);
+        else
+            AddArrow(outer, zm, inner, zm);
+    }
+}
+
+void FieldPlot::AddCoil(double rIn, double rOut, double z0, double z1, bool mirror)
+{
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && !mirror)
+            continue;
+        const double r0 = side * rIn, r1 = side * rOut;
+        AddBox(r0, r1, z0, z1, kCoilColour);
+        const double w = std::fabs(r1 - r0), h = z1 - z0;
+        if (!(w > 0) || !(h > 0))
+            continue;  // a thin solenoid or a flat spiral: its outline is a line
+        // Diagonal hatching, r - z = c, about six lines across the longer side, clipped to the box.
+        const double lo = std::min(r0, r1), hi = std::max(r0, r1);
+        const double step = std::max(w, h) / 6;
+        QVector<double> rs, zs;
+        for (double c = lo - z1 + step / 2; c < hi - z0; c += step) {
+            const double ra = std::max(lo, c + z0), rb = std::min(hi, c + z1);
+            if (!(rb > ra))
+                continue;
+            rs << ra << rb << std::nan("");
+            zs << ra - c << rb - c << std::nan("");
+        }
+        auto* hatch = new QCPCurve(xAxis, yAxis);
+        hatch->setData(rs, zs);
+        hatch->setPen(QPen(kCoilColour, 1));
+        hatch->setScatterStyle(QCPScatterStyle::ssNone);
+        hatch->setSelectable(QCP::stNone);
+        hatch->setLayer(kTopLayer);
+        m_partCurves.push_back(hatch);
+    }
+}
+
+void FieldPlot::AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror)
+{
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && !mirror)
+            continue;
+        QVector<double> rs, zs;
+        for (const auto& [r, z] : outline) {
+            rs << side * r;
+            zs << z;
+        }
+        if (!outline.empty()) {
+            rs << side * outline.front()[0];
+            zs << outline.front()[1];
+        }
+        // Filled grey, translucent: the field in the iron still shows through.
+        auto* fill = new QCPCurve(xAxis, yAxis);
+        fill->setData(rs, zs);
+        fill->setPen(QPen(kIronEdge, 1.5));
+        fill->setBrush(QBrush(kIronFill));
+        fill->setScatterStyle(QCPScatterStyle::ssNone);
+        fill->setSelectable(QCP::stNone);
+        fill->setLayer(kTopLayer);
+        m_partCurves.push_back(fill);
+    }
+}
+
+void FieldPlot::SetMagnet(const Magnet& magnet, bool mirror)
+{
+    ClearOutlines();
+    for (const Coil& c : magnet.Coils)
+        AddAxialMagnet(c.Rmin, c.Rmax, c.Zmin, c.Zmax, c.NI > 0 ? 1 : c.NI < 0 ? -1 : 0, mirror);
+}
+
+void FieldPlot::SetDesign(const Design& design, bool mirror)
+{
+    ClearOutlines();
+    for (const Part& part : design.Parts) {
+        if (const auto* m = std::get_if<MagnetPart>(&part)) {
+            const bool up = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
+            int sign = up ? 1 : -1;
+            if (m->NI && *m->NI == 0)
+                sign = 0;
+            else if (m->Br && *m->Br == 0)
+                sign = 0;
+            if (m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR)
+                AddRadialMagnet(m->RInner, m->ROuter, m->ZBottom, m->ZTop, sign, mirror);
+            else
+                AddAxialMagnet(m->RInner, m->ROuter, m->ZBottom, m->ZTop, sign, mirror);
+        } else if (const auto* c = std::get_if<CoilPart>(&part)) {
+            AddCoil(c->RInner, c->ROuter, c->ZBottom, c->ZTop, mirror);
+        } else if (const auto* iron = std::get_if<IronPart>(&part)) {
+            AddIron(iron->Outline, mirror);
         }
     }
 }
@@ -221,6 +355,29 @@ void FieldPlot::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, do
         m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
     m_map->setVisible(true);
     m_quantity = QString::fromLatin1(QuantityLabel(quantity));
+    m_valueUnit.clear();
+    UpdateScaleLabel();
+}
+
+void FieldPlot::SetValues(const GridBox& b, const std::vector<double>& values, const QString& label,
+                          const QString& unit, bool centred, bool negativeRed)
+{
+    auto* cells = new QCPColorMapData(b.Cols, b.Rows, QCPRange(b.R0, b.R1), QCPRange(b.Z0, b.Z1));
+    for (int j = 0; j < b.Rows; ++j)
+        for (int i = 0; i < b.Cols; ++i) {
+            const double v = values[static_cast<std::size_t>(j) * static_cast<std::size_t>(b.Cols) +
+                                    static_cast<std::size_t>(i)];
+            cells->setCell(i, j, std::isfinite(v) ? v : std::nan(""));
+        }
+    m_map->setData(cells, false);
+    const ValueRange range = ColourRange(values, centred, false);
+    m_map->setGradient(!centred ? MagnitudeGradient() : negativeRed ? DivergingGradient(true) : DivergingGradient());
+    m_scale->setDataScaleType(QCPAxis::stLinear);
+    m_scale->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    m_map->setDataRange(QCPRange(range.Lo, range.Hi));
+    m_map->setVisible(true);
+    m_quantity = label;
+    m_valueUnit = unit;
     UpdateScaleLabel();
 }
 

@@ -5,6 +5,7 @@
 // page and the command line compute.
 
 #include "analysis/MapValues.h"
+#include "model/data/Design.h"
 #include "model/data/Magnet.h"
 
 #include <qcustomplot.h>
@@ -22,6 +23,9 @@ public:
     void SetUnitLabels(const QString& length, const QString& field);
     // The magnets' cross-sections; with `mirror` their images at -r too.
     void SetMagnet(const Magnet& magnet, bool mirror);
+    // Every part of a design: axial magnets as SetMagnet draws them, radially magnetised ones with
+    // arrows across (outward for +r), coils hatched in their own colour, iron as a grey polygon.
+    void SetDesign(const Design& design, bool mirror);
     // Shows `region`, grown to equal scales for the plot's current size.
     void ShowRegion(const Region& region);
     // The region the axes show now.
@@ -31,6 +35,12 @@ public:
     // The values of `grid`, of `quantity`, `log` only for |B|; `fieldScale` converts gauss to
     // the shown field unit.
     void SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, double fieldScale = 1.0);
+    // Values in the unit shown at the points of `box` (the point (i, j) at j * Cols + i; NaN: no
+    // colour), for a quantity other than the field's: the scale labelled `label (unit)`, centred
+    // on 0 with a diverging gradient (`negativeRed`: red below 0) or from 0 with the magnitude's.
+    // The fixed range is not applied.
+    void SetValues(const GridBox& box, const std::vector<double>& values, const QString& label, const QString& unit,
+                   bool centred, bool negativeRed);
     void ClearMap();
     // A colour scale from `lo` to `hi` in the shown field unit, kept for every map until cleared
     // (none: each map's own range).
@@ -66,11 +76,21 @@ public:
     QCPColorMap* Map() const { return m_map; }
     int FluxLineCount() const { return static_cast<int>(m_fluxCurves.size() / 2); }
     int MagnetOutlineCount() const { return static_cast<int>(m_magnetCurves.size() / 2); }
+    // The arrows of the magnetisation (each drawn once).
+    int ArrowCount() const { return static_cast<int>(m_arrows.size() / 2); }
     bool HasSegment() const { return !m_segmentCurves.isEmpty(); }
     QCPColorScale* Scale() const { return m_scale; }
 
 private:
     void UpdateScaleLabel();
+    void ClearOutlines();
+    void AddArrow(double r0, double z0, double r1, double z1);
+    void AddBox(double r0, double r1, double z0, double z1, const QColor& colour);
+    // sign: +1 along +z or +r, -1 the other way, 0 no magnetisation (no arrow).
+    void AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
+    void AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
+    void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
+    void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
     QCPCurve* AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour, double width,
                            QVector<QCPCurve*>& into);
 
@@ -78,6 +98,7 @@ private:
     QCPColorScale* m_scale = nullptr;
     QVector<QCPCurve*> m_magnetCurves;
     QVector<QCPItemLine*> m_arrows;
+    QVector<QCPCurve*> m_partCurves;  // the coils' hatching and the iron's polygons
     QVector<QCPCurve*> m_fluxCurves;
     QVector<QCPCurve*> m_segmentCurves;
     QVector<QCPCurve*> m_levelCurves;
@@ -87,9 +108,11 @@ private:
     QString m_lengthUnit = QStringLiteral("cm");
     QString m_fieldUnit = QStringLiteral("G");
     QString m_quantity = QStringLiteral("|B|");
+    QString m_valueUnit;  // the scale's unit when it is not the field's
 };
 
 // The colour gradients: perceptually uniform from dark blue-violet to yellow for |B|; blue through
-// light grey to red, centred on 0, for Br and Bz.
+// light grey to red, centred on 0, for Br and Bz (`negativeRed`: the other way round, for the
+// demagnetisation margin, whose negative values are the warning).
 QCPColorGradient MagnitudeGradient();
-QCPColorGradient DivergingGradient();
+QCPColorGradient DivergingGradient(bool negativeRed = false);

@@ -2,8 +2,12 @@
 
 #include "analysis/EdgeCircle.h"
 #include "analysis/FieldGrid.h"
+#include "analysis/MapQuantities.h"
 #include "model/data/InputError.h"
+#include "model/data/DesignFile.h"
 #include "model/data/MagnetReader.h"
+#include "model/field/IronReactionSource.h"
+#include "runs/RunField.h"
 #include "runs/RunState.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/GridContours.h"
@@ -33,8 +37,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +65,17 @@ QString Number(double v)
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", v);
     return QString::fromLatin1(text);
+}
+
+// The unit of a derived quantity as the scale and the probe show it.
+QString BaseUnitLabel(QuantityBase base, const Units& units)
+{
+    switch (base) {
+    case QuantityBase::KiloAmperePerMetre: return QStringLiteral("kA/m");
+    case QuantityBase::GaussPerLength: return UnitLabel(units.Field) + QLatin1Char('/') + UnitLabel(units.Length);
+    case QuantityBase::TeslaSquaredPerMetre: return QStringLiteral("T\u00b2/m");
+    default: return UnitLabel(units.Field);
+    }
 }
 
 template <class W>
@@ -101,7 +118,22 @@ void CFieldViewPage::MakeControls()
     m_fileLabel->setMinimumWidth(40);
     m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_quantityBox = Named(new QComboBox(this), "Quantity");
-    m_quantityBox->addItems({QStringLiteral("|B|"), QStringLiteral("Br"), QStringLiteral("Bz")});
+    // In MapQuantity's order.
+    m_quantityBox->addItems({QStringLiteral("|B|"), QStringLiteral("Br"), QStringLiteral("Bz"), QStringLiteral("|H|"),
+                             QStringLiteral("Demag. margin"), QStringLiteral("|grad |B||"),
+                             QStringLiteral("B\u00b7grad B")});
+    m_quantityBox->setItemData(3, QStringLiteral("H = B/\u03bc0 - M, M of the magnet the point is in (kA/m)"),
+                               Qt::ToolTipRole);
+    m_quantityBox->setItemData(4,
+                               QStringLiteral("Inside magnets with a grade: HcJ + H\u00b7M/|M| (kA/m); below 0 the "
+                                              "magnet risks irreversible demagnetisation"),
+                               Qt::ToolTipRole);
+    m_quantityBox->setItemData(5, QStringLiteral("The gradient of |B| (field unit per length unit; exact solver)"),
+                               Qt::ToolTipRole);
+    m_quantityBox->setItemData(6,
+                               QStringLiteral("|B| |grad |B||, the force density on soft particles (T\u00b2/m; "
+                                              "exact solver)"),
+                               Qt::ToolTipRole);
     m_logBox = Named(new QCheckBox(QStringLiteral("Log"), this), "Log");
     m_mirrorBox = Named(new QCheckBox(QStringLiteral("Mirror"), this), "Mirror");
     m_solverBox = Named(new QComboBox(this), "Solver");
@@ -144,6 +176,11 @@ void CFieldViewPage::MakeControls()
     m_exportData->setToolTip(QStringLiteral("The map's values as CSV: r, z, Br, Bz, |B|"));
     m_probeLabel = Named(new QLabel(this), "Probe");
     m_probeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Two lines, the field and then what is derived from it, kept at that height so the plot does
+    // not jump as the mouse moves; a long line is cut rather than widening the window.
+    m_probeLabel->setMinimumWidth(40);
+    m_probeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_probeLabel->setFixedHeight(2 * m_probeLabel->fontMetrics().lineSpacing() + 4);
     m_progress = Named(new QLabel(this), "Progress");
 }
 
@@ -208,6 +245,7 @@ void CFieldViewPage::LayOut()
 void CFieldViewPage::StartJob()
 {
     m_job = std::make_unique<MapJob>([this](std::shared_ptr<MapStage> stage) { OnStage(std::move(stage)); });
+    connect(&m_buildJob, &BackgroundJob::finished, this, &CFieldViewPage::BuildFinished);
 }
 
 void CFieldViewPage::ConnectView()
@@ -280,6 +318,7 @@ void CFieldViewPage::ConnectControls()
 
 CFieldViewPage::~CFieldViewPage()
 {
+    m_buildJob.CancelAndWait();
     m_job.reset();  // before the plot and the evaluator go
 }
 
@@ -307,39 +346,111 @@ void CFieldViewPage::Reload()
     m_fileLabel->setText(m_fileName);
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
+    if (m_buildJob.Active()) {
+        // The iron's solve cannot be stopped part way: its result is dropped and this comes again.
+        m_buildStale = true;
+        m_progress->setText(QStringLiteral("Solving the iron..."));
+        return;
+    }
+    std::shared_ptr<const FieldEvaluator> field, probe;
     try {
         if (m_fileName.trimmed().isEmpty())
             throw InputError("no magnet data file is named on the computing pages");
-        const ::MagnetFile file = ReadMagnetFile(QFile::encodeName(m_fileName).toStdString());
-        m_magnet = file.magnet;
-        m_field = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Fast);
-        m_probeField = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Plain);
+        const std::string path = QFile::encodeName(m_fileName).toStdString();
+        m_design = LoadDesignOrMagnetFile(path, std::nullopt);
+        m_designFile = IsDesignFile(path);
+        m_magnet = AxialCoils(m_design);
+        if (!HoldsOtherKinds(m_design)) {
+            // Axial magnets only: their coil table, as the computing pages and `field` take it.
+            field = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Fast);
+            probe = std::make_shared<const FieldEvaluator>(m_magnet, solver, EvalPath::Plain);
+        } else {
+            CheckRunSolver(m_design, solver);
+            const bool iron = std::any_of(m_design.Parts.begin(), m_design.Parts.end(),
+                                          [](const Part& p) { return std::holds_alternative<IronPart>(p); });
+            if (iron) {
+                StartBuild(solver);
+                return;
+            }
+            // One evaluator for the map and the probes: the other kinds have no separate plain path.
+            field = std::make_shared<const FieldEvaluator>(m_design, solver, EvalPath::Fast);
+            probe = field;
+        }
     } catch (const std::exception& e) {
-        // Nothing of an older file stays on show: the picture would not be of the named file.
-        m_field.reset();
-        m_probeField.reset();
+        m_design = {};
         m_magnet = {};
-        m_plot->ClearMap();
-        m_mapStage.reset();
-        m_plot->SetFluxLines({});
-        m_plot->SetSegment(std::nullopt);
-        m_linesShown = false;
-        m_analysis->SetMagnet(m_magnet, nullptr);
-        m_analysis->Probes().SetField(nullptr);
-        m_plot->SetLevelLines({});
-        UpdateOutlines(true);
-        m_plot->replot();
+        ClearField();
         ShowMessage(QString::fromLocal8Bit(e.what()));
-        ProbeAt(std::nan(""), std::nan(""));
         return;
     }
+    UseField(std::move(field), std::move(probe));
+}
+
+void CFieldViewPage::ClearField()
+{
+    m_field.reset();
+    m_probeField.reset();
+    m_plot->ClearMap();
+    m_mapStage.reset();
+    m_plot->SetFluxLines({});
+    m_fluxPolylines.clear();
+    m_plot->SetSegment(std::nullopt);
+    m_linesShown = false;
+    m_analysis->SetMagnet({}, nullptr);
+    m_analysis->Probes().SetField(nullptr);
+    m_plot->SetLevelLines({});
+    UpdateOutlines(true);
+    m_plot->replot();
+    ProbeAt(std::nan(""), std::nan(""));
+}
+
+void CFieldViewPage::StartBuild(SolverKind solver)
+{
+    // The parts are drawn at once; the map follows the solve.
+    ClearField();
+    ShowMessage({});
+    if (m_fitPending) {
+        // Fit again once the field is there (and on show, when the page's size is known).
+        m_plot->ShowRegion(FitRegion(m_design, m_mirrorBox->isChecked()));
+        UpdateOutlines(false);
+        m_plot->replot();
+    }
+    m_progress->setText(QStringLiteral("Solving the iron..."));
+    m_buildStale = false;
+    m_built.reset();
+    m_buildJob.Start([this, design = m_design, solver](const BackgroundJob::Context&) {
+        m_built = std::make_shared<const FieldEvaluator>(design, solver, EvalPath::Fast);
+        return RunOutcome::Done;
+    });
+}
+
+void CFieldViewPage::BuildFinished()
+{
+    if (m_buildStale) {
+        m_buildStale = false;
+        m_progress->clear();
+        Reload();
+        return;
+    }
+    m_progress->clear();
+    if (!m_buildJob.Error().empty() || !m_built) {
+        ShowMessage(QString::fromStdString(m_buildJob.Error()));
+        return;
+    }
+    UseField(m_built, m_built);
+}
+
+void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::shared_ptr<const FieldEvaluator> probe)
+{
+    m_field = std::move(field);
+    m_probeField = std::move(probe);
     ShowMessage({});
     UpdateOutlines(true);
     m_plot->SetFluxLines({});
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
-    m_analysis->SetMagnet(m_magnet, m_field);
+    m_analysis->SetDesign(m_design, m_field);
     m_analysis->Probes().SetField(m_probeField);
     if (m_fitPending)
         Fit();
@@ -349,6 +460,17 @@ void CFieldViewPage::Reload()
     // point last probed.
     RefreshProbe();
 }
+
+QString CFieldViewPage::QuantityUnitLabel(MapQuantity q) const
+{
+    Units units = m_units;
+    units.Length = FileLength();
+    return BaseUnitLabel(BaseOf(q), units);
+}
+
+LengthUnit CFieldViewPage::FileLength() const { return m_designFile ? m_design.Unit : m_units.Length; }
+
+QString CFieldViewPage::StatusText() const { return m_progress->text(); }
 
 void CFieldViewPage::ViewMoved()
 {
@@ -369,7 +491,7 @@ void CFieldViewPage::UpdateOutlines(bool force)
     if (!force && left == m_outlinesLeft)
         return;
     m_outlinesLeft = left;
-    m_plot->SetMagnet(m_magnet, left);
+    m_plot->SetDesign(m_design, left);
 }
 
 void CFieldViewPage::RefreshProbe()
@@ -385,16 +507,23 @@ void CFieldViewPage::RefreshProbe()
 void CFieldViewPage::Fit()
 {
     m_fitPending = false;
-    m_plot->ShowRegion(FitRegion(m_magnet, m_mirrorBox->isChecked()));
+    m_plot->ShowRegion(FitRegion(m_design, m_mirrorBox->isChecked()));
     UpdateOutlines(false);
     Recompute();
 }
 
 void CFieldViewPage::SettingsChanged()
 {
-    // The map holds every component: another quantity or scale needs no new computation.
+    // The map holds every component: another quantity or scale needs no new computation, unless
+    // it needs the gradient the map was computed without.
     m_logBox->setEnabled(m_quantityBox->currentIndex() == 0);
+    const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
+    if (NeedsGradient(quantity) && m_mapStage && m_mapStage->Grid.Gradients.empty()) {
+        Recompute();
+        return;
+    }
     ShowMapStage();
+    ShowProbe();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -407,7 +536,7 @@ void CFieldViewPage::Recompute()
     m_rangeTimer.stop();
     if (!m_field) {
         m_plot->replot();
-        return;
+        return;  // none yet (the iron being solved) or none to be had
     }
     MapRequest request;
     request.Field = m_field;
@@ -416,6 +545,7 @@ void CFieldViewPage::Recompute()
     request.Cols = std::max(2, px.width());
     request.Rows = std::max(2, px.height());
     request.FluxLines = m_fluxLines->value();
+    request.Gradient = NeedsGradient(static_cast<MapQuantity>(m_quantityBox->currentIndex()));
     m_lastId = m_job->Submit(request);
     m_linesShown = false;
     if (request.FluxLines == 0) {
@@ -460,6 +590,19 @@ void CFieldViewPage::ShowMapStage()
 void CFieldViewPage::ShowGrid(const FieldGrid& grid)
 {
     const auto quantity = static_cast<MapQuantity>(m_quantityBox->currentIndex());
+    if (BaseOf(quantity) != QuantityBase::Gauss) {
+        // Computed from the map's field (and gradient) at the pixels, in the quantity's unit.
+        std::vector<double> values = QuantityValues(grid, quantity, m_design, MetresPer(FileLength()),
+                                                    m_field ? IronPermeability(*m_field) : PermeabilityAt{});
+        const QString unit = QuantityUnitLabel(quantity);
+        if (BaseOf(quantity) == QuantityBase::GaussPerLength)
+            for (double& v : values)
+                v = FromGauss(v, m_units.Field);
+        m_plot->SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
+                          CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
+        ShowLevelLines(grid);
+        return;
+    }
     if (m_fixedGauss)
         m_plot->SetFixedRange(
             std::pair{FromGauss(m_fixedGauss->first, m_units.Field), FromGauss(m_fixedGauss->second, m_units.Field)});
@@ -593,6 +736,14 @@ void CFieldViewPage::ProbeAt(double r, double z)
     m_probe = s;
     m_probeFlux = m_probeField->Flux(std::fabs(r), z);
     m_probeAt = QPointF(r, z);
+    m_probeGradient.reset();
+    if (m_probeField->Solver() == SolverKind::Exact) {
+        try {
+            m_probeGradient = m_probeField->Gradient(std::fabs(r), z);
+        } catch (const std::exception&) {
+            // A source without a gradient (the iron's reaction): the probe goes without.
+        }
+    }
     ShowProbe();
 }
 
@@ -611,9 +762,39 @@ QString CFieldViewPage::ProbeText() const
             .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
                  Number(FromGauss(m_probe->Bz, f)), Number(FromGauss(m_probe->Bmag, f)),
                  Number(FromGauss(*m_probeFlux, f)), len, b);
+    text += DerivedProbeText();
     // The value written there is the other sheets' Br only; beside the circle it is unbounded.
     if (OnEdgeCircle(m_magnet, m_probeAt->x(), m_probeAt->y()))
         text += QStringLiteral("   edge circle: Br is infinite here");
+    if (m_probeField)
+        for (const auto& source : m_probeField->Sources())
+            if (const auto* iron = dynamic_cast<const IronReactionSource*>(source.get())) {
+                const double r = std::fabs(m_probeAt->x()), z = m_probeAt->y();
+                if (iron->IronPartAt(r, z) >= 0)
+                    text += QStringLiteral("   in iron, mu_r = %1").arg(Number(iron->MuRAt(r, z)));
+            }
+    return text;
+}
+
+QString CFieldViewPage::DerivedProbeText() const
+{
+    // |H| everywhere, the margin inside a magnet with a grade, the gradient's quantities where
+    // the field has a gradient (not with the slices, nor with iron).
+    const double r = m_probeAt->x(), z = m_probeAt->y(), metres = MetresPer(FileLength());
+    const MarginZones zones(m_design);
+    const PermeabilityAt muR = m_probeField ? IronPermeability(*m_probeField) : PermeabilityAt{};
+    QString text = QStringLiteral("\n|H| = %1 kA/m")
+                       .arg(Number(QuantityAt(MapQuantity::H, m_design, zones, r, z, *m_probe, nullptr, metres,
+                                              muR ? muR(r, z) : 1.0)));
+    if (const std::optional<double> margin = zones.MarginAt(r, z, *m_probe))
+        text += QStringLiteral("   margin = %1 kA/m").arg(Number(*margin));
+    if (!m_probeGradient)
+        return text;
+    const double grad = QuantityAt(MapQuantity::GradB, m_design, zones, r, z, *m_probe, &*m_probeGradient, metres);
+    const double force = QuantityAt(MapQuantity::BGradB, m_design, zones, r, z, *m_probe, &*m_probeGradient, metres);
+    if (std::isfinite(grad))
+        text += QStringLiteral("   |grad |B|| = %1 %2   B\u00b7grad B = %3 T\u00b2/m")
+                    .arg(Number(FromGauss(grad, m_units.Field)), QuantityUnitLabel(MapQuantity::GradB), Number(force));
     return text;
 }
 
@@ -750,7 +931,7 @@ bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 void CFieldViewPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_plot->ShowRegion(m_fitPending ? FitRegion(m_magnet, m_mirrorBox->isChecked()) : m_plot->ShownRegion());
+    m_plot->ShowRegion(m_fitPending ? FitRegion(m_design, m_mirrorBox->isChecked()) : m_plot->ShownRegion());
     m_fitPending = false;
     Recompute();
 }

@@ -10,7 +10,9 @@
 #include "analysis/MapValues.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/data/FieldSample.h"
+#include "model/data/Design.h"
 #include "model/data/Units.h"
+#include "gui/BackgroundJob.h"
 
 #include <QEvent>
 #include <QFileSystemWatcher>
@@ -94,6 +96,10 @@ public:
     std::uint64_t LastRequestId() const { return m_lastId; }
     // The message of the file or of the computation, empty when all is well.
     QString Message() const;
+    // Whether the field of the file is being made in the background (a design with iron, whose
+    // field needs the iron solved first), and the status text shown meanwhile.
+    bool BuildingField() const { return m_buildJob.Active(); }
+    QString StatusText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,10 +122,22 @@ private:
     void UpdateOutlines(bool force);
     // The probe again for the current file, solver and view.
     void RefreshProbe();
+    // Nothing of an older file stays on show (the outlines of `m_design` excepted).
+    void ClearField();
+    // The file's field is ready: the map, the tabs and the probe start on it.
+    void UseField(std::shared_ptr<const FieldEvaluator> field, std::shared_ptr<const FieldEvaluator> probe);
+    // Makes the field of m_design on the background job (the iron's solve), then UseField.
+    void StartBuild(SolverKind solver);
+    void BuildFinished();
     void ShowGrid(const FieldGrid& grid);
     void OnStage(std::shared_ptr<MapStage> stage);
     void ShowMapStage();
     void ShowProbe();
+    QString DerivedProbeText() const;
+    QString QuantityUnitLabel(MapQuantity q) const;
+    // The unit of the file's lengths: a design file's own, the Units menu's for a magnet data
+    // file (whose lengths have none). It sizes the gradients' units.
+    LengthUnit FileLength() const;
     void ShowMessage(const QString& text);
     void OnExport();
     void OnExportData();
@@ -136,7 +154,9 @@ private:
     QString m_fileName;
     std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
     std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
-    Magnet m_magnet;
+    Magnet m_magnet;    // the axially magnetised magnets (edge circles)
+    Design m_design;    // every part of the file
+    bool m_designFile = false;
     bool m_fitPending = true;
     bool m_reequalise = false;
 
@@ -167,6 +187,7 @@ private:
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
     std::optional<FieldSample> m_probe;
+    std::optional<FieldGradient> m_probeGradient;
     std::optional<QPointF> m_probeAt;
     Units m_units;
     std::shared_ptr<MapStage> m_mapStage;  // the map on show, in gauss
@@ -177,6 +198,11 @@ private:
     std::vector<std::vector<QPointF>> m_fluxPolylines;  // the equal-flux lines on show
 
     std::unique_ptr<MapJob> m_job;
+    // The field of a design with iron, made off the window thread; m_built is read once it has
+    // finished. A file or solver changed meanwhile makes it start again when it ends.
+    BackgroundJob m_buildJob;
+    std::shared_ptr<const FieldEvaluator> m_built;
+    bool m_buildStale = false;
     std::uint64_t m_lastId = 0;
     std::uint64_t m_shownId = 0;
     bool m_fullShown = false;

@@ -77,6 +77,8 @@ RunOutcome MapWork(const MapRequest& request, std::uint64_t id, const Background
             stage->Id = id;
             if (SampleFieldGrid(*request.Field, MapGridBox(request, coarse), control, stage->Grid) != RunOutcome::Done)
                 return RunOutcome::Cancelled;
+            if (request.Gradient && SampleGradientGrid(*request.Field, control, stage->Grid) != RunOutcome::Done)
+                return RunOutcome::Cancelled;
             deliver(std::move(stage));
         }
         if (request.FluxLines > 0) {

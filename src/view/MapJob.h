@@ -24,6 +24,7 @@ struct MapRequest {
     Region Shown;            // the region the axes show
     int Cols = 0, Rows = 0;  // the map's pixels: one value each in the full map
     int FluxLines = 0;       // equal-flux lines to draw; 0 for none
+    bool Gradient = false;   // the field's gradient too, for a quantity that needs it
 };
 
 // One coarse map value stands for this many pixels along each side.

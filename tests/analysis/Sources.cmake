@@ -5,6 +5,7 @@ add_executable(analysis_tests
   analysis/PartForceCurveTest.cpp
   analysis/FieldAlongLineTest.cpp
   analysis/FieldGridTest.cpp
+  analysis/MapQuantitiesTest.cpp
   analysis/FluxLinesTest.cpp
   analysis/QuadratureTest.cpp
 )

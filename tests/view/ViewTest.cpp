@@ -3,6 +3,8 @@
 
 #include "FakePlatform.h"
 
+#include "analysis/PartForce.h"
+#include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "runs/RunState.h"
@@ -13,6 +15,7 @@
 #include "view/ProbeTab.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -636,6 +639,137 @@ private slots:
         QVERIFY(WaitForFullMap());
         QCOMPARE(m_page->Message(), QString());
         QVERIFY(m_page->Plot()->Map()->visible());
+    }
+
+    // A magnet in a cup of iron: the field is made on the background job (the iron's solve) while
+    // the page shows the parts and says so; then the map is the whole design's, the probe names
+    // the iron's permeability and equals the core's field there.
+    void ironIsSolvedInTheBackground()
+    {
+        QVERIFY(WaitForFullMap());
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QVERIFY(m_page->BuildingField());
+        QCOMPARE(m_page->StatusText(), QStringLiteral("Solving the iron..."));
+        QCOMPARE(m_page->Plot()->MagnetOutlineCount(), 1);  // the parts show at once
+        // The page answers meanwhile: another quantity is taken at once.
+        m_page->findChild<QComboBox*>("Quantity")->setCurrentIndex(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(m_page->Message(), QString());
+
+        const FieldEvaluator core(LoadDesignOrMagnetFile("Pot.toml", std::nullopt), SolverKind::Exact);
+        m_page->ProbeAt(5, -2.5);
+        QVERIFY2(m_page->ProbeText().contains(QStringLiteral("in iron, mu_r = 1000")), qPrintable(m_page->ProbeText()));
+        const FieldSample want = core.At(5, -2.5);
+        QVERIFY(std::fabs(m_page->ProbeSample()->Bz - want.Bz) <= 1e-9 * want.Bmag);
+        // In the iron H = B / (mu0 mu_r): gauss over 0.4 pi is A/cm, a tenth of that kA/m.
+        char h[32];
+        std::snprintf(h, sizeof h, "|H| = %.6g kA/m", m_page->ProbeSample()->Bmag / (0.4 * M_PI) / 10 / 1000);
+        QVERIFY2(m_page->ProbeText().contains(QString::fromLatin1(h)), qPrintable(m_page->ProbeText()));
+        m_page->ProbeAt(5, 3);
+        QVERIFY(!m_page->ProbeText().contains(QStringLiteral("in iron")));
+        QVERIFY(m_page->ProbeText().contains(QStringLiteral("|H| = ")));
+
+        // Another solver is another field: the iron is solved again, in the background again.
+        m_page->findChild<QComboBox*>("Solver")->setCurrentIndex(0);
+        QVERIFY(m_page->BuildingField());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        QVERIFY(WaitForFullMap());
+    }
+
+    // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
+    // both, and the force on either from the other: equal and opposite.
+    void radialRingAndCoil()
+    {
+        QVERIFY(WaitForFullMap());
+        // The coil's field (and more so its flux) is an integral at every point: a small map, no lines.
+        m_page->resize(420, 380);
+        m_page->findChild<QSpinBox*>("FluxLines")->setValue(0);
+        WriteFile(QStringLiteral("Kinds.toml"), "unit = \"cm\"\n"
+                                                "[[magnet]]\nname = \"ring\"\nr = [4, 6]\nz = [-2, 2]\nbr = 1.2\n"
+                                                "magnetisation = \"+r\"\n"
+                                                "[[coil]]\nname = \"drive\"\nr = [8, 9]\nz = [-3, 3]\nturns = 500\n"
+                                                "current = 4\n");
+        m_page->SetMagnetFile(QStringLiteral("Kinds.toml"));
+        QVERIFY(!m_page->BuildingField());
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(m_page->Message(), QString());
+        FieldPlot* plot = m_page->Plot();
+        QCOMPARE(plot->MagnetOutlineCount(), 2);
+        QCOMPARE(plot->ArrowCount(), 1);
+        m_page->findChild<QCheckBox*>("Mirror")->setChecked(true);
+        QCOMPARE(plot->MagnetOutlineCount(), 4);
+        QCOMPARE(plot->ArrowCount(), 2);
+        // The map's value at a pixel is the field there (the golden fieldmap-kinds case holds it too).
+        const Design design = LoadDesignOrMagnetFile("Kinds.toml", std::nullopt);
+        const FieldEvaluator core(design, SolverKind::Exact);
+        m_page->ProbeAt(10, 0);
+        QCOMPARE(m_page->ProbeSample()->Br, core.At(10, 0).Br);
+        QVERIFY(std::fabs(m_page->ProbeSample()->Br - 271.1) < 0.01);  // `field` at (10, 0): 271.10187
+
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->count(), 2);
+        tabs.findChild<QLineEdit*>("DzFrom")->setText(QStringLiteral("-1"));
+        tabs.findChild<QLineEdit*>("DzTo")->setText(QStringLiteral("1"));
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(2);
+        std::vector<double> fz[2];
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 2; ++i)
+                moving->item(i)->setCheckState(i == k ? Qt::Checked : Qt::Unchecked);
+            tabs.ComputeForce();
+            QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+            QCOMPARE(tabs.ForceMessage(), QString());
+            QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 3);
+            for (int i = 0; i < 3; ++i)
+                fz[k].push_back(tabs.ForcePlot()->graph(0)->data()->at(i)->value);
+        }
+        // The ring moved up by dz is the coil moved down by dz: Newton's third law.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(std::fabs(fz[0][static_cast<std::size_t>(i)] + fz[1][static_cast<std::size_t>(2 - i)]) <=
+                         1e-8 * std::fabs(fz[0][static_cast<std::size_t>(i)]),
+                     qPrintable(QStringLiteral("%1 against %2").arg(fz[0][static_cast<std::size_t>(i)]).arg(fz[1][static_cast<std::size_t>(2 - i)])));
+        QVERIFY(std::fabs(fz[0][1]) > 0);
+        // The core's force on the ring at dz = 1.
+        Design ring = design, coil = design;
+        ring.Parts = {design.Parts[0]};
+        coil.Parts = {design.Parts[1]};
+        QCOMPARE(fz[0][2], PartForceAt(FieldEvaluator(coil, SolverKind::Exact), ring, 1, false).Fz);
+    }
+
+    // The derived quantities: their scale's label and unit, and the margin's diverging scale.
+    void derivedQuantitiesHaveTheirUnits_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("H") << 3 << QStringLiteral("|H| (kA/m)");
+        QTest::newRow("margin") << 4 << QStringLiteral("margin (kA/m)");
+        QTest::newRow("grad") << 5 << QStringLiteral("|grad B| (G/cm)");
+        QTest::newRow("B grad B") << 6 << QStringLiteral("B grad B (T\u00b2/m)");
+    }
+
+    void derivedQuantitiesHaveTheirUnits()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        QVERIFY(WaitForFullMap());
+        m_page->findChild<QComboBox*>("Quantity")->setCurrentIndex(index);
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(m_page->Plot()->Scale()->axis()->label(), label);
+        QCOMPARE(m_page->Message(), QString());
+        // The example is typed by NI: no grade, so no margin anywhere; the others have values.
+        const QCPRange span = m_page->Plot()->ColourSpan();
+        if (index == 4)
+            QCOMPARE(span.lower, -span.upper);
+        else
+            QVERIFY(span.upper > 0);
+        m_page->ProbeAt(12, 3);
+        if (index >= 5)
+            QVERIFY2(m_page->ProbeText().contains(QStringLiteral("B\u00b7grad B = 1.13")), qPrintable(m_page->ProbeText()));
     }
 
     void fileChangedOnDiskIsReadAgain()
