@@ -90,8 +90,9 @@ def test_force_with_iron(cli, tmp_path):
         out = subprocess.run([cli, "force", "--mag", str(path), "--moving", str(moving + 1), "--dz", dz],
                              check=True, capture_output=True, text=True).stdout
         _, table = csv(out)
-        # Nearly to rounding: Gmsh, kept open in one process, meshes in the last digits after what it
-        # meshed before (seen: 6e-12 after the other tests, one unit in the last place alone).
+        # Nearly to rounding: the sparse factorisation's threaded BLAS may sum in another order
+        # (seen: 2e-13). Gmsh starts afresh for each mesh, so the mesh does not depend on what
+        # was meshed before (it did by 4e-9 when kept open).
         np.testing.assert_allclose(morvantm.force(design, moving, table[:, 0]), table[:, 1], rtol=1e-9)
     # The plate's pull is minus the magnet's.
     np.testing.assert_allclose(table[-1, 1], -morvantm.force(design, 0, 0.0), rtol=1e-9)

@@ -19,15 +19,18 @@ std::mutex& GmshLock()
     return lock;
 }
 
-void EnsureGmsh()
+// Gmsh started afresh for every mesh: kept open, it meshed the same outlines differently in the
+// last digits after other meshes (seen as forces 1e-8 apart in one process), so a result would
+// depend on what the process computed before.
+void FreshGmsh()
 {
     static bool ready = false;
-    if (!ready) {
-        gmsh::initialize(0, nullptr, false);
-        gmsh::option::setNumber("General.Terminal", 0);
-        gmsh::option::setNumber("General.Verbosity", 0);
-        ready = true;
-    }
+    if (ready)
+        gmsh::finalize();
+    gmsh::initialize(0, nullptr, false);
+    gmsh::option::setNumber("General.Terminal", 0);
+    gmsh::option::setNumber("General.Verbosity", 0);
+    ready = true;
 }
 
 int HalfDisc(double zc, double R, double size)
@@ -117,8 +120,7 @@ IronMesh MeshIron(const IronMeshInput& in)
     const double zcCopy = zc + 3 * R;
 
     std::lock_guard<std::mutex> hold(GmshLock());
-    EnsureGmsh();
-    gmsh::clear();
+    FreshGmsh();
     IronMesh mesh;
     mesh.R = R;
     mesh.Zc = zc;
