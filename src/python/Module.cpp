@@ -394,31 +394,42 @@ void Save(const Design& d, const std::string& path)
 
 // ---- field, flux, gradient, H
 
+// The frame every point-wise call shares: r and z broadcast, an output of their shape with
+// `tail` appended, and `body(begin, end, r, z, out)` over pieces of the points on the program's
+// threads, stopped by Ctrl-C between pieces. `out` points at the whole output array.
+template <class Body>
+py::array_t<double> OverPoints(const FieldEvaluator& ev, const py::object& r, const py::object& z,
+                               std::initializer_list<py::ssize_t> tail, int threads, Body body)
+{
+    const Points p = Broadcast(r, z);
+    py::array_t<double> out(With(p.shape, tail));
+    const double* pr = p.r.data();
+    const double* pz = p.z.data();
+    double* po = out.mutable_data();
+    CheckThreads(threads);
+    RunInterruptible([&](const std::atomic<bool>& cancel) {
+        ParallelChunks(p.n, ChunkFor(ev), threads, cancel,
+                       [&](std::size_t begin, std::size_t end) { body(begin, end, pr, pz, po); });
+    });
+    return out;
+}
+
 // The field in `unit` at the broadcast points, shape (..., 2).
 py::array_t<double> Field(const Design& design, const py::object& r, const py::object& z, const std::string& solver,
                           const std::string& bUnit, int threads)
 {
     const FieldUnit unit = ParseBUnit(bUnit);
     const FieldEvaluator ev = Evaluator(design, ParseSolver(solver));
-    const Points p = Broadcast(r, z);
-    py::array_t<double> out(With(p.shape, {2}));
-    const double* pr = p.r.data();
-    const double* pz = p.z.data();
-    double* po = out.mutable_data();
-    const std::size_t n = p.n;
-    CheckThreads(threads);
-    RunInterruptible([&](const std::atomic<bool>& cancel) {
-        ParallelChunks(n, ChunkFor(ev), threads, cancel, [&](std::size_t begin, std::size_t end) {
-            FieldSample buffer[kChunk];
-            ev.Batch(pr + begin, pz + begin, end - begin, buffer);
-            for (std::size_t i = begin; i < end; ++i) {
-                const FieldSample& f = buffer[i - begin];
-                po[2 * i] = FromGauss(f.Br, unit);
-                po[2 * i + 1] = FromGauss(f.Bz, unit);
-            }
-        });
+    return OverPoints(ev, r, z, {2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
+                                                  const double* pz, double* po) {
+        FieldSample buffer[kChunk];
+        ev.Batch(pr + begin, pz + begin, end - begin, buffer);
+        for (std::size_t i = begin; i < end; ++i) {
+            const FieldSample& f = buffer[i - begin];
+            po[2 * i] = FromGauss(f.Br, unit);
+            po[2 * i + 1] = FromGauss(f.Bz, unit);
+        }
     });
-    return out;
 }
 
 py::array_t<double> Flux(const Design& design, const py::object& r, const py::object& z, const std::string& solver,
@@ -426,21 +437,13 @@ py::array_t<double> Flux(const Design& design, const py::object& r, const py::ob
 {
     const FieldUnit unit = ParseBUnit(bUnit);
     const FieldEvaluator ev = Evaluator(design, ParseSolver(solver));
-    const Points p = Broadcast(r, z);
-    py::array_t<double> out(p.shape);
-    const double* pr = p.r.data();
-    const double* pz = p.z.data();
-    double* po = out.mutable_data();
-    CheckThreads(threads);
-    RunInterruptible([&](const std::atomic<bool>& cancel) {
-        ParallelChunks(p.n, ChunkFor(ev), threads, cancel, [&](std::size_t begin, std::size_t end) {
-            ev.FluxBatch(pr + begin, pz + begin, end - begin, po + begin);
-            if (unit != FieldUnit::Gauss)
-                for (std::size_t i = begin; i < end; ++i)
-                    po[i] = FromGauss(po[i], unit);
-        });
+    return OverPoints(ev, r, z, {}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
+                                                  const double* pz, double* po) {
+        ev.FluxBatch(pr + begin, pz + begin, end - begin, po + begin);
+        if (unit != FieldUnit::Gauss)
+            for (std::size_t i = begin; i < end; ++i)
+                po[i] = FromGauss(po[i], unit);
     });
-    return out;
 }
 
 py::array_t<double> Gradient(const Design& design, const py::object& r, const py::object& z,
@@ -448,24 +451,16 @@ py::array_t<double> Gradient(const Design& design, const py::object& r, const py
 {
     const FieldUnit unit = ParseBUnit(bUnit);
     const FieldEvaluator ev = Evaluator(design, SolverKind::Exact);
-    const Points p = Broadcast(r, z);
-    py::array_t<double> out(With(p.shape, {2, 2}));
-    const double* pr = p.r.data();
-    const double* pz = p.z.data();
-    double* po = out.mutable_data();
-    CheckThreads(threads);
-    RunInterruptible([&](const std::atomic<bool>& cancel) {
-        ParallelChunks(p.n, ChunkFor(ev), threads, cancel, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const FieldGradient g = ev.Gradient(pr[i], pz[i]);
-                po[4 * i] = FromGauss(g.dBr_dr, unit);
-                po[4 * i + 1] = FromGauss(g.dBr_dz, unit);
-                po[4 * i + 2] = FromGauss(g.dBz_dr, unit);
-                po[4 * i + 3] = FromGauss(g.dBz_dz, unit);
-            }
-        });
+    return OverPoints(ev, r, z, {2, 2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
+                                                  const double* pz, double* po) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const FieldGradient g = ev.Gradient(pr[i], pz[i]);
+            po[4 * i] = FromGauss(g.dBr_dr, unit);
+            po[4 * i + 1] = FromGauss(g.dBr_dz, unit);
+            po[4 * i + 2] = FromGauss(g.dBz_dr, unit);
+            po[4 * i + 3] = FromGauss(g.dBz_dz, unit);
+        }
     });
-    return out;
 }
 
 // The magnetisation (kA/m) of the rigid magnet that holds (r, z), as (Mr, Mz); 0 outside magnets.
@@ -492,25 +487,17 @@ py::array_t<double> HField(const Design& design, const py::object& r, const py::
                            int threads)
 {
     const FieldEvaluator ev = Evaluator(design, ParseSolver(solver));
-    const Points p = Broadcast(r, z);
-    py::array_t<double> out(With(p.shape, {2}));
-    const double* pr = p.r.data();
-    const double* pz = p.z.data();
-    double* po = out.mutable_data();
-    CheckThreads(threads);
-    RunInterruptible([&](const std::atomic<bool>& cancel) {
-        ParallelChunks(p.n, ChunkFor(ev), threads, cancel, [&](std::size_t begin, std::size_t end) {
-            FieldSample buffer[kChunk];
-            ev.Batch(pr + begin, pz + begin, end - begin, buffer);
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::array<double, 2> m = Magnetisation(ev.GetDesign(), pr[i], pz[i]);
-                // B in gauss: 1e-4 T; H = B / mu0 - M in kA/m.
-                po[2 * i] = buffer[i - begin].Br * 1e-4 / kMu0 * 1e-3 - m[0];
-                po[2 * i + 1] = buffer[i - begin].Bz * 1e-4 / kMu0 * 1e-3 - m[1];
-            }
-        });
+    return OverPoints(ev, r, z, {2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
+                                                  const double* pz, double* po) {
+        FieldSample buffer[kChunk];
+        ev.Batch(pr + begin, pz + begin, end - begin, buffer);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::array<double, 2> m = Magnetisation(ev.GetDesign(), pr[i], pz[i]);
+            // B in gauss: 1e-4 T; H = B / mu0 - M in kA/m.
+            po[2 * i] = buffer[i - begin].Br * 1e-4 / kMu0 * 1e-3 - m[0];
+            po[2 * i + 1] = buffer[i - begin].Bz * 1e-4 / kMu0 * 1e-3 - m[1];
+        }
     });
-    return out;
 }
 
 py::array_t<double> FieldMap(const Design& design, const py::object& r, const py::object& z,
