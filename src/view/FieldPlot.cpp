@@ -168,14 +168,29 @@ void FieldPlot::AddBox(double r0, double r1, double z0, double z1, const QColor&
     m_magnetCurves.back()->setLayer(kTopLayer);
 }
 
+namespace {
+
+// The cross-sections of a magnet from rIn to rOut: [r0, r1] on the +r side and, when mirrored,
+// on the -r side (side -1). A solid cylinder seen whole is one section across the axis.
+struct Section {
+    double Side, R0, R1;
+};
+std::vector<Section> MagnetSections(double rIn, double rOut, bool mirror)
+{
+    if (mirror && rIn == 0)
+        return {{1.0, -rOut, rOut}};
+    std::vector<Section> out{{1.0, rIn, rOut}};
+    if (mirror)
+        out.push_back({-1.0, -rIn, -rOut});
+    return out;
+}
+
+}  // namespace
+
 void FieldPlot::AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
 {
-    // A solid cylinder seen whole is one cross-section across the axis, with one arrow.
-    const bool across = mirror && rIn == 0;
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && (!mirror || across))
-            continue;
-        const double r0 = across ? -rOut : side * rIn, r1 = side * rOut;
+    // A solid cylinder seen whole gets one arrow, through the axis.
+    for (const auto& [side, r0, r1] : MagnetSections(rIn, rOut, mirror)) {
         AddBox(r0, r1, z0, z1, kMagnetColour);
         if (sign == 0)
             continue;
@@ -191,10 +206,7 @@ void FieldPlot::AddRadialMagnet(double rIn, double rOut, double z0, double z1, i
 {
     const bool across = mirror && rIn == 0;
     const double zm = (z0 + z1) / 2;
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && (!mirror || across))
-            continue;
-        const double r0 = across ? -rOut : side * rIn, r1 = side * rOut;
+    for (const auto& [side, r0, r1] : MagnetSections(rIn, rOut, mirror)) {
         AddBox(r0, r1, z0, z1, kMagnetColour);
         if (sign == 0)
             continue;
