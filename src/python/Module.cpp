@@ -19,6 +19,7 @@
 #include "model/data/Units.h"
 #include "model/field/AxialMagnetSource.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/field/Magnetisation.h"
 #include "model/iron/BHCurve.h"
 
 #include <pybind11/numpy.h>
@@ -45,7 +46,6 @@ namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-constexpr double kMu0 = 4e-7 * 3.14159265358979323846;  // T m / A
 // Points per piece of a parallel batch at most: enough to keep the SIMD kernels busy.
 constexpr std::size_t kChunk = 256;
 
@@ -463,26 +463,6 @@ py::array_t<double> Gradient(const Design& design, const py::object& r, const py
     });
 }
 
-// The magnetisation (kA/m) of the rigid magnet that holds (r, z), as (Mr, Mz); 0 outside magnets.
-// A point on a magnet's surface counts as inside it.
-std::array<double, 2> Magnetisation(const Design& design, double r, double z)
-{
-    const double ar = std::abs(r);
-    for (const Part& part : design.Parts) {
-        const auto* m = std::get_if<MagnetPart>(&part);
-        if (!m || ar < m->RInner || ar > m->ROuter || z < m->ZBottom || z > m->ZTop)
-            continue;
-        const double magnitude = PartRemanence(*m, design.Temperature) / kMu0 * 1e-3;
-        switch (m->Magnetisation) {
-        case Direction::PlusZ: return {0, magnitude};
-        case Direction::MinusZ: return {0, -magnitude};
-        case Direction::PlusR: return {r < 0 ? -magnitude : magnitude, 0};
-        case Direction::MinusR: return {r < 0 ? magnitude : -magnitude, 0};
-        }
-    }
-    return {0, 0};
-}
-
 py::array_t<double> HField(const Design& design, const py::object& r, const py::object& z, const std::string& solver,
                            int threads)
 {
@@ -492,10 +472,11 @@ py::array_t<double> HField(const Design& design, const py::object& r, const py::
         FieldSample buffer[kChunk];
         ev.Batch(pr + begin, pz + begin, end - begin, buffer);
         for (std::size_t i = begin; i < end; ++i) {
-            const std::array<double, 2> m = Magnetisation(ev.GetDesign(), pr[i], pz[i]);
-            // B in gauss: 1e-4 T; H = B / mu0 - M in kA/m.
-            po[2 * i] = buffer[i - begin].Br * 1e-4 / kMu0 * 1e-3 - m[0];
-            po[2 * i + 1] = buffer[i - begin].Bz * 1e-4 / kMu0 * 1e-3 - m[1];
+            // The core's H, as `field --h` gives it (half of M on a magnet's surface).
+            const FieldStrength h = FieldStrengthOf(buffer[i - begin].Br, buffer[i - begin].Bz,
+                                                    MagnetisationAt(ev.GetDesign(), pr[i], pz[i]));
+            po[2 * i] = h.Hr;
+            po[2 * i + 1] = h.Hz;
         }
     });
 }
@@ -794,7 +775,8 @@ PYBIND11_MODULE(morvantm, m)
           "dBz/dz]] in b_unit per length unit. ValueError for a kind of part without one.");
     m.def("hfield", &HField, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", py::kw_only(), "threads"_a = 0,
           "H = B / mu0 - M in kA/m, shape broadcast(r, z).shape + (2,) holding (Hr, Hz); M is that of the "
-          "magnet holding the point (its surface included), 0 outside magnets.");
+          "magnet holding the point, half of it on a magnet's surface (the mean of the two sides, as the "
+          "field there), 0 outside magnets; as field --h.");
     m.def("field_map", &FieldMap, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "b_unit"_a = "T",
           py::kw_only(), "threads"_a = 0,
           "The field on the grid of the values of r and z (each flattened): shape (len(z), len(r), 2), row i "

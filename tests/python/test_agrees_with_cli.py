@@ -32,6 +32,18 @@ def test_field_and_flux_at_points(cli, example):
         assert float(run(cli, "flux", *at)) == psi[i], (pr, pz)
 
 
+def test_hfield_at_points(cli, example):
+    # Inside the cylinder, outside everything, and on faces (where M counts half) of both magnets.
+    points = [(1.0, 1.0), (12.0, 0.0), (3.0, 0.0), (5.0, 2.0), (7.5, 5.0)]
+    r, z = np.array(points).T
+    h = morvantm.hfield(example, r, z)
+    for i, (pr, pz) in enumerate(points):
+        out = run(cli, "field", "--r", repr(pr), "--z", repr(pz), "--solver", "exact", "--h").split()
+        # The command's point path and the module's batch path round the field's last bit alike
+        # or nearly: H, a difference of B / mu0 and M, keeps that to 1e-14 of M.
+        np.testing.assert_allclose(h[i], [float(out[3]), float(out[4])], rtol=0, atol=1e-14 * 1e3, err_msg=str((pr, pz)))
+
+
 @pytest.mark.parametrize("solver", ["exact", "slices"])
 def test_line(cli, example, solver):
     header, table = csv(run(cli, "line", "--from", "0,-12", "--to", "11,7.5", "--n", "57", "--solver", solver,

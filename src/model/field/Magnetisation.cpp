@@ -25,7 +25,9 @@ MagnetisationValue MagnetisationAt(const Design& design, double r, double z)
         const MagnetPart* part = std::get_if<MagnetPart>(&p);
         if (!part)
             continue;
-        const double w = Inside(rho, part->RInner, part->ROuter) * Inside(z, part->ZBottom, part->ZTop);
+        // The axis of a solid cylinder is inside it, not on a surface.
+        const double wr = part->RInner == 0 && rho < part->ROuter ? 1 : Inside(rho, part->RInner, part->ROuter);
+        const double w = wr * Inside(z, part->ZBottom, part->ZTop);
         if (w == 0)
             continue;
         const double size = w * NIOfRemanence(PartRemanence(*part, design.Temperature), Direction::PlusZ);
