@@ -4,6 +4,7 @@
 #include "editor/CellDelegate.h"
 #include "editor/PreviewCanvas.h"
 #include "gui/UnitLabel.h"
+#include "model/data/DesignComments.h"
 #include "model/data/DesignConversions.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -457,10 +458,12 @@ bool MagnetEditor::Open(const QString& path)
 {
     Design design;
     Format format = Format::Design;
+    std::string text;
     try {
         const std::string file = QFile::encodeName(path).toStdString();
         if (IsDesignFile(file)) {
-            design = ReadDesignFile(file);
+            text = ReadDesignText(file);
+            design = ParseDesign(text, file);
         } else {
             format = Format::MagnetData;
             design = DesignOfMagnetDocument(ReadMagnetDocument(file), m_units.Length);
@@ -472,6 +475,7 @@ bool MagnetEditor::Open(const QString& path)
     }
     m_format = format;
     m_path = QFileInfo(path).absoluteFilePath();
+    m_commentedText = format == Format::Design ? std::move(text) : std::string();
     m_typing.clear();
     m_status->clear();
     ApplyDesign(design);
@@ -525,11 +529,15 @@ bool MagnetEditor::Savable()
 bool MagnetEditor::WriteFile(const QString& path, Format format)
 {
     try {
-        const std::string text = format == Format::Design ? FormatDesign(Document()) : FormatMagnetDocument(MagnetData());
+        // A design file keeps the comments its designer wrote in the text it was read from.
+        const std::string text = format == Format::Design ? KeepComments(m_commentedText, FormatDesign(Document()))
+                                                          : FormatMagnetDocument(MagnetData());
         OutputFile file;
         file.Open(QFile::encodeName(path).toStdString(), format == Format::Design ? "design file" : "magnet data file");
         file.Write(text);
         file.Commit();
+        if (format == Format::Design)
+            m_commentedText = text;
     } catch (const InputError& e) {
         Warn(QStringLiteral("The magnets could not be saved:\n%1%2")
                  .arg(QString::fromStdString(e.what()),

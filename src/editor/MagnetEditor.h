@@ -15,6 +15,8 @@
 #include "model/data/MagnetDocument.h"
 #include "model/data/Units.h"
 
+#include <string>
+
 #include <QUndoStack>
 #include <QWidget>
 
@@ -143,6 +145,8 @@ private:
     StartPointModel m_points;
     bool m_lineData = false;
     QString m_path;
+    // The design file's text as last read or written: its comments go into the next save.
+    std::string m_commentedText;
     Format m_format = Format::Design;
     LengthUnit m_unit = LengthUnit::Centimetre;
     double m_temperature = 20;

@@ -527,6 +527,8 @@ private slots:
         QVERIFY(m_editor->Save());
         QVERIFY(ReadDesignFile(Path("PotMagnet.toml").toStdString()) == m_editor->Document());
         QCOMPARE(std::get<MagnetPart>(m_editor->Document().Parts[0]).Temperature, std::optional<double>(60));
+        // The example's opening comment survives the save, in its place.
+        QVERIFY(ReadAll(Path("PotMagnet.toml")).startsWith("# A pot magnet: an N42 disc in a low-carbon steel cup"));
 
         // A magnet data file cannot hold iron: Save As .txt and the export are refused, naming it.
         const QString refusal = "PotMagnet.toml: part 2 (\"cup\") is soft iron, which a magnet data file cannot hold";

@@ -650,7 +650,9 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
     return design;
 }
 
-Design ReadDesignFile(const std::string& path) { return ParseDesign(ReadWholeFile(path, "design file"), path); }
+std::string ReadDesignText(const std::string& path) { return ReadWholeFile(path, "design file"); }
+
+Design ReadDesignFile(const std::string& path) { return ParseDesign(ReadDesignText(path), path); }
 
 std::string FormatDesign(const Design& design)
 {

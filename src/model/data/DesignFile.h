@@ -34,6 +34,9 @@ inline constexpr int kDesignFormat = 1;
 // Reads a design from `text`. Throws InputError "fileName:line: key: message" for anything that
 // is not a valid design (nothing is computed from a file with an error).
 Design ParseDesign(std::string_view text, const std::string& fileName);
+// The text of a design file, unparsed (its comments are kept across a save); InputError naming
+// the file when it cannot be read.
+std::string ReadDesignText(const std::string& path);
 // Opens and reads the design file at `path`; a file that cannot be opened throws InputError.
 Design ReadDesignFile(const std::string& path);
 
