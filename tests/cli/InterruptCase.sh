@@ -18,9 +18,15 @@ printf 'earlier picture\n' > picture.png
 "$cli" "$@" > out.txt 2> err.txt &
 pid=$!
 # Send the signal once the program catches it (bit 2 of SigCgt), not while it still starts up.
+# Until the forked shell has become the program, its own mask may show the bit too, and a signal
+# sent then stops the shell before the program runs, or is lost before the program starts: so
+# the process must run the program's file first.
+program=$(readlink -f "$cli")
 while kill -0 "$pid" 2> /dev/null; do
-  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2> /dev/null)
-  [ -n "$mask" ] && [ $((0x$mask & 2)) -ne 0 ] && break
+  if [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$program" ]; then
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2> /dev/null)
+    [ -n "$mask" ] && [ $((0x$mask & 2)) -ne 0 ] && break
+  fi
   sleep 0.05
 done
 kill -INT "$pid"
