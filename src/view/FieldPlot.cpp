@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 namespace {
@@ -492,6 +493,38 @@ void FieldPlot::SetFluxLines(const std::vector<std::vector<QPointF>>& lines)
         }
         AddHaloCurve(r, z, kFluxColour, 1.0, m_fluxCurves);
     }
+}
+
+void FieldPlot::SetMesh(const std::vector<QLineF>& edges, bool mirror)
+{
+    if (m_mesh != nullptr) {
+        removePlottable(m_mesh);
+        m_mesh = nullptr;
+    }
+    m_meshEdges = static_cast<int>(edges.size());
+    if (edges.empty())
+        return;
+    // One curve for every edge, each ended by a NaN point (a gap): tens of thousands of edges
+    // draw as one plottable.
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    QVector<double> r, z;
+    const qsizetype n = static_cast<qsizetype>(edges.size()) * (mirror ? 6 : 3);
+    r.reserve(n);
+    z.reserve(n);
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && !mirror)
+            break;
+        for (const QLineF& e : edges) {
+            r << side * e.x1() << side * e.x2() << gap;
+            z << e.y1() << e.y2() << gap;
+        }
+    }
+    m_mesh = new QCPCurve(xAxis, yAxis);
+    m_mesh->setData(r, z);
+    m_mesh->setPen(QPen(QColor(255, 255, 255, 120), 0));
+    m_mesh->setScatterStyle(QCPScatterStyle::ssNone);
+    m_mesh->setSelectable(QCP::stNone);
+    m_mesh->setAntialiased(false);
 }
 
 void FieldPlot::SetSegment(const std::optional<QLineF>& segment)

@@ -58,6 +58,10 @@ public:
     void SetPins(const std::vector<QPointF>& points);
     // Polylines in the r-z plane (the equal-flux lines), drawn over the map.
     void SetFluxLines(const std::vector<std::vector<QPointF>>& lines);
+    // The edges of a mesh in the r-z plane, drawn thin over the map (with `mirror` at -r too);
+    // none: no mesh.
+    void SetMesh(const std::vector<QLineF>& edges, bool mirror);
+    int MeshEdgeCount() const { return m_meshEdges; }
     // The line tool's segment, or none.
     void SetSegment(const std::optional<QLineF>& segment);
 
@@ -104,6 +108,8 @@ private:
     QVector<QCPCurve*> m_levelCurves;
     QVector<QCPItemText*> m_levelLabels;
     QCPGraph* m_pins = nullptr;
+    QCPCurve* m_mesh = nullptr;  // every edge, separated by NaN points
+    int m_meshEdges = 0;
     std::optional<std::pair<double, double>> m_fixedRange;
     QString m_lengthUnit = QStringLiteral("cm");
     QString m_fieldUnit = QStringLiteral("G");

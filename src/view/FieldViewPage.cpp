@@ -46,6 +46,31 @@
 
 namespace {
 
+// The edges of the mesh's triangles in the meridian plane itself (not those of the mapped copy
+// of the space outside it), each once.
+std::vector<QLineF> PhysicalMeshEdges(const IronMesh& mesh)
+{
+    std::vector<std::pair<int, int>> edges;
+    edges.reserve(mesh.Triangles.size() * 3);
+    for (std::size_t t = 0; t < mesh.Triangles.size(); ++t) {
+        if (mesh.Region[t] == -2)
+            continue;
+        const auto& tri = mesh.Triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            const int a = tri[k], b = tri[(k + 1) % 3];
+            edges.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<QLineF> lines;
+    lines.reserve(edges.size());
+    for (const auto& [a, b] : edges)
+        lines.emplace_back(mesh.Nodes[a][0], mesh.Nodes[a][1], mesh.Nodes[b][0], mesh.Nodes[b][1]);
+    return lines;
+}
+
+
 std::vector<std::vector<QPointF>> ToPoints(const std::vector<std::vector<std::pair<double, double>>>& lines)
 {
     std::vector<std::vector<QPointF>> out;
@@ -136,6 +161,12 @@ void CFieldViewPage::MakeControls()
                                Qt::ToolTipRole);
     m_logBox = Named(new QCheckBox(QStringLiteral("Log"), this), "Log");
     m_mirrorBox = Named(new QCheckBox(QStringLiteral("Mirror"), this), "Mirror");
+    m_meshBox = Named(new QCheckBox(QStringLiteral("Mesh"), this), "Mesh");
+    m_meshBox->setToolTip(QStringLiteral("Draw the finite-element mesh the iron is solved on"));
+    m_meshBox->setEnabled(false);
+    m_solveButton = Named(new QPushButton(this), "SolveIron");
+    m_solveButton->setAutoDefault(false);
+    m_solveButton->hide();
     m_solverBox = Named(new QComboBox(this), "Solver");
     m_solverBox->addItems({QStringLiteral("Slices"), QStringLiteral("Exact")});
     m_solverBox->setCurrentIndex(1);  // the accurate one
@@ -194,6 +225,7 @@ void CFieldViewPage::LayOut()
     controls->addWidget(m_quantityBox);
     controls->addWidget(m_logBox);
     controls->addWidget(m_mirrorBox);
+    controls->addWidget(m_meshBox);
     controls->addWidget(new QLabel(QStringLiteral("Solver"), this));
     controls->addWidget(m_solverBox);
     controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
@@ -222,6 +254,7 @@ void CFieldViewPage::LayOut()
     auto* status = new QHBoxLayout;
     status->addWidget(m_probeLabel, 1);
     status->addWidget(m_progress);
+    status->addWidget(m_solveButton);
 
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
@@ -246,6 +279,11 @@ void CFieldViewPage::StartJob()
 {
     m_job = std::make_unique<MapJob>([this](std::shared_ptr<MapStage> stage) { OnStage(std::move(stage)); });
     connect(&m_buildJob, &BackgroundJob::finished, this, &CFieldViewPage::BuildFinished);
+    connect(&m_buildJob, &BackgroundJob::progressed, this, [this](double fraction) {
+        if (m_buildJob.Active() && !m_buildStale)
+            m_progress->setText(
+                QStringLiteral("Solving the iron... %1 %").arg(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100)));
+    });
 }
 
 void CFieldViewPage::ConnectView()
@@ -309,6 +347,11 @@ void CFieldViewPage::ConnectControls()
         e->installEventFilter(this);
     connect(m_quantityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CFieldViewPage::SettingsChanged);
     connect(m_logBox, &QCheckBox::toggled, this, &CFieldViewPage::SettingsChanged);
+    connect(m_meshBox, &QCheckBox::toggled, this, [this] {
+        UpdateMesh();
+        m_plot->replot();
+    });
+    connect(m_solveButton, &QPushButton::clicked, this, &CFieldViewPage::SolveButtonClicked);
     connect(m_mirrorBox, &QCheckBox::toggled, this, [this] {
         UpdateOutlines(true);
         Fit();
@@ -347,8 +390,10 @@ void CFieldViewPage::Reload()
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
     if (m_buildJob.Active()) {
-        // The iron's solve cannot be stopped part way: its result is dropped and this comes again.
+        // The solve under way is of the old file or solver: it is stopped, and this comes again
+        // once it has ended.
         m_buildStale = true;
+        m_buildJob.Cancel();
         m_progress->setText(QStringLiteral("Solving the iron..."));
         return;
     }
@@ -400,6 +445,7 @@ void CFieldViewPage::ClearField()
     m_analysis->Probes().SetField(nullptr);
     m_plot->SetLevelLines({});
     UpdateOutlines(true);
+    UpdateMesh();
     m_plot->replot();
     ProbeAt(std::nan(""), std::nan(""));
 }
@@ -416,23 +462,51 @@ void CFieldViewPage::StartBuild(SolverKind solver)
         m_plot->replot();
     }
     m_progress->setText(QStringLiteral("Solving the iron..."));
+    m_solveButton->setText(QStringLiteral("Cancel"));
+    m_solveButton->setToolTip(QStringLiteral("Stop solving the iron"));
+    m_solveButton->show();
     m_buildStale = false;
     m_built.reset();
-    m_buildJob.Start([this, design = m_design, solver](const BackgroundJob::Context&) {
-        m_built = std::make_shared<const FieldEvaluator>(design, solver, EvalPath::Fast);
+    m_buildJob.Start([this, design = m_design, solver](const BackgroundJob::Context& context) {
+        const RunControl& control = context.Control();
+        try {
+            m_built = std::make_shared<const FieldEvaluator>(design, solver, EvalPath::Fast, SimdLevel::Best,
+                                                             SourcesControl{control.Progress, control.Cancel});
+        } catch (const SourcesCancelled&) {
+            return RunOutcome::Cancelled;
+        }
         return RunOutcome::Done;
     });
 }
 
+void CFieldViewPage::SolveButtonClicked()
+{
+    if (m_buildJob.Active()) {
+        m_buildStale = false;
+        m_buildJob.Cancel();
+        return;
+    }
+    // After a cancel: solve again.
+    m_solveButton->hide();
+    Reload();
+}
+
 void CFieldViewPage::BuildFinished()
 {
+    m_progress->clear();
+    m_solveButton->hide();
     if (m_buildStale) {
         m_buildStale = false;
-        m_progress->clear();
         Reload();
         return;
     }
-    m_progress->clear();
+    if (m_buildJob.Outcome() == RunOutcome::Cancelled) {
+        m_progress->setText(QStringLiteral("The iron's solve was cancelled"));
+        m_solveButton->setText(QStringLiteral("Solve"));
+        m_solveButton->setToolTip(QStringLiteral("Solve the iron again"));
+        m_solveButton->show();
+        return;
+    }
     if (!m_buildJob.Error().empty() || !m_built) {
         ShowMessage(QString::fromStdString(m_buildJob.Error()));
         return;
@@ -452,6 +526,7 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     m_linesShown = false;
     m_analysis->SetDesign(m_design, m_field);
     m_analysis->Probes().SetField(m_probeField);
+    UpdateMesh();
     if (m_fitPending)
         Fit();
     else
@@ -483,6 +558,21 @@ void CFieldViewPage::ViewMoved()
         ProbeAt(m_plot->ToPlot(*m_mousePixel).x(), m_plot->ToPlot(*m_mousePixel).y());
 }
 
+void CFieldViewPage::UpdateMesh()
+{
+    const IronReactionSource* iron = nullptr;
+    if (m_field)
+        for (const auto& source : m_field->Sources())
+            if (const auto* s = dynamic_cast<const IronReactionSource*>(source.get()))
+                iron = s;
+    m_meshBox->setEnabled(iron != nullptr);
+    if (iron == nullptr || !m_meshBox->isChecked()) {
+        m_plot->SetMesh({}, false);
+        return;
+    }
+    m_plot->SetMesh(PhysicalMeshEdges(iron->Solution().Mesh()), m_mirrorBox->isChecked() || m_plot->ShownRegion().R0 < 0);
+}
+
 void CFieldViewPage::UpdateOutlines(bool force)
 {
     // The field left of the axis is drawn whenever the view reaches there: the magnets' images
@@ -492,6 +582,8 @@ void CFieldViewPage::UpdateOutlines(bool force)
         return;
     m_outlinesLeft = left;
     m_plot->SetDesign(m_design, left);
+    if (m_meshBox->isChecked())
+        UpdateMesh();
 }
 
 void CFieldViewPage::RefreshProbe()

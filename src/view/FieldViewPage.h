@@ -99,6 +99,8 @@ public:
     // Whether the field of the file is being made in the background (a design with iron, whose
     // field needs the iron solved first), and the status text shown meanwhile.
     bool BuildingField() const { return m_buildJob.Active(); }
+    // Stops the iron's solve under way, as its Cancel button does.
+    void CancelBuild() { SolveButtonClicked(); }
     QString StatusText() const;
 
 protected:
@@ -129,6 +131,10 @@ private:
     // Makes the field of m_design on the background job (the iron's solve), then UseField.
     void StartBuild(SolverKind solver);
     void BuildFinished();
+    // Cancel while the iron is solved; Solve again after a cancel.
+    void SolveButtonClicked();
+    // The iron's mesh over the map while Mesh is ticked (and the field has iron).
+    void UpdateMesh();
     void ShowGrid(const FieldGrid& grid);
     void OnStage(std::shared_ptr<MapStage> stage);
     void ShowMapStage();
@@ -186,6 +192,8 @@ private:
     std::vector<double> m_levelsGauss;                       // the |B| level lines, in gauss
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
+    QCheckBox* m_meshBox = nullptr;
+    QPushButton* m_solveButton = nullptr;  // Cancel while the iron is solved, Solve after a cancel
     std::optional<FieldSample> m_probe;
     std::optional<FieldGradient> m_probeGradient;
     std::optional<QPointF> m_probeAt;

@@ -674,11 +674,34 @@ private slots:
         QVERIFY(!m_page->ProbeText().contains(QStringLiteral("in iron")));
         QVERIFY(m_page->ProbeText().contains(QStringLiteral("|H| = ")));
 
-        // Another solver is another field: the iron is solved again, in the background again.
+        // The mesh the iron was solved on, drawn on request.
+        auto* mesh = m_page->findChild<QCheckBox*>("Mesh");
+        QVERIFY(mesh->isEnabled());
+        QCOMPARE(m_page->Plot()->MeshEdgeCount(), 0);
+        mesh->setChecked(true);
+        QVERIFY(m_page->Plot()->MeshEdgeCount() > 1000);
+
+        // Another solver is another field: the iron is solved again, in the background again,
+        // and a cancel stops it, leaving a button that solves it again.
+        auto* solve = m_page->findChild<QPushButton*>("SolveIron");
         m_page->findChild<QComboBox*>("Solver")->setCurrentIndex(0);
+        QVERIFY(m_page->BuildingField());
+        QVERIFY(solve->isVisibleTo(m_page.get()));
+        QCOMPARE(solve->text(), QStringLiteral("Cancel"));
+        m_page->CancelBuild();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        QCOMPARE(m_page->StatusText(), QStringLiteral("The iron's solve was cancelled"));
+        QCOMPARE(m_page->Plot()->MeshEdgeCount(), 0);
+        QVERIFY(!mesh->isEnabled());
+        QCOMPARE(solve->text(), QStringLiteral("Solve"));
+        solve->click();
         QVERIFY(m_page->BuildingField());
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
         QVERIFY(WaitForFullMap());
+        QVERIFY(!solve->isVisibleTo(m_page.get()));
+        QVERIFY(m_page->Plot()->MeshEdgeCount() > 1000);
+        mesh->setChecked(false);
+        QCOMPARE(m_page->Plot()->MeshEdgeCount(), 0);
     }
 
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
