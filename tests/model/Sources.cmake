@@ -8,6 +8,7 @@ add_executable(model_tests
   model/FastFieldTest.cpp
   model/IronPartReaderTest.cpp
   model/IronTest.cpp
+  model/IronInterfaceTest.cpp
   model/MagnetChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
