@@ -42,9 +42,39 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMO
 cmake --build "$dir" -j "$jobs" --target "${targets[@]/#/fuzz-}"
 echo "== fuzz seeds"
 ctest --test-dir "$dir" --output-on-failure -R '^fuzz\.'
-for t in "${targets[@]}"; do
-  echo "== fuzzing $t for $seconds s"
+# The targets fuzz side by side when there are cores for them, one after the other otherwise.
+fuzz_one() {
+  local t=$1
   mkdir -p "$dir/corpus/$t"
   "$dir/tests/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-    -dict="tests/fuzz/$t/$t.dict" -artifact_prefix="$dir/crash-$t-" "$dir/corpus/$t" "tests/fuzz/$t/seeds"
+    -dict="tests/fuzz/$t/$t.dict" -artifact_prefix="$dir/crash-$t-" "$dir/corpus/$t" "tests/fuzz/$t/seeds" \
+    > "$dir/fuzz-$t.log" 2>&1
+}
+parallel=$(( jobs / 2 ))
+[ "$parallel" -lt 1 ] && parallel=1
+pids=()
+names=()
+failed=()
+for t in "${targets[@]}"; do
+  echo "== fuzzing $t for $seconds s"
+  fuzz_one "$t" &
+  pids+=($!)
+  names+=("$t")
+  if [ ${#pids[@]} -ge "$parallel" ]; then
+    wait "${pids[0]}" || failed+=("${names[0]}")
+    tail -n 12 "$dir/fuzz-${names[0]}.log"
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+  fi
 done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || failed+=("${names[$i]}")
+  tail -n 12 "$dir/fuzz-${names[$i]}.log"
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  for t in "${failed[@]}"; do
+    echo "== fuzzing $t failed:"
+    cat "$dir/fuzz-$t.log"
+  done
+  exit 1
+fi
