@@ -20,10 +20,12 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         box->addItems(choices);
         box->setEditable(index.data(kOpenChoiceRole).toBool());
         // A choice is made when it is picked: commit at once, as a click elsewhere would.
-        connect(box, &QComboBox::activated, self, [self, box] {
-            emit self->commitData(box);
-            emit self->closeEditor(box);
-        });
+        // A box one may type into commits as a line does (Return, or leaving it).
+        if (!box->isEditable())
+            connect(box, &QComboBox::activated, self, [self, box] {
+                emit self->commitData(box);
+                emit self->closeEditor(box);
+            });
         return box;
     }
     auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));

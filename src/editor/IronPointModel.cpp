@@ -4,6 +4,7 @@
 #include "model/data/TokenReader.h"
 #include "gui/UnitLabel.h"
 
+
 IronPointModel::IronPointModel(MagnetTableModel& parts, List list, QObject* parent)
     : QAbstractTableModel(parent), m_parts(parts), m_list(list)
 {
@@ -128,6 +129,10 @@ void IronPointModel::Insert(int at)
             p = {(points[i][0] + q[0]) / 2, (points[i][1] + q[1]) / 2};
         }
     }
+    // A new point is a starting place to be typed over: twelve digits spare it a tail of binary
+    // rounding (2.1500000000000004).
+    for (double& v : p)
+        v = QString::number(v, 'g', 12).toDouble();
     points.insert(points.begin() + static_cast<std::ptrdiff_t>(n == 0 ? 0 : i + 1), p);
     Push(std::move(points), QStringLiteral("Add point %1 to row %2").arg(n == 0 ? 1 : i + 2).arg(m_row + 1));
 }

@@ -153,6 +153,7 @@ QLayout* MagnetEditor::MakeDesignRow()
     m_temperatureEdit->setToolTip(QStringLiteral("The temperature of every magnet whose own is blank; a grade's "
                                                  "remanence follows it"));
     m_temperatureEdit->setMaximumWidth(80);
+    m_temperatureEdit->setMinimumWidth(56);
     caption->setBuddy(m_temperatureEdit);
     m_unitLabel = new QLabel(this);
     m_unitLabel->setObjectName(QStringLiteral("DesignUnit"));
@@ -293,6 +294,8 @@ QWidget* MagnetEditor::MakePointList(IronPointModel& model, QTableView*& view, c
     auto* box = new QGroupBox(title, this);
     view = MakeTable(&model, (std::string(prefix) + "Table").c_str(), box);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->horizontalHeader()->setMinimumSectionSize(30);
     auto* delegate = new CellDelegate(
         [](const QModelIndex&, const QString& text) -> std::optional<CellCheck> {
             double v = 0;
@@ -367,7 +370,8 @@ QWidget* MagnetEditor::MakeIronGroup()
     shapeRow->addWidget(m_makeRectangle);
     auto* lists = new QHBoxLayout;
     lists->addWidget(MakePointList(m_outline, m_outlineView, QStringLiteral("Outline (r, z)"), "Outline"), 1);
-    lists->addWidget(MakePointList(m_bh, m_bhView, QStringLiteral("B-H table (H, B)"), "BH"), 1);
+    m_bhBox = MakePointList(m_bh, m_bhView, QStringLiteral("B-H table (H, B)"), "BH");
+    lists->addWidget(m_bhBox, 1);
     auto* layout = new QVBoxLayout(m_ironGroup);
     layout->addLayout(shapeRow);
     layout->addLayout(lists, 1);
@@ -922,7 +926,10 @@ void MagnetEditor::Refresh()
                              : QStringLiteral("%1 (%2, lengths in %3)").arg(QFileInfo(m_path).fileName(), FormatName(m_format), unit);
     m_fileLabel->setText(IsModified() ? name + QStringLiteral(" \u2014 changed since saved") : name);
     m_fileLabel->setToolTip(m_path.isEmpty() ? QStringLiteral("Not saved yet") : QDir::toNativeSeparators(m_path));
-    m_unitLabel->setText(QStringLiteral("Lengths in %1").arg(unit));
+    // The design's own unit; the cells may show another (the Units menu's).
+    m_unitLabel->setText(DisplayUnit() == m_unit ? QStringLiteral("Lengths in %1").arg(unit)
+                                                 : QStringLiteral("Lengths in %1, shown in %2")
+                                                       .arg(unit, UnitLabel(DisplayUnit())));
     for (QAction* a : m_convert->menu()->actions())
         a->setEnabled(a->objectName() != QStringLiteral("ConvertTo_") + unit);
     if (!m_temperatureEdit->hasFocus())
@@ -952,12 +959,11 @@ void MagnetEditor::Refresh()
                                                         "to make it an outline")
                                        : QStringLiteral("An outline of %1 points").arg(iron->Outline.size()));
         m_makeRectangle->setEnabled(!rectangle && !iron->Outline.empty());
-        m_bhView->setEnabled(m_bh.Editable());
-        for (const char* button : {"BHAdd", "BHDelete", "BHMoveUp", "BHMoveDown"})
-            findChild<QPushButton*>(QString::fromLatin1(button))->setEnabled(m_bh.Editable());
-        m_bhView->setToolTip(m_bh.Editable() ? QString()
-                                              : QStringLiteral("Choose \"%1\" as the material to give the iron a "
-                                                               "B-H table of its own").arg(QString::fromLatin1(kBHTableText)));
+        // The B-H list is for iron with a table of its own ("B-H table" in the material cell).
+        m_bhBox->setEnabled(m_bh.Editable());
+        m_bhBox->setToolTip(m_bh.Editable() ? QString()
+                                             : QStringLiteral("Choose \"%1\" as the material to give the iron a B-H "
+                                                              "table of its own").arg(QString::fromLatin1(kBHTableText)));
     }
     m_deletePoint->setEnabled(m_lineData && m_pointView->currentIndex().isValid());
 

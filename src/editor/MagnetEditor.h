@@ -178,6 +178,7 @@ private:
     QGroupBox* m_ironGroup = nullptr;
     QTableView* m_outlineView = nullptr;
     QTableView* m_bhView = nullptr;
+    QWidget* m_bhBox = nullptr;
     QLabel* m_ironShape = nullptr;
     QPushButton* m_makeRectangle = nullptr;
     QLabel* m_problems = nullptr;
