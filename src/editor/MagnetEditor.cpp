@@ -293,9 +293,11 @@ QWidget* MagnetEditor::MakePointList(IronPointModel& model, QTableView*& view, c
 {
     auto* box = new QGroupBox(title, this);
     view = MakeTable(&model, (std::string(prefix) + "Table").c_str(), box);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->horizontalHeader()->setMinimumSectionSize(30);
+    // The first column as wide as a number needs, the second the rest.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setDefaultSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")));
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* delegate = new CellDelegate(
         [](const QModelIndex&, const QString& text) -> std::optional<CellCheck> {
             double v = 0;
