@@ -904,7 +904,7 @@ private slots:
         const Design before = ReadDesignFile(Path("Cm.toml").toStdString());
         m_editor->SetUnits({LengthUnit::Millimetre, FieldUnit::Tesla});
         QCOMPARE(m_editor->DesignUnit(), LengthUnit::Centimetre);
-        QCOMPARE(Label("DesignUnit")->text(), QStringLiteral("Lengths in cm"));
+        QCOMPARE(Label("DesignUnit")->text(), QStringLiteral("Lengths in cm, shown in mm"));
         QCOMPARE(Table().headerData(C::OuterRadius, Qt::Horizontal).toString(), QStringLiteral("Outer radius\n(mm)"));
         // Every length ten times, in every table and the drawing.
         QCOMPARE(Cell(0, C::OuterRadius), QStringLiteral("3"));
