@@ -701,6 +701,7 @@ bool MagnetEditor::SaveTo(const QString& path, Format format)
         return false;
     m_path = QFileInfo(path).absoluteFilePath();
     m_format = format;
+    ApplyLengthUnits();  // a magnet data file is shown in its own unit
     m_undo.setClean();
     Refresh();
     emit saved(m_path);
