@@ -13,16 +13,19 @@ CellDelegate::CellDelegate(Check check, Choices choices, QObject* parent)
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     auto* self = const_cast<CellDelegate*>(this);
-    const QStringList choices = m_choices ? m_choices(index.column()) : QStringList();
+    const QStringList choices = m_choices ? m_choices(index) : QStringList();
     if (!choices.isEmpty()) {
         auto* box = new QComboBox(parent);
         box->setObjectName(QStringLiteral("CellChoice"));
         box->addItems(choices);
+        box->setEditable(index.data(kOpenChoiceRole).toBool());
         // A choice is made when it is picked: commit at once, as a click elsewhere would.
-        connect(box, &QComboBox::activated, self, [self, box] {
-            emit self->commitData(box);
-            emit self->closeEditor(box);
-        });
+        // A box one may type into commits as a line does (Return, or leaving it).
+        if (!box->isEditable())
+            connect(box, &QComboBox::activated, self, [self, box] {
+                emit self->commitData(box);
+                emit self->closeEditor(box);
+            });
         return box;
     }
     auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
@@ -44,8 +47,12 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        const int i = box->findText(index.data(Qt::EditRole).toString());
-        box->setCurrentIndex(i >= 0 ? i : 0);
+        const QString shown = index.data(Qt::EditRole).toString();
+        const int i = box->findText(shown);
+        if (i < 0 && box->isEditable())
+            box->setEditText(shown);
+        else
+            box->setCurrentIndex(i >= 0 ? i : 0);
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -54,16 +61,17 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* self = const_cast<CellDelegate*>(this);
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (box && !box->isEditable()) {
         model->setData(index, box->currentText(), Qt::EditRole);
         return;
     }
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (edit == nullptr) {
+    if (edit == nullptr && box == nullptr) {
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    const QString text = edit->text();
+    const QString text = box ? box->currentText() : edit->text();
     if (text == index.data(Qt::EditRole).toString())
         return;
     const std::optional<CellCheck> check = m_check ? m_check(index, text) : std::nullopt;

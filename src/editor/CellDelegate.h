@@ -10,11 +10,14 @@
 #include <functional>
 #include <optional>
 
+// A cell whose data in this role is true gets a choice box the user may also type into.
+inline constexpr int kOpenChoiceRole = Qt::UserRole + 1;
+
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using Check = std::function<std::optional<CellCheck>(const QModelIndex& index, const QString& text)>;
-    using Choices = std::function<QStringList(int column)>;  // empty: a line for a number
+    using Choices = std::function<QStringList(const QModelIndex& index)>;  // empty: a line for a number
 
     CellDelegate(Check check, Choices choices, QObject* parent = nullptr);
 

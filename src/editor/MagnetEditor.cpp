@@ -11,6 +11,7 @@
 #include "model/data/MagnetChecks.h"
 #include "model/data/TokenReader.h"
 #include "infra/OutputFile.h"
+#include "model/iron/BHCurve.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,17 @@ QStringList MaterialChoices()
     return names;
 }
 
+// A relative permeability first (the iron's own, or 1000), then the built-in curves and the
+// user's table.
+QStringList IronMaterialChoices(const IronPart& iron)
+{
+    QStringList names{iron.MuR ? QString::fromStdString(IronMaterialText(iron)) : QStringLiteral("\u03bcr 1000")};
+    for (const std::string& name : BuiltInIronMaterials())
+        names.append(QString::fromStdString(name));
+    names.append(QString::fromLatin1(kBHTableText));
+    return names;
+}
+
 QString FormatName(MagnetEditor::Format format)
 {
     return format == MagnetEditor::Format::Design ? QStringLiteral("design file") : QStringLiteral("magnet data file");
@@ -87,7 +99,12 @@ QTableView* MakeTable(QAbstractItemModel* model, const char* name, QWidget* pare
 }  // namespace
 
 MagnetEditor::MagnetEditor(Platform& platform, QWidget* parent)
-    : QWidget(parent), m_platform(platform), m_magnets(m_undo), m_points(m_undo)
+    : QWidget(parent),
+      m_platform(platform),
+      m_magnets(m_undo),
+      m_points(m_undo),
+      m_outline(m_magnets, IronPointModel::List::Corners),
+      m_bh(m_magnets, IronPointModel::List::BH)
 {
     setObjectName(QStringLiteral("MagnetEditor"));
     QLayout* top = MakeFileRow();
@@ -136,6 +153,7 @@ QLayout* MagnetEditor::MakeDesignRow()
     m_temperatureEdit->setToolTip(QStringLiteral("The temperature of every magnet whose own is blank; a grade's "
                                                  "remanence follows it"));
     m_temperatureEdit->setMaximumWidth(80);
+    m_temperatureEdit->setMinimumWidth(56);
     caption->setBuddy(m_temperatureEdit);
     m_unitLabel = new QLabel(this);
     m_unitLabel->setObjectName(QStringLiteral("DesignUnit"));
@@ -169,9 +187,13 @@ QWidget* MagnetEditor::MakeTables()
     m_magnetView = MakeTable(&m_magnets, "MagnetTable", this);
     m_magnetView->horizontalHeader()->setStretchLastSection(false);
     const auto check = [this](const QModelIndex& i, const QString& text) { return m_magnets.CheckText(i, text); };
-    const auto choices = [](int column) {
-        if (column == MagnetTableModel::MaterialColumn)
+    const auto choices = [this](const QModelIndex& index) {
+        const int column = index.column();
+        if (column == MagnetTableModel::MaterialColumn) {
+            if (const auto* iron = std::get_if<IronPart>(&m_magnets.At(index.row())))
+                return IronMaterialChoices(*iron);
             return MaterialChoices();
+        }
         if (column == MagnetTableModel::DirectionColumn)
             return QStringList{MagnetTableModel::DirectionText(Direction::PlusZ),
                                MagnetTableModel::DirectionText(Direction::MinusZ),
@@ -180,18 +202,22 @@ QWidget* MagnetEditor::MakeTables()
         if (column == MagnetTableModel::KindColumn)
             return QStringList{QString::fromStdString(KindText(RowKind::AxialMagnet)),
                                QString::fromStdString(KindText(RowKind::RadialMagnet)),
-                               QString::fromStdString(KindText(RowKind::Coil))};
+                               QString::fromStdString(KindText(RowKind::Coil)),
+                               QString::fromStdString(KindText(RowKind::Iron))};
         return QStringList();
     };
     auto* delegate = new CellDelegate(check, choices, this);
     m_magnetView->setItemDelegate(delegate);
     auto* add = MakeButton(QStringLiteral("Add"), "AddMagnet");
+    auto* addIron = MakeButton(QStringLiteral("Add Iron"), "AddIron");
+    addIron->setToolTip(QStringLiteral("Add a plate of soft iron (\u03bcr 1000) on top of the parts: a rectangle "
+                                       "whose sides are typed in the table, or an outline edited point by point"));
     m_duplicate = MakeButton(QStringLiteral("Duplicate"), "DuplicateMagnet");
     m_delete = MakeButton(QStringLiteral("Delete"), "DeleteMagnet");
     m_up = MakeButton(QStringLiteral("Move Up"), "MoveUp");
     m_down = MakeButton(QStringLiteral("Move Down"), "MoveDown");
     auto* rowButtons = new QHBoxLayout;
-    for (QPushButton* b : {add, m_duplicate, m_delete, m_up, m_down})
+    for (QPushButton* b : {add, addIron, m_duplicate, m_delete, m_up, m_down})
         rowButtons->addWidget(b);
     rowButtons->addStretch(1);
 
@@ -247,9 +273,11 @@ QWidget* MagnetEditor::MakeTables()
     leftLayout->addWidget(m_overlaps);
     leftLayout->addWidget(m_warnings);
     leftLayout->addWidget(m_status);
+    leftLayout->addWidget(MakeIronGroup(), 2);
     leftLayout->addWidget(m_lineGroup, 2);
 
     connect(add, &QPushButton::clicked, this, &MagnetEditor::OnAdd);
+    connect(addIron, &QPushButton::clicked, this, &MagnetEditor::OnAddIron);
     connect(m_duplicate, &QPushButton::clicked, this, &MagnetEditor::OnDuplicate);
     connect(m_delete, &QPushButton::clicked, this, &MagnetEditor::OnDelete);
     connect(m_up, &QPushButton::clicked, this, &MagnetEditor::OnMoveUp);
@@ -259,6 +287,97 @@ QWidget* MagnetEditor::MakeTables()
     connect(m_lineGroup, &QGroupBox::toggled, this, &MagnetEditor::SetLineDataOn);
     ConnectCellChecks(delegate);
     return left;
+}
+
+QWidget* MagnetEditor::MakePointList(IronPointModel& model, QTableView*& view, const QString& title, const char* prefix)
+{
+    auto* box = new QGroupBox(title, this);
+    view = MakeTable(&model, (std::string(prefix) + "Table").c_str(), box);
+    // The first column as wide as a number needs, the second the rest.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setDefaultSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")));
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* delegate = new CellDelegate(
+        [](const QModelIndex&, const QString& text) -> std::optional<CellCheck> {
+            double v = 0;
+            if (ParseReal(text.trimmed().toStdString(), v))
+                return std::nullopt;
+            return CellCheck{QStringLiteral("expected a number, found \"%1\"").arg(text), true};
+        },
+        nullptr, this);
+    view->setItemDelegate(delegate);
+    connect(delegate, &CellDelegate::refused, this, [this, &model](const QModelIndex& at, const QString& reason) {
+        Warn(QStringLiteral("Row %1, point %2, %3: %4; the cell keeps %5")
+                 .arg(model.Row() + 1)
+                 .arg(at.row() + 1)
+                 .arg(model.headerData(at.column(), Qt::Horizontal).toString(), reason,
+                      at.data(Qt::EditRole).toString()));
+    });
+    QTableView* const* shown = &view;
+    const auto current = [shown] { return (*shown)->currentIndex().isValid() ? (*shown)->currentIndex().row() : -1; };
+    const auto select = [shown, &model](int row) {
+        if (row >= 0 && row < model.rowCount())
+            (*shown)->setCurrentIndex(model.index(row, std::max(0, (*shown)->currentIndex().column())));
+    };
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"Add", [&model, current, select] {
+             const int at = current();
+             model.Insert(at);
+             select(at < 0 ? model.rowCount() - 1 : at + 1);
+         }},
+        {"Delete", [&model, current, select] {
+             const int at = current();
+             model.Remove(at);
+             select(std::min(at, model.rowCount() - 1));
+         }},
+        {"Move Up", [&model, current, select] {
+             const int at = current();
+             model.Move(at, at - 1);
+             select(at - 1);
+         }},
+        {"Move Down", [&model, current, select] {
+             const int at = current();
+             model.Move(at, at + 1);
+             select(at + 1);
+         }},
+    };
+    auto* buttons = new QVBoxLayout;
+    for (const auto& [text, action] : actions) {
+        QString name = QString::fromLatin1(text);
+        name.remove(QLatin1Char(' '));
+        auto* b = MakeButton(QString::fromLatin1(text), (prefix + name.toStdString()).c_str());
+        connect(b, &QPushButton::clicked, this, action);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(view, 1);
+    layout->addLayout(buttons);
+    return box;
+}
+
+QWidget* MagnetEditor::MakeIronGroup()
+{
+    m_ironGroup = new QGroupBox(this);
+    m_ironGroup->setObjectName(QStringLiteral("IronPart"));
+    m_ironShape = new QLabel(m_ironGroup);
+    m_ironShape->setObjectName(QStringLiteral("IronShape"));
+    m_makeRectangle = MakeButton(QStringLiteral("Make Rectangle"), "MakeRectangle");
+    m_makeRectangle->setToolTip(QStringLiteral("Replace the outline by the rectangle around it, whose sides are "
+                                               "typed in the table"));
+    connect(m_makeRectangle, &QPushButton::clicked, this, &MagnetEditor::OnMakeRectangle);
+    auto* shapeRow = new QHBoxLayout;
+    shapeRow->addWidget(m_ironShape, 1);
+    shapeRow->addWidget(m_makeRectangle);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(MakePointList(m_outline, m_outlineView, QStringLiteral("Outline (r, z)"), "Outline"), 1);
+    m_bhBox = MakePointList(m_bh, m_bhView, QStringLiteral("B-H table (H, B)"), "BH");
+    lists->addWidget(m_bhBox, 1);
+    auto* layout = new QVBoxLayout(m_ironGroup);
+    layout->addLayout(shapeRow);
+    layout->addLayout(lists, 1);
+    return m_ironGroup;
 }
 
 void MagnetEditor::LayOut(QLayout* top, QWidget* tables)
@@ -400,9 +519,21 @@ void MagnetEditor::ApplyDesign(const Design& design)
 void MagnetEditor::ApplyUnit(LengthUnit unit)
 {
     m_unit = unit;
-    m_magnets.SetLengthUnit(unit);
-    m_points.SetLengthUnit(unit);
+    ApplyLengthUnits();
     Refresh();
+}
+
+LengthUnit MagnetEditor::DisplayUnit() const
+{
+    return m_format == Format::MagnetData ? m_unit : m_shownUnit.value_or(m_unit);
+}
+
+void MagnetEditor::ApplyLengthUnits()
+{
+    const LengthUnit shown = DisplayUnit();
+    m_magnets.SetLengthUnits(m_unit, shown);
+    m_points.SetLengthUnits(m_unit, shown);
+    m_outline.SetLengthUnits(m_unit, shown);
 }
 
 void MagnetEditor::ApplyTemperature(double celsius)
@@ -570,6 +701,7 @@ bool MagnetEditor::SaveTo(const QString& path, Format format)
         return false;
     m_path = QFileInfo(path).absoluteFilePath();
     m_format = format;
+    ApplyLengthUnits();  // a magnet data file is shown in its own unit
     m_undo.setClean();
     Refresh();
     emit saved(m_path);
@@ -655,10 +787,12 @@ bool MagnetEditor::MaybeSave()
 void MagnetEditor::SetUnits(Units units)
 {
     m_units = units;
+    m_shownUnit = units.Length;
     // A magnet data file's lengths are in the chosen unit; so are those of a design not begun.
     const bool untouched = m_path.isEmpty() && m_undo.count() == 0;
     if (m_format == Format::MagnetData || untouched)
         ApplyUnit(units.Length);
+    ApplyLengthUnits();
     Refresh();
 }
 
@@ -699,6 +833,24 @@ void MagnetEditor::OnAdd()
     const Part row = NextPart(n > 0 ? &m_magnets.At(n - 1) : nullptr);
     m_magnets.PushInsert(n, row, QStringLiteral("Add row %1").arg(n + 1));
     SelectRow(n);
+}
+
+void MagnetEditor::OnAddIron()
+{
+    const int n = m_magnets.rowCount();
+    m_magnets.PushInsert(n, NextIron(m_magnets.Rows()), QStringLiteral("Add iron as row %1").arg(n + 1));
+    SelectRow(n);
+}
+
+void MagnetEditor::OnMakeRectangle()
+{
+    const int i = CurrentRow();
+    if (i < 0 || !std::holds_alternative<IronPart>(m_magnets.At(i)))
+        return;
+    IronPart iron = std::get<IronPart>(m_magnets.At(i));
+    const PartBox b = BoxOf(iron);
+    iron.Outline = RectangleOutline(b.RInner, b.ROuter, b.ZBottom, b.ZTop);
+    m_magnets.PushSet(i, iron, QStringLiteral("Make row %1 a rectangle").arg(i + 1));
 }
 
 void MagnetEditor::OnDuplicate()
@@ -777,7 +929,10 @@ void MagnetEditor::Refresh()
                              : QStringLiteral("%1 (%2, lengths in %3)").arg(QFileInfo(m_path).fileName(), FormatName(m_format), unit);
     m_fileLabel->setText(IsModified() ? name + QStringLiteral(" \u2014 changed since saved") : name);
     m_fileLabel->setToolTip(m_path.isEmpty() ? QStringLiteral("Not saved yet") : QDir::toNativeSeparators(m_path));
-    m_unitLabel->setText(QStringLiteral("Lengths in %1").arg(unit));
+    // The design's own unit; the cells may show another (the Units menu's).
+    m_unitLabel->setText(DisplayUnit() == m_unit ? QStringLiteral("Lengths in %1").arg(unit)
+                                                 : QStringLiteral("Lengths in %1, shown in %2")
+                                                       .arg(unit, UnitLabel(DisplayUnit())));
     for (QAction* a : m_convert->menu()->actions())
         a->setEnabled(a->objectName() != QStringLiteral("ConvertTo_") + unit);
     if (!m_temperatureEdit->hasFocus())
@@ -794,6 +949,25 @@ void MagnetEditor::Refresh()
     m_undoButton->setToolTip(m_undo.undoText());
     m_redoButton->setToolTip(m_undo.redoText());
     m_pointView->setEnabled(m_lineData);
+    // The selected iron's lists; nothing to show for another kind.
+    const auto* iron = row >= 0 && row < n ? std::get_if<IronPart>(&m_magnets.At(row)) : nullptr;
+    m_outline.SetRow(iron ? row : -1);
+    m_bh.SetRow(iron ? row : -1);
+    m_ironGroup->setVisible(iron != nullptr);
+    if (iron) {
+        const QString ironName = iron->Name.empty() ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromStdString(iron->Name));
+        m_ironGroup->setTitle(QStringLiteral("Iron, row %1%2").arg(row + 1).arg(ironName));
+        const bool rectangle = IsRectangle(iron->Outline);
+        m_ironShape->setText(rectangle ? QStringLiteral("A rectangle: type its sides in the table, or add a point "
+                                                        "to make it an outline")
+                                       : QStringLiteral("An outline of %1 points").arg(iron->Outline.size()));
+        m_makeRectangle->setEnabled(!rectangle && !iron->Outline.empty());
+        // The B-H list is for iron with a table of its own ("B-H table" in the material cell).
+        m_bhBox->setEnabled(m_bh.Editable());
+        m_bhBox->setToolTip(m_bh.Editable() ? QString()
+                                             : QStringLiteral("Choose \"%1\" as the material to give the iron a B-H "
+                                                              "table of its own").arg(QString::fromLatin1(kBHTableText)));
+    }
     m_deletePoint->setEnabled(m_lineData && m_pointView->currentIndex().isValid());
 
     ShowProblems();
@@ -826,10 +1000,13 @@ void MagnetEditor::Refresh()
     m_status->setVisible(!m_status->text().isEmpty());
     m_magnetView->verticalHeader()->viewport()->update();
 
+    // The drawing in the display unit, as the cells.
+    const LengthUnit shown = DisplayUnit();
+    const auto toShown = [this, shown](double v) { return ConvertLength(v, m_unit, shown); };
     PreviewInputs in;
     for (const Part& part : m_magnets.Rows()) {
         const PartBox b = BoxOf(part);
-        PreviewMagnet p{b.ZBottom, b.ZTop, b.RInner, b.ROuter, 0};
+        PreviewMagnet p{toShown(b.ZBottom), toShown(b.ZTop), toShown(b.RInner), toShown(b.ROuter), 0, PreviewKind::AxialMagnet, {}};
         if (const auto* m = std::get_if<MagnetPart>(&part)) {
             const double ni = SignedNI(*m, m_temperature);
             p.Sign = (ni > 0) - (ni < 0);
@@ -840,11 +1017,13 @@ void MagnetEditor::Refresh()
         } else {
             p.Kind = PreviewKind::Iron;
             p.Outline = std::get<IronPart>(part).Outline;
+            for (auto& corner : p.Outline)
+                corner = {toShown(corner[0]), toShown(corner[1])};
         }
         in.Magnets.push_back(std::move(p));
     }
     in.Selected = row;
-    in.LengthUnit = std::string(Label(m_unit));
+    in.LengthUnit = std::string(Label(shown));
     m_preview->SetInputs(std::move(in));
     // A longer number (a new NI) widens the table; the drawing gives way.
     FitTableWidth(true);

@@ -7,14 +7,18 @@
 // magnet data file" writes a magnet data file beside a design, where the design allows one.
 // Every edit can be undone. Values are checked as they are typed; a file is saved only when no
 // row has a problem, whole or not at all. A magnet data file has no unit: its lengths are taken
-// in the Units menu's length unit, which is also the unit of a new design.
+// in the Units menu's length unit, which is also the unit of a new design. A design file keeps
+// its own unit; the menu's is the unit its lengths are shown and typed in.
+// The selected iron part's outline and B-H table are edited as point lists below the parts.
 
+#include "editor/IronPointModel.h"
 #include "editor/MagnetTableModel.h"
 #include "editor/StartPointModel.h"
 #include "model/data/Design.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/Units.h"
 
+#include <optional>
 #include <string>
 
 #include <QUndoStack>
@@ -68,10 +72,13 @@ public:
     MagnetDocument MagnetData() const;
 
     // The Units menu's choice: the unit of a new design and of a magnet data file's lengths (a
-    // design file keeps its own).
+    // design file keeps its own), and the unit every length cell shows and reads.
     void SetUnits(Units units);
     const Units& CurrentUnits() const { return m_units; }
     LengthUnit DesignUnit() const { return m_unit; }
+    // The unit the cells show: the menu's for a design file, a magnet data file's own; the
+    // design's until the menu has said.
+    LengthUnit DisplayUnit() const;
     double DesignTemperature() const { return m_temperature; }
     // Undoable edits of the design as a whole: its temperature, and its unit with every length
     // scaled so that the parts stay the same size.
@@ -84,6 +91,8 @@ public:
 
     MagnetTableModel& Magnets() { return m_magnets; }
     StartPointModel& Points() { return m_points; }
+    IronPointModel& IronOutline() { return m_outline; }
+    IronPointModel& IronBH() { return m_bh; }
     QUndoStack& UndoStack() { return m_undo; }
     QTableView* MagnetView() const { return m_magnetView; }
 
@@ -93,6 +102,8 @@ protected:
 public slots:
     void OnOpen();
     void OnAdd();
+    void OnAddIron();
+    void OnMakeRectangle();
     void OnDuplicate();
     void OnDelete();
     void OnMoveUp();
@@ -128,6 +139,10 @@ private:
     // The tables, unit and temperature set from a design, outside the undo history.
     void ApplyDesign(const Design& design);
     void ApplyUnit(LengthUnit unit);
+    void ApplyLengthUnits();
+    QWidget* MakeIronGroup();
+    // A point list with its buttons: Add, Delete, Move Up, Move Down (named `prefix` + those).
+    QWidget* MakePointList(IronPointModel& model, QTableView*& view, const QString& title, const char* prefix);
     void ApplyTemperature(double celsius);
     void OnTemperatureTyped();
     QLayout* MakeDesignRow();
@@ -151,12 +166,21 @@ private:
     LengthUnit m_unit = LengthUnit::Centimetre;
     double m_temperature = 20;
     Units m_units;
+    std::optional<LengthUnit> m_shownUnit;  // the menu's, once it has said
+    IronPointModel m_outline;
+    IronPointModel m_bh;
     QString m_typing;  // the reason the text being typed would be marked or refused
 
     QLabel* m_fileLabel = nullptr;
     QTableView* m_magnetView = nullptr;
     QTableView* m_pointView = nullptr;
     QGroupBox* m_lineGroup = nullptr;
+    QGroupBox* m_ironGroup = nullptr;
+    QTableView* m_outlineView = nullptr;
+    QTableView* m_bhView = nullptr;
+    QWidget* m_bhBox = nullptr;
+    QLabel* m_ironShape = nullptr;
+    QPushButton* m_makeRectangle = nullptr;
     QLabel* m_problems = nullptr;
     QLabel* m_overlaps = nullptr;
     QLabel* m_warnings = nullptr;

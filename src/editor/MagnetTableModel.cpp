@@ -1,9 +1,12 @@
 #include "editor/MagnetTableModel.h"
 
+#include "editor/CellDelegate.h"
 #include "model/data/MagnetChecks.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/TokenReader.h"
 #include "gui/UnitLabel.h"
+#include "model/data/InputError.h"
+#include "model/field/IronReactionSource.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -11,6 +14,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -34,7 +38,7 @@ int ColumnOf(CoilValue v)
     return -1;
 }
 
-QStringList Reasons(const Part& row, int column)
+QStringList PartReasons(const Part& row, int column)
 {
     QStringList reasons;
     const auto add = [&](const std::string& reason) {
@@ -61,6 +65,43 @@ QStringList Reasons(const Part& row, int column)
 
 QString Number(double v) { return QString::fromStdString(RoundTripNumber(v)); }
 
+bool IsLengthColumn(int column)
+{
+    return column == MagnetTableModel::ZFrom || column == MagnetTableModel::ZTo ||
+           column == MagnetTableModel::InnerRadius || column == MagnetTableModel::OuterRadius;
+}
+
+// The part as the checks' messages name it: an unnamed part by its row.
+Part Named(Part part, int row)
+{
+    std::visit(
+        [row](auto& p) {
+            if (p.Name.empty())
+                p.Name = "row " + std::to_string(row + 1);
+        },
+        part);
+    return part;
+}
+
+// What the iron's solver would refuse in the design, if anything.
+QString IronRefusal(const Design& design)
+{
+    try {
+        IronPartsOf(design);
+    } catch (const InputError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+double& BoxValue(PartBox& b, int column)
+{
+    return column == MagnetTableModel::ZFrom   ? b.ZBottom
+           : column == MagnetTableModel::ZTo   ? b.ZTop
+           : column == MagnetTableModel::InnerRadius ? b.RInner
+                                               : b.ROuter;
+}
+
 QString Latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
 
 const QColor kProblemColour(255, 200, 200);
@@ -70,6 +111,56 @@ const QColor kReadOnlyColour(236, 236, 236);
 }  // namespace
 
 MagnetTableModel::MagnetTableModel(QUndoStack& undo, QObject* parent) : RowListModel<Part>(undo, parent) {}
+
+MagnetTableModel::IronReasons MagnetTableModel::IronProblems(int row, const Part& part) const
+{
+    IronReasons out;
+    const Part named = Named(part, row);
+    const IronPart& iron = std::get<IronPart>(named);
+    try {
+        CheckOutline(iron.Name, iron.Outline);
+    } catch (const InputError& e) {
+        out.Outline = QString::fromStdString(e.what());
+        return out;
+    }
+    Design design;
+    design.Parts = {named};
+    out.Material = IronRefusal(design);
+    if (!out.Material.isEmpty())
+        return out;
+    // Against the magnets and coils, then against each other iron part that is sound itself.
+    design.Parts.clear();
+    for (int k = 0; k < rowCount(); ++k)
+        if (k != row && !std::holds_alternative<IronPart>(At(k)))
+            design.Parts.push_back(Named(At(k), k));
+    design.Parts.push_back(named);
+    out.Overlap = IronRefusal(design);
+    for (int k = 0; k < rowCount() && out.Overlap.isEmpty(); ++k) {
+        if (k == row || !std::holds_alternative<IronPart>(At(k)))
+            continue;
+        design.Parts = {Named(At(k), k)};
+        if (!IronRefusal(design).isEmpty())
+            continue;
+        design.Parts.insert(k < row ? design.Parts.end() : design.Parts.begin(), named);
+        out.Overlap = IronRefusal(design);
+    }
+    return out;
+}
+
+QStringList MagnetTableModel::Reasons(int row, const Part& part, int column) const
+{
+    if (!std::holds_alternative<IronPart>(part))
+        return PartReasons(part, column);
+    const IronReasons iron = IronProblems(row, part);
+    QStringList out;
+    if (IsLengthColumn(column))
+        for (const QString& reason : {iron.Outline, iron.Overlap})
+            if (!reason.isEmpty())
+                out.append(reason);
+    if (column == MaterialColumn && !iron.Material.isEmpty())
+        out.append(iron.Material);
+    return out;
+}
 
 int MagnetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -161,7 +252,7 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
                            : QVariant(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const QString unit = UnitLabel(m_length);
+    const QString unit = UnitLabel(m_display);
     if (role == Qt::DisplayRole) {
         // Two lines, so that the columns stay as narrow as their numbers.
         switch (section) {
@@ -200,7 +291,7 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case KindColumn:
-            return QStringLiteral("Axial magnet, radial magnet or coil; iron is shown as its file holds it");
+            return QStringLiteral("Axial magnet, radial magnet, coil or soft iron");
         case Remanence:
             return QStringLiteral("Remanence in tesla at 20 \u00b0C: a grade's nominal value, or typed in (Custom)");
         case DirectionColumn:
@@ -228,9 +319,11 @@ Qt::ItemFlags MagnetTableModel::flags(const QModelIndex& index) const
     const Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const RowKind kind = KindOf(At(index.row()));
     const int column = index.column();
-    // Iron is shown, not edited, but for its name: its outline is no rectangle.
-    const bool editable =
-        column != NI && Applies(kind, column) && (kind != RowKind::Iron || column == Name);
+    // Iron's box is edited only where it is the iron's rectangle; an outline's points have a
+    // table of their own.
+    const bool editable = column != NI && Applies(kind, column) &&
+                          (kind != RowKind::Iron || !IsLengthColumn(column) ||
+                           IsRectangle(std::get<IronPart>(At(index.row())).Outline));
     return editable ? f | Qt::ItemIsEditable : f;
 }
 
@@ -253,10 +346,6 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return QString::number(ShownRemanence(*m), 'g', 6);
         if (column == Temperature && m && !m->Temperature)
             return Number(m_temperature);
-        if (column == MaterialColumn && iron)
-            return iron->MuR && iron->Material.empty() ? QStringLiteral("\u03bcr %1").arg(Number(*iron->MuR))
-                   : !iron->Material.empty()           ? QString::fromStdString(iron->Material)
-                                                       : QStringLiteral("B-H table");
         [[fallthrough]];
     case Qt::EditRole: {
         if (!applies)
@@ -268,15 +357,15 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
         case Name:
             return QString::fromStdString(std::visit([](const auto& p) { return p.Name; }, row));
         case ZFrom:
-            return Number(box.ZBottom);
+            return Lengths().Show(box.ZBottom);
         case ZTo:
-            return Number(box.ZTop);
+            return Lengths().Show(box.ZTop);
         case InnerRadius:
-            return Number(box.RInner);
+            return Lengths().Show(box.RInner);
         case OuterRadius:
-            return Number(box.ROuter);
+            return Lengths().Show(box.ROuter);
         case MaterialColumn:
-            return m ? QString::fromStdString(MaterialText(*m)) : QString();
+            return m ? QString::fromStdString(MaterialText(*m)) : QString::fromStdString(IronMaterialText(*iron));
         case Remanence:
             return Number(ShownRemanence(*m));
         case DirectionColumn:
@@ -297,6 +386,8 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
+    case kOpenChoiceRole:
+        return column == MaterialColumn && iron;
     case Qt::TextAlignmentRole:
         if (column == KindColumn || column == Name || column == MaterialColumn || column == DirectionColumn)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -307,7 +398,7 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return QBrush(QColor(140, 140, 140));
         return {};
     case Qt::BackgroundRole:
-        if (!Reasons(row, column).isEmpty())
+        if (!Reasons(index.row(), row, column).isEmpty())
             return QBrush(kProblemColour);
         if (column == Temperature && TemperatureWarning(row))
             return QBrush(kWarningColour);
@@ -315,18 +406,25 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return QBrush(kReadOnlyColour);
         return {};
     case Qt::ToolTipRole: {
-        const QStringList reasons = Reasons(row, column);
+        const QStringList reasons = Reasons(index.row(), row, column);
         if (!reasons.isEmpty())
             return reasons.join(QLatin1Char('\n'));
         if (column == Temperature)
             if (const auto warning = TemperatureWarning(row))
                 return *warning;
-        if (iron && applies)
-            return QStringLiteral("Soft iron: an outline of %1 points inside r %2 to %3, z %4 to %5 (%6), "
-                                  "shown as the file holds it")
+        if (iron && column == MaterialColumn)
+            return QStringLiteral("A relative permeability (\u03bcr 1000), a built-in B-H curve, or B-H table "
+                                  "(its points below)");
+        if (iron && applies) {
+            if (IsRectangle(iron->Outline))
+                return QStringLiteral("Soft iron: a rectangle; type its sides here or edit its points below");
+            const PartBox b = BoxOf(row);
+            return QStringLiteral("Soft iron: an outline of %1 points inside r %2 to %3, z %4 to %5 (%6); "
+                                  "edit its points below")
                 .arg(iron->Outline.size())
-                .arg(Number(BoxOf(row).RInner), Number(BoxOf(row).ROuter), Number(BoxOf(row).ZBottom),
-                     Number(BoxOf(row).ZTop), UnitLabel(m_length));
+                .arg(Lengths().Show(b.RInner), Lengths().Show(b.ROuter), Lengths().Show(b.ZBottom),
+                     Lengths().Show(b.ZTop), UnitLabel(m_display));
+        }
         if (column == MaterialColumn && m) {
             if (const Material* g = FindMaterial(m->Material))
                 return QStringLiteral("%1: nominal Br %2 T, up to about %3 \u00b0C")
@@ -355,8 +453,9 @@ std::optional<QString> MagnetTableModel::TemperatureWarning(const Part& row) con
         .arg(grade->MaxTemperature);
 }
 
-std::optional<Part> MagnetTableModel::Edited(const Part& row, int column, const QString& text) const
+std::optional<Part> MagnetTableModel::Edited(int index, int column, const QString& text) const
 {
+    const Part& row = At(index);
     const std::string t = text.trimmed().toStdString();
     if (!Applies(KindOf(row), column))
         return std::nullopt;
@@ -370,23 +469,42 @@ std::optional<Part> MagnetTableModel::Edited(const Part& row, int column, const 
         std::visit([&t](auto& p) { p.Name = t; }, out);
         return out;
     }
-    if (std::holds_alternative<IronPart>(row))
-        return std::nullopt;
+    if (const auto* iron = std::get_if<IronPart>(&row)) {
+        if (column == MaterialColumn) {
+            const auto edited = WithIronMaterial(*iron, t);
+            return edited ? std::optional<Part>(*edited) : std::nullopt;
+        }
+        // A rectangle stays one: its sides in order, as the file's r and z give them.
+        PartBox b = BoxOf(row);
+        double& side = BoxValue(b, column);
+        if (!IsLengthColumn(column) || !IsRectangle(iron->Outline) || !Lengths().Read(text, side, side) ||
+            !(b.ROuter > b.RInner && b.ZTop > b.ZBottom))
+            return std::nullopt;
+        IronPart edited = *iron;
+        edited.Outline = RectangleOutline(b.RInner, b.ROuter, b.ZBottom, b.ZTop);
+        return edited;
+    }
     switch (column) {
     case ZFrom:
     case ZTo:
     case InnerRadius:
-    case OuterRadius:
-        if (!ParseReal(t, v))
+    case OuterRadius: {
+        PartBox b = BoxOf(row);
+        double& side = BoxValue(b, column);
+        if (!Lengths().Read(text, side, side))
             return std::nullopt;
         std::visit(
-            [column, v](auto& p) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>)
-                    (column == ZFrom ? p.ZBottom : column == ZTo ? p.ZTop : column == InnerRadius ? p.RInner : p.ROuter) =
-                        v;
+            [&b](auto& p) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>) {
+                    p.RInner = b.RInner;
+                    p.ROuter = b.ROuter;
+                    p.ZBottom = b.ZBottom;
+                    p.ZTop = b.ZTop;
+                }
             },
             out);
         return out;
+    }
     case Turns:
     case Current: {
         if (!ParseReal(t, v))
@@ -443,23 +561,51 @@ std::optional<CellCheck> MagnetTableModel::CheckText(const QModelIndex& index, c
     if (!index.isValid() || index.row() >= rowCount())
         return std::nullopt;
     const int column = index.column();
-    const std::optional<Part> edited = Edited(At(index.row()), column, text);
+    const std::optional<Part> edited = Edited(index.row(), column, text);
     if (!edited) {
         double v = 0;
+        if (const auto* iron = std::get_if<IronPart>(&At(index.row()))) {
+            if (column == MaterialColumn)
+                return CellCheck{QStringLiteral("expected \u03bcr and a number (\u03bcr 1000), a B-H curve (%1) or %2, "
+                                                "found \"%3\"")
+                                     .arg(QString::fromStdString([] {
+                                              std::string names;
+                                              for (const std::string& n : BuiltInIronMaterials())
+                                                  names += (names.empty() ? "" : ", ") + n;
+                                              return names;
+                                          }()),
+                                          QString::fromLatin1(kBHTableText), text),
+                                 true};
+            PartBox b = BoxOf(At(index.row()));
+            double& side = BoxValue(b, column);
+            if (IsLengthColumn(column) && Lengths().Read(text, side, side)) {
+                // The rectangle's sides out of order: the checks of a magnet's sides say which.
+                for (const CoilProblem& p : CheckCoil(Coil{b.ZBottom, b.ZTop, b.RInner, b.ROuter, 1, 1, 0}))
+                    if (ColumnOf(p.Value) == column && p.Reason != "the magnet has zero height")
+                        return CellCheck{QString::fromStdString(p.Reason) + QStringLiteral(": a rectangle of iron keeps "
+                                                                                           "its sides in order"), true};
+                try {
+                    CheckOutline(std::get<IronPart>(Named(*iron, index.row())).Name,
+                                 RectangleOutline(b.RInner, b.ROuter, b.ZBottom, b.ZTop));
+                } catch (const InputError& e) {
+                    return CellCheck{QString::fromStdString(e.what()), true};
+                }
+            }
+        }
         if (column == Remanence && ParseReal(text.trimmed().toStdString(), v))
             return CellCheck{QStringLiteral("Br must not be negative: choose \u2212z to turn the magnet round"), true};
         if (column == DirectionColumn)
             return CellCheck{QStringLiteral("expected +z, \u2212z, +r or \u2212r, found \"%1\"").arg(text), true};
         if (column == KindColumn)
             return CellCheck{
-                QStringLiteral("expected axial magnet, radial magnet or coil, found \"%1\"").arg(text), true};
+                QStringLiteral("expected axial magnet, radial magnet, coil or iron, found \"%1\"").arg(text), true};
         if (column == Slices)
             return CellCheck{QStringLiteral("expected a whole number, found \"%1\"").arg(text), true};
         if (column == Temperature)
             return CellCheck{QStringLiteral("expected a number or nothing, found \"%1\"").arg(text), true};
         return CellCheck{QStringLiteral("expected a number, found \"%1\"").arg(text), true};
     }
-    const QStringList reasons = Reasons(*edited, column);
+    const QStringList reasons = Reasons(index.row(), *edited, column);
     if (reasons.isEmpty())
         return std::nullopt;
     return CellCheck{reasons.join(QStringLiteral("; ")), false};
@@ -470,7 +616,7 @@ bool MagnetTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount() ||
         !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const std::optional<Part> edited = Edited(At(index.row()), index.column(), value.toString());
+    const std::optional<Part> edited = Edited(index.row(), index.column(), value.toString());
     if (!edited)
         return false;
     PushSet(index.row(), *edited,
@@ -478,12 +624,15 @@ bool MagnetTableModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-void MagnetTableModel::SetLengthUnit(LengthUnit unit)
+void MagnetTableModel::SetLengthUnits(LengthUnit design, LengthUnit display)
 {
-    if (unit == m_length)
+    if (design == m_length && display == m_display)
         return;
-    m_length = unit;
+    m_length = design;
+    m_display = display;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void MagnetTableModel::SetDesignTemperature(double temperature)
@@ -503,11 +652,13 @@ QStringList MagnetTableModel::Problems() const
     for (int i = 0; i < rowCount(); ++i) {
         const Part& row = At(i);
         QStringList seen;  // a problem of two values (zero height) is named once, at the first
+        const bool iron = std::holds_alternative<IronPart>(row);
         for (int column = 0; column < ColumnCount; ++column)
-            for (const QString& reason : Reasons(row, column))
+            for (const QString& reason : Reasons(i, row, column))
                 if (!seen.contains(reason)) {
                     seen.append(reason);
-                    out.append(QStringLiteral("Row %1, %2: %3").arg(i + 1).arg(ColumnName(column), reason));
+                    const QString name = iron && IsLengthColumn(column) ? QStringLiteral("outline") : ColumnName(column);
+                    out.append(QStringLiteral("Row %1, %2: %3").arg(i + 1).arg(name, reason));
                 }
     }
     return out;

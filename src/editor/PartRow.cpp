@@ -1,5 +1,9 @@
 #include "editor/PartRow.h"
 
+#include "model/data/MagnetDocument.h"
+#include "model/data/TokenReader.h"
+#include "model/iron/BHCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -117,8 +121,27 @@ std::optional<Part> WithKind(const Part& part, RowKind kind)
 {
     if (KindOf(part) == kind)
         return part;
-    if (kind == RowKind::Iron || std::holds_alternative<IronPart>(part))
-        return std::nullopt;
+    if (kind == RowKind::Iron) {
+        const PartBox b = BoxOf(part);
+        IronPart iron;
+        iron.Name = std::visit([](const auto& p) { return p.Name; }, part);
+        iron.Outline = RectangleOutline(b.RInner, b.ROuter, b.ZBottom, b.ZTop);
+        iron.MuR = 1000;
+        return iron;
+    }
+    if (const auto* iron = std::get_if<IronPart>(&part)) {
+        // Through a coil, which has no material to carry over.
+        const PartBox b = BoxOf(part);
+        CoilPart c;
+        c.Name = iron->Name;
+        c.RInner = b.RInner;
+        c.ROuter = b.ROuter;
+        c.ZBottom = b.ZBottom;
+        c.ZTop = b.ZTop;
+        c.Turns = 100;
+        c.Current = 1;
+        return WithKind(c, kind);
+    }
     if (const auto* m = std::get_if<MagnetPart>(&part)) {
         if (kind == RowKind::Coil) {
             CoilPart c;
@@ -148,6 +171,74 @@ std::optional<Part> WithKind(const Part& part, RowKind kind)
     m.Material = "N42";
     m.Magnetisation = kind == RowKind::RadialMagnet ? Direction::PlusR : Direction::PlusZ;
     return m;
+}
+
+Outline RectangleOutline(double rInner, double rOuter, double zBottom, double zTop)
+{
+    return {{rInner, zBottom}, {rOuter, zBottom}, {rOuter, zTop}, {rInner, zTop}};
+}
+
+bool IsRectangle(const Outline& o)
+{
+    return o.size() == 4 && o == RectangleOutline(o[0][0], o[1][0], o[0][1], o[2][1]) && o[0][0] < o[1][0] &&
+           o[0][1] < o[2][1];
+}
+
+std::string IronMaterialText(const IronPart& iron)
+{
+    if (!iron.Material.empty())
+        return iron.Material;
+    if (!iron.BH.empty())
+        return kBHTableText;
+    return iron.MuR ? "\u03bcr " + RoundTripNumber(*iron.MuR) : std::string();
+}
+
+std::optional<IronPart> WithIronMaterial(IronPart iron, const std::string& text)
+{
+    if (text == IronMaterialText(iron))
+        return iron;
+    const std::vector<std::string> curves = BuiltInIronMaterials();
+    if (std::find(curves.begin(), curves.end(), text) != curves.end()) {
+        iron.Material = text;
+        iron.MuR.reset();
+        iron.BH.clear();
+        return iron;
+    }
+    if (text == kBHTableText) {
+        iron.Material.clear();
+        iron.MuR.reset();
+        if (iron.BH.empty())
+            iron.BH = {{100, 0.5}, {300, 1.2}, {1000, 1.45}, {10000, 1.8}};
+        return iron;
+    }
+    std::string number = text;
+    for (const std::string prefix : {"\u03bcr", "mu_r", "mur"})
+        if (number.rfind(prefix, 0) == 0) {
+            number = number.substr(prefix.size());
+            break;
+        }
+    const auto first = number.find_first_not_of(" =\t");
+    double v = 0;
+    if (first == std::string::npos || !ParseReal(number.substr(first), v))
+        return std::nullopt;
+    iron.MuR = v;
+    iron.Material.clear();
+    iron.BH.clear();
+    return iron;
+}
+
+IronPart NextIron(const std::vector<Part>& parts)
+{
+    double rOuter = 0, zTop = 0;
+    for (const Part& p : parts) {
+        const PartBox b = BoxOf(p);
+        rOuter = std::max(rOuter, b.ROuter);
+        zTop = &p == &parts.front() ? b.ZTop : std::max(zTop, b.ZTop);
+    }
+    IronPart iron;
+    iron.Outline = RectangleOutline(0, rOuter > 0 ? rOuter : 1, zTop, zTop + 1);
+    iron.MuR = 1000;
+    return iron;
 }
 
 Part NextPart(const Part* last)

@@ -5,6 +5,7 @@
 // round or into another kind.
 
 #include "model/data/Design.h"
+#include "model/data/IronOutline.h"
 
 #include <optional>
 #include <string>
@@ -39,8 +40,28 @@ MagnetPart WithMaterial(MagnetPart magnet, const std::string& name);
 MagnetPart WithRemanence(MagnetPart magnet, double br);
 // The part as another kind, keeping its name and section: an axial magnet turned radial keeps the
 // sense (+z to +r), a magnet made a coil gets 100 turns of 1 A, a coil made a magnet an N42
-// toward +z. Iron is neither made nor unmade here (its outline is no rectangle): nothing.
+// toward +z; a magnet or coil made iron is a rectangle of mu_r 1000, iron made another kind
+// takes the box around its outline.
 std::optional<Part> WithKind(const Part& part, RowKind kind);
+
+// Iron given as a rectangle: the outline the design reader makes of r = [inner, outer] and
+// z = [bottom, top], (inner, bottom) first and counter-clockwise, inner below outer and bottom
+// below top.
+Outline RectangleOutline(double rInner, double rOuter, double zBottom, double zTop);
+bool IsRectangle(const Outline& outline);
+
+// The iron's material as its cell shows it: "\u03bcr 1000", a B-H curve's name, or "B-H table".
+std::string IronMaterialText(const IronPart& iron);
+// The text that stands for a user's B-H table in the material cell.
+inline constexpr const char* kBHTableText = "B-H table";
+// The iron with the material typed: a built-in curve's name, "B-H table" (the iron's own table
+// kept, or a soft-iron starting table), or a relative permeability ("\u03bcr 500", "mu_r 500" or
+// "500"). Nothing for another text.
+std::optional<IronPart> WithIronMaterial(IronPart iron, const std::string& text);
+
+// The iron the Add Iron button appends: a plate of mu_r 1000 as wide as the parts, 1 thick, on top
+// of them (at z 0 to 1 in an empty design).
+IronPart NextIron(const std::vector<Part>& parts);
 
 // The row the Add button appends: stacked on top of `last` (same kind, radii, values and height)
 // so that the new part does not overlap it; an N42 cylinder magnetised toward +z, 1 high and 1 in

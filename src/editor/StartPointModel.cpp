@@ -1,7 +1,5 @@
 #include "editor/StartPointModel.h"
 
-#include "model/data/MagnetDocument.h"
-#include "model/data/TokenReader.h"
 
 StartPointModel::StartPointModel(QUndoStack& undo, QObject* parent) : RowListModel<StartPoint>(undo, parent) {}
 
@@ -13,7 +11,7 @@ QVariant StartPointModel::data(const QModelIndex& index, int role) const
         return {};
     const StartPoint& p = At(index.row());
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return QString::fromStdString(RoundTripNumber(index.column() == 0 ? p.R : p.Z));
+        return m_length.Show(index.column() == 0 ? p.R : p.Z);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -23,7 +21,7 @@ QVariant StartPointModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Vertical || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const std::string_view unit = Label(m_length);
+    const std::string_view unit = Label(m_length.Display);
     return QStringLiteral("%1 (%2)")
         .arg(section == 0 ? QLatin1Char('r') : QLatin1Char('z'))
         .arg(QString::fromLatin1(unit.data(), static_cast<int>(unit.size())));
@@ -38,20 +36,21 @@ bool StartPointModel::setData(const QModelIndex& index, const QVariant& value, i
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
         return false;
-    double v = 0;
-    if (!ParseReal(value.toString().trimmed().toStdString(), v))
-        return false;
     StartPoint p = At(index.row());
-    (index.column() == 0 ? p.R : p.Z) = v;
+    double& held = index.column() == 0 ? p.R : p.Z;
+    if (!m_length.Read(value.toString(), held, held))
+        return false;
     PushSet(index.row(), p,
             QStringLiteral("Edit %1 of start point %2").arg(index.column() == 0 ? 'r' : 'z').arg(index.row() + 1));
     return true;
 }
 
-void StartPointModel::SetLengthUnit(LengthUnit unit)
+void StartPointModel::SetLengthUnits(LengthUnit design, LengthUnit display)
 {
-    if (unit == m_length)
+    if (design == m_length.Design && display == m_length.Display)
         return;
-    m_length = unit;
+    m_length = {design, display};
     emit headerDataChanged(Qt::Horizontal, 0, 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 1));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The line-data table of the editor: the field-line start points (r, z) of the file's optional
-// line-data section, in file order.
+// line-data section, in file order, shown and typed in the display unit.
 
+#include "editor/DisplayLength.h"
 #include "editor/RowListModel.h"
 #include "model/data/Units.h"
 
@@ -21,8 +22,8 @@ public:
     // A number as typed; an undoable edit. False, and no change, for text that is not a number.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    void SetLengthUnit(LengthUnit unit);
+    void SetLengthUnits(LengthUnit design, LengthUnit display);
 
 private:
-    LengthUnit m_length = LengthUnit::Centimetre;
+    DisplayLength m_length;
 };

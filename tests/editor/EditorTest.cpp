@@ -6,6 +6,7 @@
 #include "drawing/MagnetPreview.h"
 #include "editor/MagnetEditor.h"
 #include "editor/PartRow.h"
+#include "editor/PreviewCanvas.h"
 #include "model/data/DesignFile.h"
 #include "model/data/MagnetDocument.h"
 #include "model/field/FieldEvaluator.h"
@@ -27,6 +28,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -511,14 +513,15 @@ private slots:
         QCOMPARE(Label("FileName")->text(), QStringLiteral("PotMagnet.toml (design file, lengths in mm)"));
         QCOMPARE(Kinds(), QStringLiteral("axial magnet, iron, iron"));
         QCOMPARE(Table().headerData(C::OuterRadius, Qt::Horizontal).toString(), QStringLiteral("Outer radius\n(mm)"));
-        // Iron: its outline's box and material shown, nothing but its name editable.
+        // Iron given as an outline: its box shown, read-only; its kind, name and material editable.
         QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("15"));
         QCOMPARE(Cell(1, C::ZFrom), QStringLiteral("-3"));
         QCOMPARE(Cell(1, C::MaterialColumn), QStringLiteral("steel-1010"));
         QCOMPARE(Cell(2, C::MaterialColumn), QStringLiteral("\u03bcr 1000"));
         QVERIFY(Table().index(1, C::ZTo).data(Qt::ToolTipRole).toString().contains("outline of 6 points"));
         for (int c = 0; c < C::ColumnCount; ++c)
-            QCOMPARE(bool(Table().flags(Table().index(1, c)) & Qt::ItemIsEditable), c == C::Name);
+            QCOMPARE(bool(Table().flags(Table().index(1, c)) & Qt::ItemIsEditable),
+                     c == C::KindColumn || c == C::Name || c == C::MaterialColumn);
         QVERIFY(!Type(1, C::OuterRadius, "20"));
         QVERIFY(Type(2, C::Name, "pole plate"));
         QVERIFY(Type(0, C::Temperature, "60"));
@@ -623,7 +626,7 @@ private slots:
             for (int c : {C::Turns, C::Current})
                 QCOMPARE(bool(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable), coil);
         }
-        const auto refused = Table().CheckText(Table().index(0, C::KindColumn), QStringLiteral("iron"));
+        const auto refused = Table().CheckText(Table().index(0, C::KindColumn), QStringLiteral("steel"));
         QVERIFY(refused && refused->Refused);
         // Back through every step, to where it began.
         for (std::size_t k = 0; k < std::size(steps); ++k)
@@ -766,6 +769,178 @@ private slots:
         QVERIFY(Label("Status")->isVisible());
         QCOMPARE(Label("Status")->text(), QStringLiteral("A magnet data file holds no unit: choose cm under Units for "
                                                          "the computing pages to read these lengths in cm"));
+    }
+
+    void ironIsAddedEditedPointByPointUndoneAndSavedExactly()
+    {
+        QVERIFY(m_editor->Open(Path("PotMagnet.toml")));
+        const Design opened = m_editor->Document();
+        Button("AddIron")->click();
+        // A plate on top of the parts, as wide as they are: a rectangle whose sides are cells.
+        QCOMPARE(Kinds(), QStringLiteral("axial magnet, iron, iron, iron"));
+        QCOMPARE(Cell(3, C::ZFrom), QStringLiteral("8"));
+        QCOMPARE(Cell(3, C::OuterRadius), QStringLiteral("15"));
+        QCOMPARE(Cell(3, C::MaterialColumn), QStringLiteral("\u03bcr 1000"));
+        QVERIFY(m_editor->Magnets().Problems().isEmpty());
+        QVERIFY(m_editor->findChild<QGroupBox*>(QStringLiteral("IronPart"))->isVisible());
+        QVERIFY(Type(3, C::OuterRadius, "20"));
+        QVERIFY(Type(3, C::Name, "top"));
+
+        // A point added halfway along the outer side and moved out: an outline, no longer a
+        // rectangle, so its box is shown and not typed.
+        IronPointModel& outline = m_editor->IronOutline();
+        QCOMPARE(outline.rowCount(), 4);
+        outline.Insert(1);
+        QCOMPARE(outline.index(2, 1).data().toString(), QStringLiteral("8.5"));
+        QVERIFY(outline.setData(outline.index(2, 0), "22"));
+        QCOMPARE(Cell(3, C::OuterRadius), QStringLiteral("22"));
+        QVERIFY(!(Table().flags(Table().index(3, C::OuterRadius)) & Qt::ItemIsEditable));
+        QVERIFY(Button("MakeRectangle")->isEnabled());
+        outline.Move(3, 2);
+        outline.Move(2, 3);
+        const Outline drawn{{0, 8}, {20, 8}, {22, 8.5}, {20, 9}, {0, 9}};
+        QCOMPARE(std::get<IronPart>(Table().At(3)).Outline, drawn);
+        // The drawing follows the points.
+        auto* preview = static_cast<PreviewCanvas*>(m_editor->findChild<QWidget*>(QStringLiteral("Preview")));
+        QCOMPARE(preview->Inputs().Magnets[3].Outline, drawn);
+
+        // Its own B-H table, edited as a list.
+        QVERIFY(Type(3, C::MaterialColumn, "B-H table"));
+        IronPointModel& bh = m_editor->IronBH();
+        QVERIFY(bh.Editable());
+        const int points = bh.rowCount();
+        bh.Insert(-1);
+        QCOMPARE(bh.rowCount(), points + 1);
+        QVERIFY(bh.setData(bh.index(points, 1), "2.1"));
+        QVERIFY(m_editor->Magnets().Problems().isEmpty());
+
+        // Saved, the reader gives back the same design, to the last digit.
+        QVERIFY(m_editor->Save());
+        const Design saved = m_editor->Document();
+        QVERIFY(ReadDesignFile(Path("PotMagnet.toml").toStdString()) == saved);
+
+        // Every step undoes, and redoes, in order.
+        const int steps = m_editor->UndoStack().count();
+        while (m_editor->UndoStack().canUndo())
+            m_editor->UndoStack().undo();
+        QVERIFY(m_editor->Document() == opened);
+        while (m_editor->UndoStack().canRedo())
+            m_editor->UndoStack().redo();
+        QVERIFY(m_editor->Document() == saved);
+        QCOMPARE(m_editor->UndoStack().count(), steps);
+
+        // Back to a rectangle, and a built-in curve in place of the table.
+        m_editor->MagnetView()->setCurrentIndex(Table().index(3, C::Name));
+        Button("MakeRectangle")->click();
+        QCOMPARE(std::get<IronPart>(Table().At(3)).Outline, RectangleOutline(0, 22, 8, 9));
+        QVERIFY(Table().flags(Table().index(3, C::OuterRadius)) & Qt::ItemIsEditable);
+        QVERIFY(Type(3, C::MaterialColumn, "steel-1010"));
+        QVERIFY(!bh.Editable());
+        QVERIFY(std::get<IronPart>(Table().At(3)).BH.empty());
+    }
+
+    void aBadIronPartIsMarkedWithTheDesignsOwnMessage()
+    {
+        QVERIFY(m_editor->Open(Path("PotMagnet.toml")));
+        m_editor->MagnetView()->setCurrentIndex(Table().index(2, C::Name));  // the pole: r 0 to 10, z 6 to 8
+        IronPointModel& outline = m_editor->IronOutline();
+        IronPointModel& bh = m_editor->IronBH();
+        const struct {
+            const char* what;
+            std::function<void()> edit;
+            const char* problem;
+        } cases[] = {
+            {"two points", [&] { outline.Remove(0); outline.Remove(0); },
+             "Row 3, outline: iron \"pole\": the outline has 2 points; it needs at least three"},
+            {"crossing", [&] { outline.Move(1, 2); },
+             "Row 3, outline: iron \"pole\": point 3 (10, 6): the edge from it crosses the edge from point 1; "
+             "the outline must not cross itself"},
+            {"r < 0", [&] { QVERIFY(outline.setData(outline.index(0, 0), "-1")); },
+             "Row 3, outline: iron \"pole\": point 1 (-1, 6) lies at r < 0"},
+            {"on the magnet", [&] { QVERIFY(Type(2, C::ZFrom, "5")); },
+             "Row 3, outline: iron \"pole\" overlaps magnet \"disc\""},
+            {"on the cup", [&] { QVERIFY(Type(2, C::OuterRadius, "13")); },
+             "Row 2, outline: iron \"pole\" overlaps iron \"cup\"|Row 3, outline: iron \"pole\" overlaps iron \"cup\""},
+            {"mu_r below 1", [&] { QVERIFY(Type(2, C::MaterialColumn, "0.5")); },
+             "Row 3, material: iron \"pole\": mu_r must be a number >= 1"},
+            {"B-H falling", [&] {
+                 QVERIFY(Type(2, C::MaterialColumn, "B-H table"));
+                 QVERIFY(bh.setData(bh.index(1, 1), "0.4"));
+             },
+             "Row 3, material: iron \"pole\": bh point 2 (300, 0.4): H and B must both increase from the point before"},
+        };
+        const QByteArray file = ReadAll(Path("PotMagnet.toml"));
+        for (const auto& c : cases) {
+            const int before = m_editor->UndoStack().index();
+            c.edit();
+            QCOMPARE(m_editor->Magnets().Problems().join(QLatin1Char('|')), QString::fromUtf8(c.problem));
+            QVERIFY2(Label("Problems")->text().contains(QString::fromUtf8(c.problem).section(QLatin1Char('|'), 0, 0)), c.what);
+            m_platform->messages.clear();
+            QVERIFY2(!m_editor->Save(), c.what);
+            QCOMPARE(m_platform->messages.size(), 1);
+            QCOMPARE(ReadAll(Path("PotMagnet.toml")), file);
+            m_editor->UndoStack().setIndex(before);
+            QVERIFY(m_editor->Magnets().Problems().isEmpty());
+        }
+        // A rectangle keeps its sides in order: a top at or below its bottom is refused where typed.
+        const auto flat = Table().CheckText(Table().index(2, C::ZTo), QStringLiteral("6"));
+        QVERIFY(flat && flat->Refused);
+        QCOMPARE(flat->Reason, QStringLiteral("iron \"pole\": point 2 (10, 6) repeats the next point"));
+        const auto turned = Table().CheckText(Table().index(2, C::InnerRadius), QStringLiteral("12"));
+        QVERIFY(turned && turned->Refused && turned->Reason.startsWith("the inner radius is above the outer radius"));
+        QVERIFY(!Type(2, C::ZTo, "6"));
+        const auto unknown = Table().CheckText(Table().index(2, C::MaterialColumn), QStringLiteral("butter"));
+        QVERIFY(unknown && unknown->Refused && unknown->Reason.contains("steel-1010"));
+    }
+
+    void aDesignShownInAnotherUnitConvertsEveryLengthAndKeepsItsOwn()
+    {
+        WriteText("Cm.toml", "unit = \"cm\"\n"
+                             "[[magnet]]\nname = \"disc\"\nr = [0, 0.3]\nz = [0, 0.6]\nmaterial = \"N42\"\nmagnetisation = \"+z\"\n"
+                             "[[coil]]\nr = [2, 2.5]\nz = [0, 1]\nturns = 10\ncurrent = 1\n"
+                             "[[iron]]\nname = \"cup\"\noutline = [[0, -1], [1.5, -1], [1.5, 0.7], [1.2, 0.7], [1.2, -0.1], [0, -0.1]]\nmu_r = 500\n"
+                             "[lines]\nr = [0.55]\nz = [1.2]\n");
+        QVERIFY(m_editor->Open(Path("Cm.toml")));
+        const Design before = ReadDesignFile(Path("Cm.toml").toStdString());
+        m_editor->SetUnits({LengthUnit::Millimetre, FieldUnit::Tesla});
+        QCOMPARE(m_editor->DesignUnit(), LengthUnit::Centimetre);
+        QCOMPARE(Label("DesignUnit")->text(), QStringLiteral("Lengths in cm, shown in mm"));
+        QCOMPARE(Table().headerData(C::OuterRadius, Qt::Horizontal).toString(), QStringLiteral("Outer radius\n(mm)"));
+        // Every length ten times, in every table and the drawing.
+        QCOMPARE(Cell(0, C::OuterRadius), QStringLiteral("3"));
+        QCOMPARE(Cell(0, C::ZTo), QStringLiteral("6"));
+        QCOMPARE(Cell(1, C::OuterRadius), QStringLiteral("25"));
+        QCOMPARE(Cell(2, C::ZTo), QStringLiteral("7"));
+        QCOMPARE(m_editor->Points().index(0, 0).data().toString(), QStringLiteral("5.5"));
+        m_editor->MagnetView()->setCurrentIndex(Table().index(2, C::Name));
+        IronPointModel& outline = m_editor->IronOutline();
+        QCOMPARE(outline.headerData(0, Qt::Horizontal).toString(), QStringLiteral("r (mm)"));
+        QCOMPARE(outline.index(4, 1).data().toString(), QStringLiteral("-1"));
+        auto* preview = static_cast<PreviewCanvas*>(m_editor->findChild<QWidget*>(QStringLiteral("Preview")));
+        QCOMPARE(preview->Inputs().LengthUnit, std::string("mm"));
+        QCOMPARE(preview->Inputs().Magnets[1].Rmax, 25.0);
+
+        // Saving now leaves the file's numbers as they were.
+        QVERIFY2(m_editor->Save(), qPrintable(m_platform->messages.value(0).text));
+        QVERIFY(ReadDesignFile(Path("Cm.toml").toStdString()) == before);
+
+        // Retyping what a cell shows changes nothing; a typed millimetre lands in centimetres,
+        // divided by ten.
+        const int steps = m_editor->UndoStack().count();
+        QVERIFY(Type(0, C::OuterRadius, "3"));
+        QVERIFY(outline.setData(outline.index(4, 1), "-1"));
+        QCOMPARE(m_editor->UndoStack().count(), steps);
+        QVERIFY(Type(0, C::OuterRadius, "4.5"));
+        QVERIFY(outline.setData(outline.index(2, 0), "17"));
+        QVERIFY(m_editor->Points().setData(m_editor->Points().index(0, 1), "13"));
+        QVERIFY(m_editor->Save());
+        const Design saved = ReadDesignFile(Path("Cm.toml").toStdString());
+        QCOMPARE(saved.Unit, LengthUnit::Centimetre);
+        QCOMPARE(std::get<MagnetPart>(saved.Parts[0]).ROuter, 4.5 / 10);
+        QCOMPARE(std::get<MagnetPart>(saved.Parts[0]).ROuter, 0.45);
+        QCOMPARE(std::get<IronPart>(saved.Parts[2]).Outline[2], (std::array<double, 2>{1.7, 0.7}));
+        QCOMPARE((*saved.Lines)[0], (std::array<double, 2>{0.55, 1.3}));
+        QCOMPARE(std::get<CoilPart>(saved.Parts[1]), std::get<CoilPart>(before.Parts[1]));
     }
 
     void thePreviewDrawsEachKind()

@@ -3,7 +3,6 @@
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 
-#include <numeric>
 
 MagnetDocument MagnetDocumentOfDesign(const Design& design, const std::string& where)
 {
@@ -45,41 +44,9 @@ Design DesignOfMagnetDocument(const MagnetDocument& document, LengthUnit unit)
     return design;
 }
 
-namespace {
-
-// Micrometres in one unit: whole numbers, so that the scale between two units is a fraction
-// of small whole numbers.
-long long Micrometres(LengthUnit unit)
-{
-    switch (unit) {
-    case LengthUnit::Millimetre:
-        return 1000;
-    case LengthUnit::Centimetre:
-        return 10000;
-    case LengthUnit::Metre:
-        return 1000000;
-    case LengthUnit::Inch:
-        return 25400;
-    }
-    return 10000;
-}
-
-}  // namespace
-
 Design DesignInUnit(const Design& design, LengthUnit unit)
 {
-    const long long from = Micrometres(design.Unit), to = Micrometres(unit);
-    const long long g = std::gcd(from, to);
-    const double num = static_cast<double>(from / g), den = static_cast<double>(to / g);
-    // One rounding where the scale is a whole number or its inverse (cm to mm, mm to m).
-    const auto scale = [num, den](double& v) {
-        if (den == 1)
-            v *= num;
-        else if (num == 1)
-            v /= den;
-        else
-            v = v * num / den;
-    };
+    const auto scale = [&](double& v) { v = ConvertLength(v, design.Unit, unit); };
     Design out = design;
     out.Unit = unit;
     for (Part& part : out.Parts)

@@ -1,5 +1,7 @@
 #include "model/data/Units.h"
 
+#include <numeric>
+
 namespace {
 
 // Gauss in one of each field unit; 1 T = 10^4 G.
@@ -90,4 +92,38 @@ double MetresPer(LengthUnit unit)
 FieldSample FromGauss(const FieldSample& gauss, FieldUnit unit)
 {
     return {FromGauss(gauss.Br, unit), FromGauss(gauss.Bz, unit), FromGauss(gauss.Bmag, unit)};
+}
+
+namespace {
+
+// Micrometres in one unit: whole numbers, so that the scale between two units is a fraction
+// of small whole numbers.
+long long Micrometres(LengthUnit unit)
+{
+    switch (unit) {
+    case LengthUnit::Millimetre:
+        return 1000;
+    case LengthUnit::Centimetre:
+        return 10000;
+    case LengthUnit::Metre:
+        return 1000000;
+    case LengthUnit::Inch:
+        return 25400;
+    }
+    return 10000;
+}
+
+}  // namespace
+
+double ConvertLength(double value, LengthUnit from, LengthUnit to)
+{
+    const long long a = Micrometres(from), b = Micrometres(to);
+    const long long g = std::gcd(a, b);
+    const double num = static_cast<double>(a / g), den = static_cast<double>(b / g);
+    // One rounding where the scale is a whole number or its inverse (cm to mm, mm to m).
+    if (den == 1)
+        return value * num;
+    if (num == 1)
+        return value / den;
+    return value * num / den;
 }

@@ -39,5 +39,9 @@ double ToGauss(double value, FieldUnit unit);
 // Every component of a field sample in gauss expressed in `unit`.
 FieldSample FromGauss(const FieldSample& gauss, FieldUnit unit);
 
+// A length in `from` expressed in `to`: one exact multiplication or division where the scale is
+// a whole number or its inverse (cm to mm is times ten, mm to cm divided by ten).
+double ConvertLength(double value, LengthUnit from, LengthUnit to);
+
 // The length of one `unit` in metres: the scale of a size where it matters (forces).
 double MetresPer(LengthUnit unit);
