@@ -79,8 +79,8 @@ current = 2   # amperes
 
 [[iron]]
 name = "cup"
-# the cup's outer radius
-outline = [[0, -3], [20, -3], [20, -1], [0, -1]]
+r = [0, 20]  # the cup's outer radius
+z = [-3, -1]
 bh = [[0, 0], [100, 1], [1000, 1.5]] # origin
 
 # checked on the bench

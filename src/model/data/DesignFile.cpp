@@ -365,7 +365,15 @@ void WritePart(std::string& out, const IronPart& iron)
     out += "\n[[iron]]\n";
     if (!iron.Name.empty())
         out += "name = " + TomlString(iron.Name) + "\n";
-    out += "outline = " + TomlPoints(iron.Outline) + "\n";
+    // A rectangle as r and z are read into an outline goes back as r and z, as it was written.
+    const auto& o = iron.Outline;
+    if (o.size() == 4 && o[1][1] == o[0][1] && o[2][0] == o[1][0] && o[3][0] == o[0][0] && o[3][1] == o[2][1] &&
+        o[0][0] < o[1][0] && o[0][1] < o[2][1]) {
+        out += "r = " + TomlPair(o[0][0], o[1][0]) + "\n";
+        out += "z = " + TomlPair(o[0][1], o[2][1]) + "\n";
+    } else {
+        out += "outline = " + TomlPoints(o) + "\n";
+    }
     if (iron.MuR)
         out += "mu_r = " + TomlNumber(*iron.MuR) + "\n";
     if (!iron.Material.empty())
