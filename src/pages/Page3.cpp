@@ -1,10 +1,12 @@
 #include "pages/Page3.h"
 
 #include "drawing/PageLayout.h"
+#include "gui/FileUnitLabel.h"
 #include "gui/Platform.h"
 #include "runs/RunState.h"
 #include "runs/PlotFromRun.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,9 +23,16 @@ CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
     for (QPushButton* b : {m_BLinesButton, m_BVectorButton})
         b->setAutoDefault(false);
 
+    m_File = new QLabel(this);
+    m_File->setObjectName(QStringLiteral("PlotFile"));
+    m_File->setWordWrap(true);
+    // As wide as the buttons: the pictures keep their places.
+    m_File->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
     auto* column = new QVBoxLayout;
     column->addWidget(m_BLinesButton);
     column->addWidget(m_BVectorButton);
+    column->addWidget(m_File);
     column->addStretch(1);
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(10, 10, 10, 10);
@@ -33,6 +42,27 @@ CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
 
     connect(m_BLinesButton, &QPushButton::clicked, this, &CPage3::OnBLines);
     connect(m_BVectorButton, &QPushButton::clicked, this, &CPage3::OnBVector);
+}
+
+void CPage3::SetLengthUnit(LengthUnit unit)
+{
+    m_dataUnit = unit;
+    ShowFile();
+}
+
+QString CPage3::FileText() const { return m_File->text(); }
+
+void CPage3::ShowFile()
+{
+    const RunState& s = State();
+    const QString name = QString::fromStdString(s.MagFileName);
+    m_File->setText(s.FieldDone || s.LinesDone ? DescribeMagnetFile(name, name, m_dataUnit) : QString());
+}
+
+void CPage3::showEvent(QShowEvent* event)
+{
+    CPropertyPage::showEvent(event);
+    ShowFile();
 }
 
 void CPage3::EnableStarting(bool enable)

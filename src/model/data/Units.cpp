@@ -87,6 +87,28 @@ double MetresPer(LengthUnit unit)
     return 1e-2;
 }
 
+namespace {
+
+// Each unit in micrometres, exact integers, so that one division gives the ratio rounded once.
+double Micrometres(LengthUnit unit)
+{
+    switch (unit) {
+    case LengthUnit::Millimetre:
+        return 1e3;
+    case LengthUnit::Centimetre:
+        return 1e4;
+    case LengthUnit::Metre:
+        return 1e6;
+    case LengthUnit::Inch:
+        return 25400;
+    }
+    return 1e4;
+}
+
+}  // namespace
+
+double LengthScale(LengthUnit from, LengthUnit to) { return Micrometres(from) / Micrometres(to); }
+
 FieldSample FromGauss(const FieldSample& gauss, FieldUnit unit)
 {
     return {FromGauss(gauss.Br, unit), FromGauss(gauss.Bz, unit), FromGauss(gauss.Bmag, unit)};
