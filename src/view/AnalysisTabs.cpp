@@ -55,6 +55,11 @@ QCustomPlot* MakePlot(QWidget* parent, const char* name)
     return plot;
 }
 
+// The moving list's items keep their text's parts: what the part is, and its extent in the
+// file's lengths (z from, z to, r from, r to).
+constexpr int kPrefixRole = Qt::UserRole + 1;
+constexpr int kExtentRole = Qt::UserRole + 2;
+
 LengthUnit ForceUnitAt(int index)
 {
     return kLengthUnits[std::clamp(index, 0, static_cast<int>(std::size(kLengthUnits)) - 1)];
@@ -264,6 +269,7 @@ void CAnalysisTabs::SetUnits(const Units& units)
     } else {
         m_unit->setCurrentIndex(index);
     }
+    ShowMovingLabels();
     if (m_segment)
         for (int k = 0; k < 4; ++k)
             m_lineEnds[k]->setText(QString::number((*m_segment)[static_cast<std::size_t>(k)] * LengthFactor(), 'g', 10));
@@ -337,15 +343,10 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
         } else {
             continue;  // iron stays where it is
         }
-        auto* item = new QListWidgetItem(QStringLiteral("%1 %2%3: z %4..%5, r %6..%7")
-                                             .arg(kind)
-                                             .arg(i + 1)
-                                             .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
-                                             .arg(z0)
-                                             .arg(z1)
-                                             .arg(r0)
-                                             .arg(r1),
-                                         m_moving);
+        auto* item = new QListWidgetItem(m_moving);
+        item->setData(kPrefixRole, QStringLiteral("%1 %2%3").arg(kind).arg(i + 1).arg(
+                                       name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));
+        item->setData(kExtentRole, QVariantList{z0, z1, r0, r1});
         item->setData(Qt::UserRole, static_cast<int>(i));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -355,6 +356,7 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
     m_design = design;
     m_magnet = AxialCoils(design);
     m_field = std::move(field);
+    ShowMovingLabels();
     ClearPlots();
 }
 
@@ -373,15 +375,34 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     m_moving->clear();
     for (std::size_t i = 0; i < magnet.Coils.size(); ++i) {
         const Coil& c = magnet.Coils[i];
-        auto* item = new QListWidgetItem(
-            QStringLiteral("Coil %1: z %2..%3, r %4..%5").arg(i + 1).arg(c.Zmin).arg(c.Zmax).arg(c.Rmin).arg(c.Rmax),
-            m_moving);
+        auto* item = new QListWidgetItem(m_moving);
+        item->setData(kPrefixRole, QStringLiteral("Coil %1").arg(i + 1));
+        item->setData(kExtentRole, QVariantList{c.Zmin, c.Zmax, c.Rmin, c.Rmax});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(keep && ticked[i] ? Qt::Checked : Qt::Unchecked);
     }
     m_magnet = magnet;
     m_field = std::move(field);
+    ShowMovingLabels();
     ClearPlots();
+}
+
+void CAnalysisTabs::ShowMovingLabels()
+{
+    const double f = LengthFactor();
+    const QSignalBlocker quiet(m_moving);  // a new text is not a new choice
+    for (int i = 0; i < m_moving->count(); ++i) {
+        QListWidgetItem* item = m_moving->item(i);
+        const QVariantList e = item->data(kExtentRole).toList();
+        if (e.size() != 4)
+            continue;
+        item->setText(QStringLiteral("%1: z %2..%3, r %4..%5")
+                          .arg(item->data(kPrefixRole).toString())
+                          .arg(e[0].toDouble() * f)
+                          .arg(e[1].toDouble() * f)
+                          .arg(e[2].toDouble() * f)
+                          .arg(e[3].toDouble() * f));
+    }
 }
 
 void CAnalysisTabs::ClearPlots()

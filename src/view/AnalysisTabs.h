@@ -94,6 +94,8 @@ private:
     // Compute for a design of several kinds.
     void ComputePartsForce();
     void ClearPlots();
+    // The moving parts' extents in the display unit.
+    void ShowMovingLabels();
     // Forgets the force curve: its inputs are no longer those shown.
     void ClearForce();
     void ShowForceMessage(const QString& text);

@@ -187,10 +187,11 @@ void CFieldViewPage::MakeControls()
 
 void CFieldViewPage::LayOut()
 {
+    // The file on a row of its own: its name with its kind and unit is long.
+    auto* file = new QHBoxLayout;
+    file->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
+    file->addWidget(m_fileLabel, 1);
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
-    controls->addWidget(m_fileLabel, 1);
-    controls->addSpacing(12);
     controls->addWidget(new QLabel(QStringLiteral("Show"), this));
     controls->addWidget(m_quantityBox);
     controls->addWidget(m_logBox);
@@ -199,6 +200,7 @@ void CFieldViewPage::LayOut()
     controls->addWidget(m_solverBox);
     controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
     controls->addWidget(m_fluxLines);
+    controls->addStretch(1);
     controls->addWidget(m_fitButton);
     controls->addWidget(m_lineTool);
 
@@ -237,6 +239,7 @@ void CFieldViewPage::LayOut()
     split->setStretchFactor(1, 1);
     split->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(file);
     layout->addLayout(controls);
     layout->addLayout(more);
     layout->addWidget(m_message);
@@ -478,6 +481,7 @@ double CFieldViewPage::LengthFactor() const { return LengthScale(FileLength(), m
 void CFieldViewPage::ShowLengthUnits()
 {
     m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
+    m_fileLabel->setToolTip(m_fileLabel->text());
     m_plot->SetLengthScale(LengthFactor());
 }
 

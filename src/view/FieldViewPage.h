@@ -5,7 +5,9 @@
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
 // work; the equal-flux lines follow. The "Line" tool draws a segment whose field the Line tab
 // plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing
-// pages; it is read again when it changes on disk or when another page's Run has read it.
+// pages; it is read again when it changes on disk or when another page's Run has read it. The
+// plot's points are the file's lengths; what is shown or typed is in the display unit, converted
+// here and in the tabs.
 
 #include "analysis/MapValues.h"
 #include "model/field/FieldEvaluator.h"

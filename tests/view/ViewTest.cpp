@@ -757,7 +757,9 @@ private slots:
         auto* unit = tabs.findChild<QComboBox*>("ForceUnit");
         QVERIFY(!unit->isEnabled());
         QCOMPARE(unit->currentText(), QStringLiteral("mm"));
-        tabs.findChild<QListWidget*>("MovingCoils")->item(0)->setCheckState(Qt::Checked);
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->item(1)->text(), QStringLiteral("Coil 2: z -50..50, r 50..100"));
+        moving->item(0)->setCheckState(Qt::Checked);
         tabs.ComputeForce();
         QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
         QCOMPARE(tabs.ForceMessage(), QString());
