@@ -405,6 +405,7 @@ void CFieldViewPage::ClearField()
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
+    m_analysis->SetFileUnit(std::nullopt);
     m_analysis->SetMagnet({}, nullptr);
     m_analysis->Probes().SetField(nullptr);
     m_plot->SetLevelLines({});
