@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
@@ -26,10 +27,14 @@ CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
     m_File = new QLabel(this);
     m_File->setObjectName(QStringLiteral("PlotFile"));
     m_File->setWordWrap(true);
-    // As wide as the buttons: the pictures keep their places.
-    m_File->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A width of its own, whatever the name: the pictures keep one place.
+    m_File->setFixedWidth(m_File->fontMetrics().horizontalAdvance(QStringLiteral("(magnet data file,")) + 4);
 
     auto* column = new QVBoxLayout;
+    // The buttons as wide as each other, not as the file's label.
+    const int buttons = std::max(m_BLinesButton->sizeHint().width(), m_BVectorButton->sizeHint().width());
+    m_BLinesButton->setFixedWidth(buttons);
+    m_BVectorButton->setFixedWidth(buttons);
     column->addWidget(m_BLinesButton);
     column->addWidget(m_BVectorButton);
     column->addWidget(m_File);
@@ -50,13 +55,20 @@ void CPage3::SetLengthUnit(LengthUnit unit)
     ShowFile();
 }
 
-QString CPage3::FileText() const { return m_File->text(); }
+QString CPage3::FileText() const { return m_File->toolTip(); }
 
 void CPage3::ShowFile()
 {
     const RunState& s = State();
     const QString name = QString::fromStdString(s.MagFileName);
-    m_File->setText(s.FieldDone || s.LinesDone ? DescribeMagnetFile(name, name, m_dataUnit) : QString());
+    const bool shown = s.FieldDone || s.LinesDone;
+    const QString text = shown ? DescribeMagnetFile(name, name, m_dataUnit) : QString();
+    m_File->setToolTip(text);
+    // The name on a line of its own, shortened to the width when it is longer; then what it is.
+    const QString what = text.mid(name.size()).trimmed();
+    m_File->setText(shown ? m_File->fontMetrics().elidedText(name, Qt::ElideMiddle, m_File->width() - 4) +
+                                QLatin1Char('\n') + what
+                          : QString());
 }
 
 void CPage3::showEvent(QShowEvent* event)

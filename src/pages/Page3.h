@@ -21,6 +21,7 @@ public:
     void EnableStarting(bool enable);
     // The unit a magnet data file's lengths are read in, named with the file the plots come from.
     void SetLengthUnit(LengthUnit unit);
+    // That file's name, kind and unit on one line (the page shows them on two).
     QString FileText() const;
 
 signals:
