@@ -18,7 +18,7 @@ std::string ForceCsv(const std::vector<double>& offsets, const std::vector<doubl
     return text;
 }
 
-std::string GridCsv(const FieldGrid& grid, FieldUnit unit)
+std::string GridCsv(const FieldGrid& grid, FieldUnit unit, double lengthScale)
 {
     const GridBox& b = grid.Box;
     std::string text = "r,z,Br,Bz,B\n";
@@ -27,7 +27,7 @@ std::string GridCsv(const FieldGrid& grid, FieldUnit unit)
         for (int i = 0; i < b.Cols; ++i) {
             const FieldSample& f = grid.At(i, j);
             const FieldSample g = FromGauss(f, unit);
-            AppendCsvRow(text, {b.R(i), b.Z(j), g.Br, g.Bz, g.Bmag});
+            AppendCsvRow(text, {b.R(i) * lengthScale, b.Z(j) * lengthScale, g.Br, g.Bz, g.Bmag});
         }
     return text;
 }

@@ -18,8 +18,8 @@ std::string LineCsv(const std::vector<LineSample>& samples);
 std::string ForceCsv(const std::vector<double>& offsets, const std::vector<double>& fz);
 
 // "r,z,Br,Bz,B" and a row per grid point, row by row from the first (z) and along each row (r),
-// the field in `unit`.
-std::string GridCsv(const FieldGrid& grid, FieldUnit unit);
+// the field in `unit`, r and z times `lengthScale` (the window's display unit).
+std::string GridCsv(const FieldGrid& grid, FieldUnit unit, double lengthScale = 1.0);
 
 // A probed point: where, the field there and the flux function psi, in gauss.
 struct ProbePoint {

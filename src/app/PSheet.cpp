@@ -94,6 +94,11 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     });
     connect(this, &CPSheet::unitsChanged, &m_editor, &MagnetEditor::SetUnits);
     connect(this, &CPSheet::unitsChanged, &m_view, &CFieldViewPage::SetUnits);
+    connect(this, &CPSheet::unitsChanged, this, [this](const Units& units) {
+        m_page1.SetLengthUnit(units.Length);
+        m_page2.SetLengthUnit(units.Length);
+        m_page3.SetLengthUnit(units.Length);
+    });
     SetUnits(LoadUnits(QSettings()));
     adjustSize();
 

@@ -1,7 +1,7 @@
 #pragma once
-// The user's units, kept between runs of the program in its settings: the length unit (a label
-// on lengths; the scale of forces) and the field unit. Missing or unknown entries give the
-// defaults, centimetres and gauss.
+// The user's units, kept between runs of the program in its settings: the display length unit
+// (a design's lengths are shown in it; a magnet data file is read in it) and the field unit.
+// Missing or unknown entries give the defaults, centimetres and gauss.
 
 #include "model/data/Units.h"
 

@@ -1,13 +1,16 @@
 #include "pages/Page3.h"
 
 #include "drawing/PageLayout.h"
+#include "gui/FileUnitLabel.h"
 #include "gui/Platform.h"
 #include "runs/RunState.h"
 #include "runs/PlotFromRun.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
@@ -21,9 +24,20 @@ CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
     for (QPushButton* b : {m_BLinesButton, m_BVectorButton})
         b->setAutoDefault(false);
 
+    m_File = new QLabel(this);
+    m_File->setObjectName(QStringLiteral("PlotFile"));
+    m_File->setWordWrap(true);
+    // A width of its own, whatever the name: the pictures keep one place.
+    m_File->setFixedWidth(m_File->fontMetrics().horizontalAdvance(QStringLiteral("(magnet data file,")) + 4);
+
     auto* column = new QVBoxLayout;
+    // The buttons as wide as each other, not as the file's label.
+    const int buttons = std::max(m_BLinesButton->sizeHint().width(), m_BVectorButton->sizeHint().width());
+    m_BLinesButton->setFixedWidth(buttons);
+    m_BVectorButton->setFixedWidth(buttons);
     column->addWidget(m_BLinesButton);
     column->addWidget(m_BVectorButton);
+    column->addWidget(m_File);
     column->addStretch(1);
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(10, 10, 10, 10);
@@ -33,6 +47,34 @@ CPage3::CPage3(RunState& state, Platform& platform, QWidget* parent)
 
     connect(m_BLinesButton, &QPushButton::clicked, this, &CPage3::OnBLines);
     connect(m_BVectorButton, &QPushButton::clicked, this, &CPage3::OnBVector);
+}
+
+void CPage3::SetLengthUnit(LengthUnit unit)
+{
+    m_dataUnit = unit;
+    ShowFile();
+}
+
+QString CPage3::FileText() const { return m_File->toolTip(); }
+
+void CPage3::ShowFile()
+{
+    const RunState& s = State();
+    const QString name = QString::fromStdString(s.MagFileName);
+    const bool shown = s.FieldDone || s.LinesDone;
+    const QString text = shown ? DescribeMagnetFile(name, name, m_dataUnit) : QString();
+    m_File->setToolTip(text);
+    // The name on a line of its own, shortened to the width when it is longer; then what it is.
+    const QString what = text.mid(name.size()).trimmed();
+    m_File->setText(shown ? m_File->fontMetrics().elidedText(name, Qt::ElideMiddle, m_File->width() - 4) +
+                                QLatin1Char('\n') + what
+                          : QString());
+}
+
+void CPage3::showEvent(QShowEvent* event)
+{
+    CPropertyPage::showEvent(event);
+    ShowFile();
 }
 
 void CPage3::EnableStarting(bool enable)

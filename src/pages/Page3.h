@@ -4,9 +4,11 @@
 // cross-sections and laid out for the page's size.
 
 #include "pages/PropertyPage.h"
+#include "model/data/Units.h"
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class Surface;
 
@@ -17,6 +19,10 @@ public:
 
     // The plot buttons are disabled while a run goes on (it is rewriting what they read).
     void EnableStarting(bool enable);
+    // The unit a magnet data file's lengths are read in, named with the file the plots come from.
+    void SetLengthUnit(LengthUnit unit);
+    // That file's name, kind and unit on one line (the page shows them on two).
+    QString FileText() const;
 
 signals:
     // Asks the sheet to show page `index` (the page whose run makes the missing data).
@@ -28,6 +34,7 @@ public slots:
 
 protected:
     bool FramesFit(QSize size) const override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Both buttons: when the run that makes the data has not completed, the notice and a switch
@@ -37,4 +44,7 @@ private:
 
     QPushButton* m_BLinesButton = nullptr;
     QPushButton* m_BVectorButton = nullptr;
+    QLabel* m_File = nullptr;  // the last run's file, its kind and unit
+    LengthUnit m_dataUnit = LengthUnit::Centimetre;
+    void ShowFile();
 };

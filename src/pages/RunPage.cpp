@@ -1,5 +1,7 @@
 #include "pages/RunPage.h"
 
+#include "gui/FileUnitLabel.h"
+
 #include "gui/Platform.h"
 #include "runs/MagnetData.h"
 #include "runs/RunField.h"
@@ -75,6 +77,11 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     m_OpenFileButton->setObjectName(QStringLiteral("OpenFile"));
     m_EditButton = new QPushButton(QStringLiteral("Edit"), this);
     m_EditButton->setObjectName(QStringLiteral("Edit"));
+    m_FileUnit = new QLabel(this);
+    m_FileUnit->setObjectName(QStringLiteral("MagFileUnit"));
+    // It takes the column's width without setting it: the pictures' places stay where they were.
+    m_FileUnit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    connect(m_MagFileEdit, &QLineEdit::textChanged, this, &CRunPage::ShowFileUnit);
 
     m_Zr1Edit = MakeEdit("Zr1", 7);
     m_Zr2Edit = MakeEdit("Zr2", 7);
@@ -186,6 +193,20 @@ bool CRunPage::UseMagnetFile(const QString& path)
 
 QString CRunPage::MagnetFileText() const { return m_MagFileEdit->text(); }
 
+void CRunPage::SetLengthUnit(LengthUnit unit)
+{
+    m_dataUnit = unit;
+    ShowFileUnit();
+}
+
+QString CRunPage::FileUnitText() const { return m_FileUnit->text(); }
+
+void CRunPage::ShowFileUnit()
+{
+    const QString what = FileKindAndUnitOf(m_MagFileEdit->text(), m_dataUnit);
+    m_FileUnit->setText(what.isEmpty() ? QString() : QStringLiteral("(%1)").arg(what));
+}
+
 void CRunPage::OnEdit()
 {
     // Only the file name is needed; the number boxes are not checked for this.
@@ -263,6 +284,7 @@ void CRunPage::LayOutColumn(QLayout* fileRow, QLayout* middle, QVBoxLayout* left
     m_Column->addWidget(m_RangeGroup);
     m_Column->addSpacing(4);
     m_Column->addLayout(fileRow);
+    m_Column->addWidget(m_FileUnit);
     m_Column->addSpacing(4);
     m_Column->addLayout(middle);
     m_Column->addSpacing(4);
@@ -339,6 +361,7 @@ bool CRunPage::ReadMagnet()
         read = true;
         // A part the solver has no model of is refused now, before the run touches a file.
         CheckRunSolver(*State().DesignRead, State().Solver);
+        ShowFileUnit();  // the file may have changed since it was named
         emit magnetRead(QString::fromStdString(State().MagFileName));
         return true;
     } catch (const std::exception& e) {

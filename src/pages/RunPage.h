@@ -9,6 +9,7 @@
 #include "pages/PropertyPage.h"
 #include "gui/BackgroundJob.h"
 #include "infra/RunDefaults.h"
+#include "model/data/Units.h"
 
 #include <QElapsedTimer>
 
@@ -42,6 +43,10 @@ public:
 
     // The text of the magnet file box.
     QString MagnetFileText() const;
+    // The unit a magnet data file's lengths are read in (the display unit), named under the box
+    // with the file's kind; a design file names its own.
+    void SetLengthUnit(LengthUnit unit);
+    QString FileUnitText() const;
 
 signals:
     void runningChanged(bool running);
@@ -79,6 +84,7 @@ protected:
     QProgressBar* m_Progress = nullptr;
     QPushButton* m_CancelButton = nullptr;
     QLabel* m_Status = nullptr;
+    QLabel* m_FileUnit = nullptr;  // what the named file is and the unit of its lengths
     QVBoxLayout* m_Column = nullptr;  // the controls, top left
 
     // Layout pieces both pages use: the magnet file row; `left` (the page's own controls, then
@@ -109,6 +115,7 @@ private:
     void RestoreSnapshot();
     void Progressed(double fraction);
     void Finish();
+    void ShowFileUnit();
 
     BackgroundJob m_job;
     std::unique_ptr<DisplayList> m_drawing;  // the picture of the run in progress
@@ -116,6 +123,7 @@ private:
     std::unique_ptr<Snapshot> m_snapshot;
     QElapsedTimer m_sinceRepaint;
     std::uint64_t m_seenVersion = 0;
+    LengthUnit m_dataUnit = LengthUnit::Centimetre;
 };
 
 // Builds "text" as a label for `buddy`.

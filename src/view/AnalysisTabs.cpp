@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -53,6 +54,11 @@ QCustomPlot* MakePlot(QWidget* parent, const char* name)
     plot->plotLayout()->setRowStretchFactor(0, 0.001);
     return plot;
 }
+
+// The moving list's items keep their text's parts: what the part is, and its extent in the
+// file's lengths (z from, z to, r from, r to).
+constexpr int kPrefixRole = Qt::UserRole + 1;
+constexpr int kExtentRole = Qt::UserRole + 2;
 
 LengthUnit ForceUnitAt(int index)
 {
@@ -129,7 +135,8 @@ void CAnalysisTabs::MakeLineTab()
                 return;
             }
         }
-        emit segmentTyped(v[0], v[1], v[2], v[3]);
+        const double f = LengthFactor();
+        emit segmentTyped(v[0] / f, v[1] / f, v[2] / f, v[3] / f);
     };
     connect(m_linePlotButton, &QPushButton::clicked, this, typed);
     // Return in an end's box plots; it must not reach the window's default button.
@@ -235,17 +242,57 @@ CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
 
 void CAnalysisTabs::SetUnits(const Units& units)
 {
+    const LengthUnit before = m_units.Length;
     m_units = units;
     m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(), UnitLabel(units.Length)));
     m_linePlot->yAxis->setLabel(QStringLiteral("B (%1)").arg(UnitLabel(units.Field)));
-    if (!m_partsForce) {
-        const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length);
-        m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
+    const int index = static_cast<int>(std::find(std::begin(kLengthUnits), std::end(kLengthUnits), units.Length) -
+                                       std::begin(kLengthUnits));
+    if (m_designUnit) {
+        // The design keeps its size: the offsets typed and computed are said again in the new unit.
+        const double f = LengthScale(before, units.Length);
+        for (QLineEdit* e : {m_dzFrom, m_dzTo}) {
+            bool ok = false;
+            const double v = e->text().toDouble(&ok);
+            if (ok && f != 1.0)
+                e->setText(QString::number(v * f, 'g', 10));
+        }
+        if (const std::optional<QPointF> typed = m_probes->TypedPoint(); typed && f != 1.0)
+            m_probes->SetTypedPoint(typed->x() * f, typed->y() * f);
+        const QSignalBlocker quiet(m_unit);
+        m_unit->setCurrentIndex(index);
+        m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(m_unit->currentText()));
+        if (!m_forceJob.Active() && !m_forceCsv.empty())
+            ShowForceCurve();
+        else
+            m_forcePlot->replot();
+    } else {
+        m_unit->setCurrentIndex(index);
     }
+    ShowMovingLabels();
+    if (m_segment)
+        for (int k = 0; k < 4; ++k)
+            m_lineEnds[k]->setText(QString::number((*m_segment)[static_cast<std::size_t>(k)] * LengthFactor(), 'g', 10));
     if (!m_lineSamples.empty())
         ShowLineSamples();
     m_linePlot->replot();
-    m_probes->SetUnits(units);
+    m_probes->SetUnits(units, LengthFactor());
+}
+
+void CAnalysisTabs::SetFileUnit(std::optional<LengthUnit> designUnit)
+{
+    m_designUnit = designUnit;
+    m_probes->SetUnits(m_units, LengthFactor());
+}
+
+double CAnalysisTabs::LengthFactor() const
+{
+    return m_designUnit ? LengthScale(*m_designUnit, m_units.Length) : 1.0;
+}
+
+double CAnalysisTabs::ForceMetres() const
+{
+    return MetresPer(m_designUnit ? *m_designUnit : ForceUnitAt(m_unit->currentIndex()));
 }
 
 void CAnalysisTabs::UpdateForceAxis()
@@ -296,27 +343,20 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
         } else {
             continue;  // iron stays where it is
         }
-        auto* item = new QListWidgetItem(QStringLiteral("%1 %2%3: z %4..%5, r %6..%7")
-                                             .arg(kind)
-                                             .arg(i + 1)
-                                             .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
-                                             .arg(z0)
-                                             .arg(z1)
-                                             .arg(r0)
-                                             .arg(r1),
-                                         m_moving);
+        auto* item = new QListWidgetItem(m_moving);
+        item->setData(kPrefixRole, QStringLiteral("%1 %2%3").arg(kind).arg(i + 1).arg(
+                                       name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));
+        item->setData(kExtentRole, QVariantList{z0, z1, r0, r1});
         item->setData(Qt::UserRole, static_cast<int>(i));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    // The design's unit sets its size, and so the force (and a coil's field): it is not a choice.
-    const auto at = std::find(std::begin(kLengthUnits), std::end(kLengthUnits), design.Unit);
-    m_unit->setCurrentIndex(static_cast<int>(at - std::begin(kLengthUnits)));
-    m_unit->setEnabled(false);
     m_partsForce = true;
+    LockForceUnit();
     m_design = design;
     m_magnet = AxialCoils(design);
     m_field = std::move(field);
+    ShowMovingLabels();
     ClearPlots();
 }
 
@@ -324,7 +364,7 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
 {
     m_partsForce = false;
     m_design = {};
-    m_unit->setEnabled(true);
+    LockForceUnit();
     m_forceJob.CancelAndWait();
     m_compute->setEnabled(true);
     // The ticks stay where the coil count stays: a file read again after an edit keeps them.
@@ -335,15 +375,34 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     m_moving->clear();
     for (std::size_t i = 0; i < magnet.Coils.size(); ++i) {
         const Coil& c = magnet.Coils[i];
-        auto* item = new QListWidgetItem(
-            QStringLiteral("Coil %1: z %2..%3, r %4..%5").arg(i + 1).arg(c.Zmin).arg(c.Zmax).arg(c.Rmin).arg(c.Rmax),
-            m_moving);
+        auto* item = new QListWidgetItem(m_moving);
+        item->setData(kPrefixRole, QStringLiteral("Coil %1").arg(i + 1));
+        item->setData(kExtentRole, QVariantList{c.Zmin, c.Zmax, c.Rmin, c.Rmax});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(keep && ticked[i] ? Qt::Checked : Qt::Unchecked);
     }
     m_magnet = magnet;
     m_field = std::move(field);
+    ShowMovingLabels();
     ClearPlots();
+}
+
+void CAnalysisTabs::ShowMovingLabels()
+{
+    const double f = LengthFactor();
+    const QSignalBlocker quiet(m_moving);  // a new text is not a new choice
+    for (int i = 0; i < m_moving->count(); ++i) {
+        QListWidgetItem* item = m_moving->item(i);
+        const QVariantList e = item->data(kExtentRole).toList();
+        if (e.size() != 4)
+            continue;
+        item->setText(QStringLiteral("%1: z %2..%3, r %4..%5")
+                          .arg(item->data(kPrefixRole).toString())
+                          .arg(e[0].toDouble() * f)
+                          .arg(e[1].toDouble() * f)
+                          .arg(e[2].toDouble() * f)
+                          .arg(e[3].toDouble() * f));
+    }
 }
 
 void CAnalysisTabs::ClearPlots()
@@ -370,7 +429,7 @@ void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
     m_segment = std::array<double, 4>{r1, z1, r2, z2};
     const double ends[] = {r1, z1, r2, z2};
     for (int k = 0; k < 4; ++k)
-        m_lineEnds[k]->setText(QString::number(ends[k], 'g', 10));
+        m_lineEnds[k]->setText(QString::number(ends[k] * LengthFactor(), 'g', 10));
     SegmentInput input{r1, z1, r2, z2, m_linePoints->value()};
     std::vector<LineSample> samples;
     // A few hundred points of one segment take well under a frame: no worker needed.
@@ -386,8 +445,14 @@ void CAnalysisTabs::ShowLineSamples()
     // In the field unit chosen, each component converted as the line command's --b-unit does.
     std::vector<LineSample> shown = m_lineSamples;
     QVector<double> s, br, bz, b;
+    const double f = LengthFactor();
     for (LineSample& p : shown) {
         p.B = FromGauss(p.B, m_units.Field);
+        if (f != 1.0) {
+            p.S *= f;
+            p.R *= f;
+            p.Z *= f;
+        }
         const int across = m_lineAxis->currentIndex();
         s.push_back(across == 1 ? p.R : across == 2 ? p.Z : p.S);
         br.push_back(p.B.Br);
@@ -436,11 +501,11 @@ void CAnalysisTabs::ComputeForce()
             moving.push_back(i);
     // Both ends exact, as the force command spaces its offsets.
     const int steps = m_dzSteps->value();
-    m_offsets = EvenOffsets(from, to, steps);
-    const double metres = MetresPer(ForceUnitAt(m_unit->currentIndex()));
+    TakeOffsets(EvenOffsets(from, to, steps));
+    const double metres = ForceMetres();
     try {
         CheckMovingCoils(m_magnet, moving);
-        CheckOffsets(m_magnet, moving, m_offsets);
+        CheckOffsets(m_magnet, moving, m_fileOffsets);
     } catch (const InputError& e) {
         ShowForceMessage(QString::fromStdString(e.what()));
         return;
@@ -449,10 +514,11 @@ void CAnalysisTabs::ComputeForce()
     m_fixed = std::make_unique<FieldEvaluator>(split.Fixed, m_field->Solver());
     m_movingCoils = split.Moving;
     m_fz.clear();
+    m_fzHere.reset();
     ShowForceMessage(QStringLiteral("Computing..."));
     m_compute->setEnabled(false);
     m_forceJob.Start([this, metres](const BackgroundJob::Context& context) {
-        return ComputeAxialForce(*m_fixed, m_movingCoils, m_offsets, metres, context.Control(), m_fz);
+        return ComputeAxialForce(*m_fixed, m_movingCoils, m_fileOffsets, metres, context.Control(), m_fz);
     });
 }
 
@@ -480,7 +546,7 @@ void CAnalysisTabs::ComputePartsForce()
         ShowForceMessage(QStringLiteral("Tick the parts that move: at least one, and not every one."));
         return;
     }
-    m_offsets = EvenOffsets(from, to, m_dzSteps->value());
+    TakeOffsets(EvenOffsets(from, to, m_dzSteps->value()));
     m_fz.clear();
     m_fzHere.reset();
     m_fixed.reset();
@@ -490,14 +556,14 @@ void CAnalysisTabs::ComputePartsForce()
     m_forceJob.Start([this, fixed, moving](const BackgroundJob::Context& context) {
         const RunControl& control = context.Control();
         m_fixed = std::make_unique<FieldEvaluator>(*fixed, SolverKind::Exact);
-        const bool zeroAmong = std::find(m_offsets.begin(), m_offsets.end(), 0.0) != m_offsets.end();
-        const std::size_t n = m_offsets.size() + (zeroAmong ? 0 : 1);
+        const bool zeroAmong = std::find(m_fileOffsets.begin(), m_fileOffsets.end(), 0.0) != m_fileOffsets.end();
+        const std::size_t n = m_fileOffsets.size() + (zeroAmong ? 0 : 1);
         for (std::size_t i = 0; i < n; ++i) {
             if (control.Cancelled())
                 return RunOutcome::Cancelled;
-            const double dz = i < m_offsets.size() ? m_offsets[i] : 0.0;
+            const double dz = i < m_fileOffsets.size() ? m_fileOffsets[i] : 0.0;
             const double fz = PartForceAt(*m_fixed, *moving, dz, false).Fz;
-            if (i < m_offsets.size())
+            if (i < m_fileOffsets.size())
                 m_fz.push_back(fz);
             else
                 m_fzHere = fz;
@@ -519,7 +585,20 @@ void CAnalysisTabs::ForceFinished()
         return;
     }
     ShowForceMessage({});
-    QVector<double> dz(m_offsets.begin(), m_offsets.end()), fz(m_fz.begin(), m_fz.end());
+    const bool zeroAmong = std::find(m_offsets.begin(), m_offsets.end(), 0.0) != m_offsets.end();
+    if (!zeroAmong && !m_fzHere && m_fixed && !m_partsForce)
+        m_fzHere = AxialForceAt(*m_fixed, m_movingCoils, 0, ForceMetres());
+    ShowForceCurve();
+}
+
+void CAnalysisTabs::ShowForceCurve()
+{
+    const double f = LengthScale(m_offsetsUnit, m_units.Length);
+    std::vector<double> shown = m_offsets;
+    if (f != 1.0)
+        for (double& v : shown)
+            v *= f;
+    QVector<double> dz(shown.begin(), shown.end()), fz(m_fz.begin(), m_fz.end());
     m_forcePlot->graph(0)->setData(dz, fz, true);
     // The magnets where the file puts them: dz = 0.
     QVector<double> hereX, hereY;
@@ -531,15 +610,40 @@ void CAnalysisTabs::ForceFinished()
     if (hereX.isEmpty() && m_fzHere) {
         hereX.push_back(0);
         hereY.push_back(*m_fzHere);
-    } else if (hereX.isEmpty() && m_fixed && !m_partsForce) {
-        hereX.push_back(0);
-        hereY.push_back(AxialForceAt(*m_fixed, m_movingCoils, 0, MetresPer(ForceUnitAt(m_unit->currentIndex()))));
     }
     m_forcePlot->graph(1)->setData(hereX, hereY, true);
     m_forcePlot->rescaleAxes();
     m_forcePlot->replot();
-    m_forceCsv = ForceCsv(m_offsets, m_fz);
+    m_forceCsv = ForceCsv(shown, m_fz);
     m_forceExport->setEnabled(true);
+}
+
+void CAnalysisTabs::TakeOffsets(std::vector<double> offsets)
+{
+    m_offsets = std::move(offsets);
+    m_offsetsUnit = m_units.Length;
+    m_fileOffsets = m_offsets;
+    const double f = LengthFactor();
+    if (f != 1.0)
+        for (double& v : m_fileOffsets)
+            v /= f;
+}
+
+void CAnalysisTabs::LockForceUnit()
+{
+    // A design's unit sets its size, and so the force: the offsets are in the display unit and
+    // the box only names it. A magnet data file's size is the box's choice.
+    const QSignalBlocker quiet(m_unit);
+    if (m_designUnit)
+        m_unit->setCurrentIndex(static_cast<int>(
+            std::find(std::begin(kLengthUnits), std::end(kLengthUnits), m_units.Length) - std::begin(kLengthUnits)));
+    m_unit->setEnabled(!m_designUnit);
+    m_unit->setToolTip(m_designUnit ? QStringLiteral("The offsets' unit; the design's lengths are in %1, which sets "
+                                                     "its size and so the force")
+                                          .arg(UnitLabel(*m_designUnit))
+                                    : QStringLiteral("The length unit of the magnet data file: it sets the size, and "
+                                                     "so the force"));
+    m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(m_unit->currentText()));
 }
 
 void CAnalysisTabs::WriteCsv(const std::string& path, const std::string& text)

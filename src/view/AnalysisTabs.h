@@ -42,11 +42,19 @@ public:
     // kinds lists every part as a candidate to move (iron stays) and computes the force on the
     // ticked parts from the field of the others (PartForce.h), in the design's own unit.
     void SetDesign(const Design& design, std::shared_ptr<const FieldEvaluator> field);
-    // The units the plots and the line CSV show; the force's length scale starts at the length
-    // unit (its own box may change it).
+    // The units the plots and the line CSV show. A magnet data file is read in the length unit,
+    // which sets the force's scale too (its own box may change it); a design's lengths are
+    // shown converted to it, the force computed at the design's own size.
     void SetUnits(const Units& units);
+    // The unit of a design's lengths, or none for a magnet data file (read in the display unit).
+    // The segment, the offsets and the probes are taken in the file's lengths and shown, typed
+    // and exported in the display unit. Before SetDesign or SetMagnet.
+    void SetFileUnit(std::optional<LengthUnit> designUnit);
+    // Display length per file length: 1 but for a design in another unit than the display's.
+    double LengthFactor() const;
 
-    // The field along the segment from (r1, z1) to (r2, z2), at the points the box asks for.
+    // The field along the segment from (r1, z1) to (r2, z2) in the file's lengths, at the points
+    // the box asks for.
     void ShowLine(double r1, double z1, double r2, double z2);
     // The CSV texts of the plots shown now (empty when there is none).
     const std::string& LineCsvText() const { return m_lineCsv; }
@@ -66,7 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    // "Plot" with typed ends: the page draws the segment and shows its line.
+    // "Plot" with typed ends: the page draws the segment and shows its line (in the file's lengths).
     void segmentTyped(double r1, double z1, double r2, double z2);
 
 private:
@@ -75,9 +83,19 @@ private:
     void ShowLineSamples();
     void UpdateForceAxis();
     void ForceFinished();
+    // The curve and its CSV with the offsets in the display unit.
+    void ShowForceCurve();
+    // The length unit the force's size is computed in: the design's, or the box's.
+    double ForceMetres() const;
+    // The offsets of a new curve, typed in the display unit.
+    void TakeOffsets(std::vector<double> offsets);
+    // The force's unit box: the display unit and fixed for a design, a choice for a data file.
+    void LockForceUnit();
     // Compute for a design of several kinds.
     void ComputePartsForce();
     void ClearPlots();
+    // The moving parts' extents in the display unit.
+    void ShowMovingLabels();
     // Forgets the force curve: its inputs are no longer those shown.
     void ClearForce();
     void ShowForceMessage(const QString& text);
@@ -87,6 +105,7 @@ private:
     Magnet m_magnet;
     std::shared_ptr<const FieldEvaluator> m_field;
     Units m_units;
+    std::optional<LengthUnit> m_designUnit;
     std::vector<LineSample> m_lineSamples;  // in gauss, as computed
 
     QCustomPlot* m_linePlot = nullptr;
@@ -120,6 +139,8 @@ private:
     std::optional<double> m_fzHere;  // at dz = 0, when no offset is 0 (the parts' force)
     std::unique_ptr<FieldEvaluator> m_fixed;
     std::vector<Coil> m_movingCoils;
-    std::vector<double> m_offsets;
+    std::vector<double> m_offsets;      // as typed, in m_offsetsUnit
+    LengthUnit m_offsetsUnit = LengthUnit::Centimetre;
+    std::vector<double> m_fileOffsets;  // the same in the file's lengths
     std::vector<double> m_fz;
 };

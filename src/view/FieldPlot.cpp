@@ -105,6 +105,44 @@ FieldPlot::FieldPlot(QWidget* parent) : QCustomPlot(parent)
     ShowRegion({0, 30, 0, 30});
 }
 
+namespace {
+
+// Ticks at round numbers of the shown unit, placed at the plot's own coordinates.
+class ScaledTicker : public QCPAxisTicker {
+public:
+    explicit ScaledTicker(double scale) : m_scale(scale) {}
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        QCPAxisTicker::generate(QCPRange(range.lower * m_scale, range.upper * m_scale), locale, formatChar, precision,
+                                ticks, subTicks, tickLabels);
+        for (double& t : ticks)
+            t /= m_scale;
+        if (subTicks)
+            for (double& t : *subTicks)
+                t /= m_scale;
+    }
+
+private:
+    double m_scale;
+};
+
+}  // namespace
+
+void FieldPlot::SetLengthScale(double scale)
+{
+    if (!(scale > 0) || scale == m_lengthScale)
+        return;
+    m_lengthScale = scale;
+    for (QCPAxis* axis : {xAxis, yAxis, xAxis2, yAxis2}) {
+        QSharedPointer<QCPAxisTicker> ticker = scale == 1.0 ? QSharedPointer<QCPAxisTicker>(new QCPAxisTicker)
+                                                            : QSharedPointer<QCPAxisTicker>(new ScaledTicker(scale));
+        ticker->setTickCount(axis->ticker()->tickCount());
+        axis->setTicker(ticker);
+    }
+}
+
 void FieldPlot::SetUnitLabels(const QString& length, const QString& field)
 {
     m_lengthUnit = length;

@@ -21,6 +21,10 @@ public:
 
     // The unit labels of lengths and of the field, as the axes and the scale show them.
     void SetUnitLabels(const QString& length, const QString& field);
+    // The axes' ticks read in another length unit: a plot point r shows as r * `scale`. What is
+    // drawn stays in the file's lengths; only the numbers on the axes change (1: as they are).
+    void SetLengthScale(double scale);
+    double LengthScale() const { return m_lengthScale; }
     // The magnets' cross-sections; with `mirror` their images at -r too.
     void SetMagnet(const Magnet& magnet, bool mirror);
     // Every part of a design: axial magnets as SetMagnet draws them, radially magnetised ones with
@@ -112,6 +116,7 @@ private:
     int m_meshEdges = 0;
     std::optional<std::pair<double, double>> m_fixedRange;
     QString m_lengthUnit = QStringLiteral("cm");
+    double m_lengthScale = 1.0;
     QString m_fieldUnit = QStringLiteral("G");
     QString m_quantity = QStringLiteral("|B|");
     QString m_valueUnit;  // the scale's unit when it is not the field's

@@ -11,6 +11,7 @@
 #include "runs/RunState.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/GridContours.h"
+#include "gui/FileUnitLabel.h"
 #include "gui/Platform.h"
 #include "gui/ShowError.h"
 #include "gui/UnitLabel.h"
@@ -217,10 +218,11 @@ void CFieldViewPage::MakeControls()
 
 void CFieldViewPage::LayOut()
 {
+    // The file on a row of its own: its name with its kind and unit is long.
+    auto* file = new QHBoxLayout;
+    file->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
+    file->addWidget(m_fileLabel, 1);
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
-    controls->addWidget(m_fileLabel, 1);
-    controls->addSpacing(12);
     controls->addWidget(new QLabel(QStringLiteral("Show"), this));
     controls->addWidget(m_quantityBox);
     controls->addWidget(m_logBox);
@@ -230,6 +232,7 @@ void CFieldViewPage::LayOut()
     controls->addWidget(m_solverBox);
     controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
     controls->addWidget(m_fluxLines);
+    controls->addStretch(1);
     controls->addWidget(m_fitButton);
     controls->addWidget(m_lineTool);
 
@@ -269,6 +272,7 @@ void CFieldViewPage::LayOut()
     split->setStretchFactor(1, 1);
     split->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(file);
     layout->addLayout(controls);
     layout->addLayout(more);
     layout->addWidget(m_message);
@@ -404,6 +408,8 @@ void CFieldViewPage::Reload()
         const std::string path = QFile::encodeName(m_fileName).toStdString();
         m_design = LoadDesignOrMagnetFile(path, std::nullopt);
         m_designFile = IsDesignFile(path);
+        m_fileRead = true;
+        ShowLengthUnits();
         m_magnet = AxialCoils(m_design);
         if (!HoldsOtherKinds(m_design)) {
             // Axial magnets only: their coil table, as the computing pages and `field` take it.
@@ -424,6 +430,9 @@ void CFieldViewPage::Reload()
     } catch (const std::exception& e) {
         m_design = {};
         m_magnet = {};
+        m_designFile = false;
+        m_fileRead = false;
+        ShowLengthUnits();
         ClearField();
         ShowMessage(QString::fromLocal8Bit(e.what()));
         return;
@@ -441,6 +450,7 @@ void CFieldViewPage::ClearField()
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
+    m_analysis->SetFileUnit(std::nullopt);
     m_analysis->SetMagnet({}, nullptr);
     m_analysis->Probes().SetField(nullptr);
     m_plot->SetLevelLines({});
@@ -524,6 +534,7 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
     m_linesShown = false;
+    m_analysis->SetFileUnit(m_designFile ? std::optional<LengthUnit>(m_design.Unit) : std::nullopt);
     m_analysis->SetDesign(m_design, m_field);
     m_analysis->Probes().SetField(m_probeField);
     UpdateMesh();
@@ -538,9 +549,16 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
 
 QString CFieldViewPage::QuantityUnitLabel(MapQuantity q) const
 {
-    Units units = m_units;
-    units.Length = FileLength();
-    return BaseUnitLabel(BaseOf(q), units);
+    return BaseUnitLabel(BaseOf(q), m_units);
+}
+
+double CFieldViewPage::LengthFactor() const { return LengthScale(FileLength(), m_units.Length); }
+
+void CFieldViewPage::ShowLengthUnits()
+{
+    m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
+    m_fileLabel->setToolTip(m_fileLabel->text());
+    m_plot->SetLengthScale(LengthFactor());
 }
 
 LengthUnit CFieldViewPage::FileLength() const { return m_designFile ? m_design.Unit : m_units.Length; }
@@ -689,7 +707,7 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
         const QString unit = QuantityUnitLabel(quantity);
         if (BaseOf(quantity) == QuantityBase::GaussPerLength)
             for (double& v : values)
-                v = FromGauss(v, m_units.Field);
+                v = FromGauss(v, m_units.Field) / LengthFactor();
         m_plot->SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
                           CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
         ShowLevelLines(grid);
@@ -798,6 +816,7 @@ void CFieldViewPage::SetUnits(const Units& units)
         m_levelsBox->setText(texts.join(QStringLiteral(", ")));
     }
     m_plot->SetUnitLabels(UnitLabel(units.Length), UnitLabel(units.Field));
+    ShowLengthUnits();
     m_analysis->SetUnits(units);
     ShowMapStage();
     ShowProbe();
@@ -845,15 +864,16 @@ QString CFieldViewPage::ProbeText() const
 {
     if (!m_probe || !m_probeFlux || !m_probeAt)
         return {};
-    // Lengths as the file gives them, under the length unit's name; the field in its unit, psi in
-    // the field unit times the length unit squared.
+    // Lengths in the display unit; the field in its unit, psi in the field unit times the length
+    // unit squared.
     const QString len = UnitLabel(m_units.Length), b = UnitLabel(m_units.Field);
     const FieldUnit f = m_units.Field;
+    const double k = LengthFactor();
     QString text =
         QStringLiteral("r = %1 %7   z = %2 %7   Br = %3 %8   Bz = %4 %8   |B| = %5 %8   \u03c8 = %6 %8 %7\u00b2")
-            .arg(Number(m_probeAt->x()), Number(m_probeAt->y()), Number(FromGauss(m_probe->Br, f)),
+            .arg(Number(m_probeAt->x() * k), Number(m_probeAt->y() * k), Number(FromGauss(m_probe->Br, f)),
                  Number(FromGauss(m_probe->Bz, f)), Number(FromGauss(m_probe->Bmag, f)),
-                 Number(FromGauss(*m_probeFlux, f)), len, b);
+                 Number(FromGauss(*m_probeFlux, f) * k * k), len, b);
     text += DerivedProbeText();
     // The value written there is the other sheets' Br only; beside the circle it is unbounded.
     if (OnEdgeCircle(m_magnet, m_probeAt->x(), m_probeAt->y()))
@@ -886,7 +906,8 @@ QString CFieldViewPage::DerivedProbeText() const
     const double force = QuantityAt(MapQuantity::BGradB, m_design, zones, r, z, *m_probe, &*m_probeGradient, metres);
     if (std::isfinite(grad))
         text += QStringLiteral("   |grad |B|| = %1 %2   B\u00b7grad B = %3 T\u00b2/m")
-                    .arg(Number(FromGauss(grad, m_units.Field)), QuantityUnitLabel(MapQuantity::GradB), Number(force));
+                    .arg(Number(FromGauss(grad, m_units.Field) / LengthFactor()), QuantityUnitLabel(MapQuantity::GradB),
+                         Number(force));
     return text;
 }
 
@@ -967,7 +988,8 @@ void CFieldViewPage::ExportData(const QString& path)
 {
     if (!m_mapStage || !m_fullShown)
         throw InputError(QFile::encodeName(path).toStdString() + ": no map is shown yet to export");
-    CAnalysisTabs::WriteCsv(QFile::encodeName(path).toStdString(), GridCsv(m_mapStage->Grid, m_units.Field));
+    CAnalysisTabs::WriteCsv(QFile::encodeName(path).toStdString(),
+                            GridCsv(m_mapStage->Grid, m_units.Field, LengthFactor()));
 }
 
 void CFieldViewPage::OnExportData()

@@ -5,7 +5,9 @@
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
 // work; the equal-flux lines follow. The "Line" tool draws a segment whose field the Line tab
 // plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing
-// pages; it is read again when it changes on disk or when another page's Run has read it.
+// pages; it is read again when it changes on disk or when another page's Run has read it. The
+// plot's points are the file's lengths; what is shown or typed is in the display unit, converted
+// here and in the tabs.
 
 #include "analysis/MapValues.h"
 #include "model/field/FieldEvaluator.h"
@@ -60,17 +62,21 @@ public:
     void Recompute();
 
     // The units of the axes, the colour scale, the probe and the plots below; the map is shown
-    // again in the new field unit without being computed again.
+    // again in the new field unit without being computed again. The length unit is the display
+    // unit: a design's lengths are shown in it, converted (the same region stays on show), and a
+    // magnet data file is read in it.
     void SetUnits(const Units& units);
     const Units& CurrentUnits() const { return m_units; }
     QString ProbeText() const;
 
-    // The probe at the plot point (r, z): shown in the status line and kept.
+    // The probe at the plot point (r, z), in the file's lengths as the plot's points are: shown
+    // in the status line in the display unit and kept.
     void ProbeAt(double r, double z);
     std::optional<FieldSample> ProbeSample() const { return m_probe; }
     std::optional<double> ProbeFlux() const { return m_probeFlux; }
 
-    // The line tool's segment, as if dragged on the map: shown there and in the Line plot.
+    // The line tool's segment in the file's lengths, as if dragged on the map: shown there and in
+    // the Line plot.
     void SetSegment(double r1, double z1, double r2, double z2);
     CAnalysisTabs& Analysis() const { return *m_analysis; }
     // Whether the equal-flux lines of the newest view are on show.
@@ -78,8 +84,8 @@ public:
 
     // Saves the view at `width` x `height` as PNG, SVG or PDF (by the name). Throws InputError.
     void ExportView(const QString& path, int width, int height);
-    // Writes the shown map's grid as CSV (r, z, Br, Bz, |B| in the field unit), as
-    // `view --data` does. Throws InputError, also when no full map is shown yet.
+    // Writes the shown map's grid as CSV (r, z in the display unit, Br, Bz, |B| in the field
+    // unit), as `view --data` does. Throws InputError, also when no full map is shown yet.
     void ExportData(const QString& path);
 
     // A colour scale from `lo` to `hi` in the shown field unit, kept while the view moves; none
@@ -144,6 +150,11 @@ private:
     // The unit of the file's lengths: a design file's own, the Units menu's for a magnet data
     // file (whose lengths have none). It sizes the gradients' units.
     LengthUnit FileLength() const;
+    // Display length per file length: 1 but for a design in another unit than the display's.
+    double LengthFactor() const;
+    // The file's name with its kind and unit, the axes' numbers and the tabs' lengths follow
+    // the file and the display unit.
+    void ShowLengthUnits();
     void ShowMessage(const QString& text);
     void OnExport();
     void OnExportData();
@@ -163,6 +174,7 @@ private:
     Magnet m_magnet;    // the axially magnetised magnets (edge circles)
     Design m_design;    // every part of the file
     bool m_designFile = false;
+    bool m_fileRead = false;
     bool m_fitPending = true;
     bool m_reequalise = false;
 

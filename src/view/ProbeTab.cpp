@@ -100,10 +100,11 @@ CProbeTab::CProbeTab(Platform& platform, QWidget* parent) : QWidget(parent), m_p
                                MessageKind::Warning);
             return;
         }
+        const double r = p->x() / m_lengthFactor, z = p->y() / m_lengthFactor;
         if (pin)
-            Pin(p->x(), p->y());
+            Pin(r, z);
         else
-            emit showAt(p->x(), p->y());
+            emit showAt(r, z);
     };
     connect(m_show, &QPushButton::clicked, this, [typed] { typed(false); });
     connect(m_pin, &QPushButton::clicked, this, [typed] { typed(true); });
@@ -144,11 +145,27 @@ void CProbeTab::SetField(std::shared_ptr<const FieldEvaluator> field)
     Recompute();
 }
 
-void CProbeTab::SetUnits(const Units& units)
+void CProbeTab::SetUnits(const Units& units, double lengthFactor)
 {
     m_units = units;
+    m_lengthFactor = lengthFactor;
     ShowTable();
 }
+
+std::vector<ProbePoint> CProbeTab::ShownPoints() const
+{
+    std::vector<ProbePoint> shown = m_points;
+    const double f = m_lengthFactor;
+    if (f != 1.0)
+        for (ProbePoint& p : shown) {
+            p.R *= f;
+            p.Z *= f;
+            p.Psi *= f * f;
+        }
+    return shown;
+}
+
+std::string CProbeTab::CsvText() const { return ProbeCsv(ShownPoints(), m_units.Field); }
 
 std::optional<QPointF> CProbeTab::TypedPoint() const
 {
@@ -193,8 +210,9 @@ void CProbeTab::ShowTable()
                                         QStringLiteral("\u03c8 (%1 %2\u00b2)").arg(b, len)});
     m_table->setRowCount(static_cast<int>(m_points.size()));
     std::vector<QPointF> pins;
+    const std::vector<ProbePoint> shown = ShownPoints();
     for (std::size_t i = 0; i < m_points.size(); ++i) {
-        const ProbePoint& p = m_points[i];
+        const ProbePoint& p = shown[i];
         const FieldUnit f = m_units.Field;
         const double values[] = {p.R, p.Z, FromGauss(p.B.Br, f), FromGauss(p.B.Bz, f), FromGauss(p.B.Bmag, f),
                                  FromGauss(p.Psi, f)};
@@ -202,7 +220,7 @@ void CProbeTab::ShowTable()
             const bool known = c < 2 || m_field;
             m_table->setItem(static_cast<int>(i), c, new QTableWidgetItem(known ? Number(values[c]) : QString()));
         }
-        pins.emplace_back(p.R, p.Z);
+        pins.emplace_back(m_points[i].R, m_points[i].Z);
     }
     const bool any = !m_points.empty();
     m_remove->setEnabled(any);

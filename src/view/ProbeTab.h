@@ -28,18 +28,22 @@ public:
 
     // The field the points are probed in (null: none; the values go blank).
     void SetField(std::shared_ptr<const FieldEvaluator> field);
-    void SetUnits(const Units& units);
+    // The units shown, and the display length per file length (`lengthFactor`): the points are
+    // kept in the file's lengths, typed, shown and exported in the display unit.
+    void SetUnits(const Units& units, double lengthFactor = 1.0);
 
-    // The typed point; none when a box is not a finite number.
+    // The typed point, in the display unit; none when a box is not a finite number.
     std::optional<QPointF> TypedPoint() const;
     void SetTypedPoint(double r, double z);
-    // Adds the point to the list.
+    // Adds the point (in the file's lengths) to the list.
     void Pin(double r, double z);
+    // The pinned points in the file's lengths, the field in gauss.
     const std::vector<ProbePoint>& Pins() const { return m_points; }
-    std::string CsvText() const { return ProbeCsv(m_points, m_units.Field); }
+    // The table as CSV: lengths in the display unit, psi in the field unit times its square.
+    std::string CsvText() const;
 
 signals:
-    // "Show" with the typed point: the page probes it.
+    // "Show" with the typed point: the page probes it (in the file's lengths).
     void showAt(double r, double z);
     void pinsChanged(const std::vector<QPointF>& points);
 
@@ -54,7 +58,10 @@ private:
     Platform& m_platform;
     std::shared_ptr<const FieldEvaluator> m_field;
     Units m_units;
+    double m_lengthFactor = 1.0;
     std::vector<ProbePoint> m_points;
+    // The points as shown: lengths times the factor, psi times its square.
+    std::vector<ProbePoint> ShownPoints() const;
 
     QLineEdit* m_r = nullptr;
     QLineEdit* m_z = nullptr;

@@ -804,6 +804,14 @@ private slots:
         QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->messages.value(0).text));
         const QString report = Find<QPlainTextEdit>(&m_sheet->Page2(), "Report")->toPlainText();
         QVERIFY2(report.contains(QStringLiteral("NI=11578.52")), qPrintable(report));  // N52 toward +z
+        // Each page names the file with its kind and the unit of its lengths, the editor's words;
+        // a design keeps its own unit whatever the menu says.
+        m_sheet->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        QCOMPARE(m_sheet->Page1().FileUnitText(), QStringLiteral("(design file, lengths in cm)"));
+        QCOMPARE(m_sheet->Page2().FileUnitText(), QStringLiteral("(design file, lengths in cm)"));
+        QCOMPARE(m_sheet->Page3().FileText(), QStringLiteral("Stack.toml (design file, lengths in cm)"));
+        QCOMPARE(Find<QLabel>(&m_sheet->FieldView(), "MagFile")->text(),
+                 QStringLiteral("Stack.toml (design file, lengths in cm)"));
     }
 
     void theUnitsMenuChoosesUnitsThatAreKept()
@@ -831,6 +839,8 @@ private slots:
         // So does the field view, with its field in kG.
         QCOMPARE(m_sheet->FieldView().CurrentUnits(), chosen);
         QCOMPARE(m_sheet->FieldView().Plot()->xAxis->label(), QStringLiteral("r (mm)"));
+        // A magnet data file is read in the length unit, and its pages say so.
+        QCOMPARE(m_sheet->Page2().FileUnitText(), QStringLiteral("(magnet data file, lengths in mm)"));
 
         // The next start of the program has them.
         m_sheet.reset();

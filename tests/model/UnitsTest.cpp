@@ -58,4 +58,14 @@ TEST(Units, LengthScalesInMetres)
     EXPECT_EQ(MetresPer(LengthUnit::Inch), 0.0254);
 }
 
+TEST(Units, LengthScaleBetweenUnitsIsExactWhereItCanBe)
+{
+    EXPECT_EQ(LengthScale(LengthUnit::Centimetre, LengthUnit::Millimetre), 10.0);
+    EXPECT_EQ(LengthScale(LengthUnit::Millimetre, LengthUnit::Centimetre), 0.1);
+    EXPECT_EQ(LengthScale(LengthUnit::Metre, LengthUnit::Millimetre), 1000.0);
+    EXPECT_EQ(LengthScale(LengthUnit::Inch, LengthUnit::Millimetre), 25.4);
+    for (LengthUnit u : kLengthUnits)
+        EXPECT_EQ(LengthScale(u, u), 1.0);
+}
+
 }  // namespace

@@ -268,6 +268,10 @@ private slots:
         QCOMPARE(plot->Scale()->axis()->label(), QStringLiteral("|B| (mT)"));
         QCOMPARE(plot->xAxis->label(), QStringLiteral("r (mm)"));
         QCOMPARE(plot->yAxis->label(), QStringLiteral("z (mm)"));
+        // A magnet data file is read in the length unit: its numbers are as they were.
+        QCOMPARE(m_page->findChild<QLabel*>("MagFile")->text(),
+                 QStringLiteral("MagData1.txt (magnet data file, lengths in mm)"));
+        QCOMPARE(plot->LengthScale(), 1.0);
         QCPColorMapData* data = plot->Map()->data();
         double r = 0, z = 0;
         data->cellToCoord(3, 5, &r, &z);
@@ -706,6 +710,96 @@ private slots:
 
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
     // both, and the force on either from the other: equal and opposite.
+    // A design in cm shown in mm: every length it shows, takes and writes is ten times the file's,
+    // the physics (the field at a point, the force in N) is the file's.
+    void aCmDesignShownInMmConvertsItsLengthsOnly()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"));
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        CAnalysisTabs& tabs = m_page->Analysis();
+        tabs.findChild<QLineEdit*>("DzFrom")->setText(QStringLiteral("-1"));
+        tabs.findChild<QLineEdit*>("DzTo")->setText(QStringLiteral("1"));
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(2);
+        const Region region = plot->ShownRegion();
+        const std::uint64_t shown = m_page->ShownId();
+
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        QCOMPARE(m_page->findChild<QLabel*>("MagFile")->text(), QStringLiteral("Pair.toml (design file, lengths in cm)"));
+        // The same physical region, its map not computed again; only the axes' numbers change.
+        QCOMPARE(plot->ShownRegion(), region);
+        QCOMPARE(m_page->LastRequestId(), shown);
+        plot->replot();
+        const QVector<double> ticks = plot->xAxis->tickVector();
+        const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        for (int i = 0; i < ticks.size(); ++i)
+            QVERIFY2(std::fabs(QLocale().toDouble(labels[i]) - 10 * ticks[i]) < 1e-9 * (1 + std::fabs(ticks[i])),
+                     qPrintable(labels[i]));
+
+        // The probe: r and z x10, psi x100, B as at that point; its gradient per mm.
+        const FieldEvaluator exact(LoadDesignOrMagnetFile("Pair.toml", std::nullopt), SolverKind::Exact);
+        m_page->ProbeAt(7.5, 5.05);
+        QCOMPARE(m_page->ProbeSample()->Br, exact.At(7.5, 5.05).Br);
+        const QString probe = m_page->ProbeText();
+        QVERIFY2(probe.contains(QStringLiteral("r = 75 mm   z = 50.5 mm   Br = 545.675 G")) &&
+                     probe.contains(QStringLiteral(" G/mm")),
+                 qPrintable(probe));
+        // Typed in mm and pinned: the same point; the CSV in mm.
+        CProbeTab& probes = tabs.Probes();
+        probes.findChild<QLineEdit*>("ProbeR")->setText(QStringLiteral("75"));
+        probes.findChild<QLineEdit*>("ProbeZ")->setText(QStringLiteral("50.5"));
+        probes.findChild<QPushButton*>("ProbePin")->click();
+        QCOMPARE(probes.Pins().size(), std::size_t(1));
+        QCOMPARE(probes.Pins()[0].B.Bz, exact.At(7.5, 5.05).Bz);
+        const QList<QByteArray> row = QByteArray::fromStdString(probes.CsvText()).split('\n')[1].split(',');
+        QCOMPARE(row[0], QByteArray("75"));
+        QCOMPARE(row[1], QByteArray("50.5"));
+        QVERIFY(std::fabs(row[5].toDouble() - 100 * exact.Flux(7.5, 5.05)) <= 1e-9 * std::fabs(row[5].toDouble()));
+
+        // The line: its ends and its s, r, z in mm, B the same; typed ends are in mm too.
+        m_page->SetSegment(0, -8, 12, 8);
+        QCOMPARE(tabs.findChild<QLineEdit*>("LineZ1")->text(), QStringLiteral("-80"));
+        QCOMPARE(tabs.findChild<QLineEdit*>("LineR2")->text(), QStringLiteral("120"));
+        const QList<QByteArray> line = QByteArray::fromStdString(tabs.LineCsvText()).split('\n');
+        const QList<QByteArray> cliLine = Cli({"line", "--mag", "Pair.toml", "--from", "0,-8", "--to", "12,8", "--n",
+                                               "101", "--solver", "exact"}).split('\n');
+        QCOMPARE(line.size(), cliLine.size());
+        const QList<QByteArray> last = line[101].split(','), cliLast = cliLine[101].split(',');
+        QCOMPARE(last[0].toDouble(), 10 * cliLast[0].toDouble());  // s = 20 cm, 200 mm
+        QCOMPARE(last[1], QByteArray("120"));
+        QCOMPARE(last.mid(3), cliLast.mid(3));
+        tabs.findChild<QLineEdit*>("LineR1")->setText(QStringLiteral("10"));
+        tabs.findChild<QPushButton*>("LinePlotButton")->click();
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()).split('\n')[1].split(',')[1], QByteArray("10"));
+        QCOMPARE(tabs.LinePlot()->xAxis->label(), QStringLiteral("s (mm)"));
+
+        // The force: the offsets typed in cm are said in mm, the force in N is the file's.
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzFrom")->text(), QStringLiteral("-10"));
+        auto* unit = tabs.findChild<QComboBox*>("ForceUnit");
+        QVERIFY(!unit->isEnabled());
+        QCOMPARE(unit->currentText(), QStringLiteral("mm"));
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->item(1)->text(), QStringLiteral("Coil 2: z -50..50, r 50..100"));
+        moving->item(0)->setCheckState(Qt::Checked);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        QCOMPARE(tabs.ForceMessage(), QString());
+        const QList<QByteArray> force = QByteArray::fromStdString(tabs.ForceCsvText()).split('\n');
+        const QList<QByteArray> cliForce =
+            Cli({"force", "--mag", "Pair.toml", "--moving", "1", "--dz", "-1:1:2", "--solver", "exact"}).split('\n');
+        QCOMPARE(force[0], QByteArray("dz,Fz"));
+        QCOMPARE(force[1], QByteArray("-10,") + cliForce[1].split(',')[1]);
+        QCOMPARE(force[3], QByteArray("10,") + cliForce[3].split(',')[1]);
+        QCOMPARE(tabs.ForcePlot()->xAxis->label(), QStringLiteral("dz (mm)"));
+        // Back in cm the curve is said again, not lost.
+        m_page->SetUnits({LengthUnit::Centimetre, FieldUnit::Gauss});
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()), Cli({"force", "--mag", "Pair.toml", "--moving", "1",
+                                                                      "--dz", "-1:1:2", "--solver", "exact"}));
+        QCOMPARE(m_page->findChild<QLabel*>("MagFile")->text(), QStringLiteral("Pair.toml (design file, lengths in cm)"));
+    }
+
     void radialRingAndCoil()
     {
         QVERIFY(WaitForFullMap());

@@ -115,6 +115,12 @@ long long Micrometres(LengthUnit unit)
 
 }  // namespace
 
+double LengthScale(LengthUnit from, LengthUnit to)
+{
+    // Whole numbers: one division gives the ratio rounded once (cm to mm exactly 10).
+    return static_cast<double>(Micrometres(from)) / static_cast<double>(Micrometres(to));
+}
+
 double ConvertLength(double value, LengthUnit from, LengthUnit to)
 {
     const long long a = Micrometres(from), b = Micrometres(to);

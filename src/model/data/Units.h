@@ -1,8 +1,9 @@
 #pragma once
 // The units a user sees. The magnet data file has no unit of its own: with NI in A/cm the
 // field comes out in gauss whatever the lengths were measured in, since B depends only on NI and
-// on the shape. So the length unit is a label on lengths, and sets a scale only where the size
-// itself enters, as in a force. The field unit converts the gauss the model computes.
+// on the shape. A design file gives its own length unit; the window shows every length in the
+// display unit, converting at its edge, and reads a magnet data file in it. The field unit
+// converts the gauss the model computes.
 
 #include "model/data/FieldSample.h"
 
@@ -45,3 +46,7 @@ double ConvertLength(double value, LengthUnit from, LengthUnit to);
 
 // The length of one `unit` in metres: the scale of a size where it matters (forces).
 double MetresPer(LengthUnit unit);
+
+// How many `to` make one `from`: the factor that turns a length in `from` into `to` (10 from cm
+// to mm). Exactly 1 for the same unit, and correctly rounded otherwise.
+double LengthScale(LengthUnit from, LengthUnit to);
