@@ -3,6 +3,7 @@
 #include "gui/Platform.h"
 #include "editor/CellDelegate.h"
 #include "editor/PreviewCanvas.h"
+#include "gui/FileUnitLabel.h"
 #include "gui/UnitLabel.h"
 #include "model/data/DesignComments.h"
 #include "model/data/DesignConversions.h"
@@ -64,11 +65,6 @@ QStringList IronMaterialChoices(const IronPart& iron)
         names.append(QString::fromStdString(name));
     names.append(QString::fromLatin1(kBHTableText));
     return names;
-}
-
-QString FormatName(MagnetEditor::Format format)
-{
-    return format == MagnetEditor::Format::Design ? QStringLiteral("design file") : QStringLiteral("magnet data file");
 }
 
 QString Suffix(MagnetEditor::Format format)
@@ -926,7 +922,7 @@ void MagnetEditor::Refresh()
     const QString unit = UnitLabel(m_unit);
     const QString name = m_path.isEmpty()
                              ? QStringLiteral("New design (lengths in %1)").arg(unit)
-                             : QStringLiteral("%1 (%2, lengths in %3)").arg(QFileInfo(m_path).fileName(), FormatName(m_format), unit);
+                             : FileNameWithUnit(QFileInfo(m_path).fileName(), m_format == Format::Design, m_unit);
     m_fileLabel->setText(IsModified() ? name + QStringLiteral(" \u2014 changed since saved") : name);
     m_fileLabel->setToolTip(m_path.isEmpty() ? QStringLiteral("Not saved yet") : QDir::toNativeSeparators(m_path));
     // The design's own unit; the cells may show another (the Units menu's).
