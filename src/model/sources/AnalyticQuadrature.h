@@ -44,11 +44,16 @@ inline double EllipseRho(std::complex<double> s, double c, double h)
     return m >= 1 ? m : 1 / m;
 }
 
-// Adds the integral of f over [lo, hi] to `sum`; false (and `sum` untouched) when a singular point
-// lies too near the interval. f(x, out) writes N values.
+// The most nodes one piece takes: its rule's, both halves.
+inline constexpr int kMaxNodes = 32;
+
+// Adds the integral over [lo, hi] to `sum`; false (and `sum` untouched) when a singular point
+// lies too near the interval. f(x, n, y) writes the N values of each of the n <= kMaxNodes nodes
+// x[i] to y[N i] .. y[N i + N - 1]: a piece's nodes come in one call, so that f may evaluate them
+// side by side. The sum is taken node by node in the order the nodes are given.
 template <std::size_t N, class F>
-bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
-               std::array<double, N>& sum, double nearest = kNearest)
+bool IntegrateNodes(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
+                    std::array<double, N>& sum, double nearest = kNearest)
 {
     if (!(hi > lo))
         return true;
@@ -68,31 +73,30 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
     stack[top++] = {lo, hi};
     std::array<double, N> total{};
     int pieces = 0;
-    std::array<double, N> y;
+    double x[kMaxNodes], w[kMaxNodes], y[kMaxNodes * N];
     while (top > 0) {
         const Piece p = stack[--top];
         const double c = 0.5 * p.lo + 0.5 * p.hi, h = 0.5 * p.hi - 0.5 * p.lo;
         double rho = 1e300;
-        int nearest = -1;
+        int closest = -1;
         for (int k = 0; k < count; ++k) {
             const double r = EllipseRho(singular[k], c, h);
             if (r < rho)
-                rho = r, nearest = k;
+                rho = r, closest = k;
         }
         if (rho >= kMinRho) {
             const Rule& rule = RuleFor(rho);
-            std::array<double, N> part{};
+            int n = 0;
             for (std::size_t i = 0; i < rule.x.size(); ++i) {
-                const double wi = rule.w[i];
-                f(c + h * rule.x[i], y.data());
-                for (std::size_t j = 0; j < N; ++j)
-                    part[j] += wi * y[j];
-                if (rule.x[i] != 0) {
-                    f(c - h * rule.x[i], y.data());
-                    for (std::size_t j = 0; j < N; ++j)
-                        part[j] += wi * y[j];
-                }
+                x[n] = c + h * rule.x[i], w[n++] = rule.w[i];
+                if (rule.x[i] != 0)
+                    x[n] = c - h * rule.x[i], w[n++] = rule.w[i];
             }
+            f(static_cast<const double*>(x), n, static_cast<double*>(y));
+            std::array<double, N> part{};
+            for (int i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < N; ++j)
+                    part[j] += w[i] * y[static_cast<std::size_t>(i) * N + j];
             for (std::size_t j = 0; j < N; ++j)
                 total[j] += h * part[j];
             continue;
@@ -100,7 +104,7 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
         if (++pieces >= kMaxPieces / 2 || top + 2 > kMaxPieces)
             return false;
         double cut = c;
-        const double re = singular[nearest].real();
+        const double re = singular[closest].real();
         if (re > p.lo + 0.1 * (p.hi - p.lo) && re < p.hi - 0.1 * (p.hi - p.lo))
             cut = re;
         stack[top++] = {p.lo, cut};
@@ -109,6 +113,19 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
     for (std::size_t j = 0; j < N; ++j)
         sum[j] += total[j];
     return true;
+}
+
+// As IntegrateNodes, with f(x, out) writing the N values of one node.
+template <std::size_t N, class F>
+bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
+               std::array<double, N>& sum, double nearest = kNearest)
+{
+    return IntegrateNodes<N>(
+        [&](const double* x, int n, double* y) {
+            for (int i = 0; i < n; ++i)
+                f(x[i], y + static_cast<std::size_t>(i) * N);
+        },
+        lo, hi, singular, count, sum, nearest);
 }
 
 }  // namespace analyticquad

@@ -4,6 +4,7 @@
 #include "model/sources/AnalyticQuadrature.h"
 #include "model/sources/LoopField.h"
 #include "model/sources/Quadrature.h"
+#include "model/sources/WindingSheets.h"
 
 #include <algorithm>
 #include <array>
@@ -144,16 +145,14 @@ SourceValue SheetValue(double a, double z1, double z2, double K, double r, doubl
 bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
 {
     const std::complex<double> sing[4] = {{rho, z - w.Z1}, {rho, z - w.Z2}, {-rho, z - w.Z1}, {-rho, z - w.Z2}};
-    auto sheet = [&](double a, double* y) {
-        const BrBz b = ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J);
-        y[0] = b.Br, y[1] = b.Bz;
-    };
+    // A piece's sheets are evaluated together, side by side in SIMD lanes.
+    auto sheets = [&](const double* a, int n, double* y) { SheetFields(rho, z, w.Z1, w.Z2, J, a, n, y); };
     std::array<double, 2> s{};
     if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
-        if (!analyticquad::Integrate<2>(sheet, w.R1, rho, sing, 4, s) ||
-            !analyticquad::Integrate<2>(sheet, rho, w.R2, sing, 4, s))
+        if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, rho, sing, 4, s) ||
+            !analyticquad::IntegrateNodes<2>(sheets, rho, w.R2, sing, 4, s))
             return false;
-    } else if (!analyticquad::Integrate<2>(sheet, w.R1, w.R2, sing, 4, s)) {
+    } else if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, w.R2, sing, 4, s)) {
         return false;
     }
     v.Br = s[0], v.Bz = s[1];
