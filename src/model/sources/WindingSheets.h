@@ -1,8 +1,9 @@
 #pragma once
 // A winding's thin sheets at one point, many radii at once: the integrand of the winding's field
 // over its radius. Each sheet's value is the exact solver's (ExactCoilField of a sheet from Z1
-// to Z2) bit for bit; the sheets whose both ends take the closed form, which near the winding
-// are nearly all, go through the batch kernel side by side in SIMD lanes, the others one by one.
+// to Z2) bit for bit: the ends of the sheets that take the closed form or the end's series,
+// near the winding nearly all, go through the batch kernels side by side in SIMD lanes; a sheet
+// in its own far zone or with a special end is taken one by one.
 
 namespace sources {
 
