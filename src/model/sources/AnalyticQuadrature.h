@@ -11,7 +11,9 @@
 // singularity lies (nearly) on the interval would need pieces without end: the call then reports
 // failure before evaluating anything, and the caller takes an integration that copes with it.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -35,13 +37,16 @@ inline constexpr double kNearest = 1e-3;
 inline constexpr double kNearestExact = 1e-9;
 inline constexpr int kMaxPieces = 256;
 
-// The ellipse parameter of the singular point s for the piece with centre c and half-width h.
+// The ellipse parameter of the singular point s for the piece with centre c and half-width h:
+// the ellipse with foci at the piece's ends through s has semi-major axis A (in half-widths),
+// half the sum of the distances from s to the ends, and rho = A + sqrt(A^2 - 1). Real arithmetic:
+// the complex square roots of the Joukowski map cost several times as much.
 inline double EllipseRho(std::complex<double> s, double c, double h)
 {
-    const std::complex<double> w = (s - c) / h;
-    const std::complex<double> z = w + std::sqrt(w - 1.0) * std::sqrt(w + 1.0);
-    const double m = std::abs(z);
-    return m >= 1 ? m : 1 / m;
+    const double u = (s.real() - c) / h, v = s.imag() / h;
+    const double A = 0.5 * (std::sqrt((u - 1) * (u - 1) + v * v) + std::sqrt((u + 1) * (u + 1) + v * v));
+    // A point on the piece rounds to A just below 1: rho 1, which halves the piece.
+    return A + std::sqrt(std::max(0.0, (A - 1) * (A + 1)));
 }
 
 // The most nodes one piece takes: its rule's, both halves.

@@ -2,6 +2,7 @@
 
 #include "model/exact/ExactSolver.h"
 #include "model/sources/AnalyticQuadrature.h"
+#include "model/sources/DiscLoops.h"
 #include "model/sources/LoopField.h"
 #include "model/sources/Quadrature.h"
 #include "model/sources/WindingSheets.h"
@@ -78,17 +79,9 @@ struct LoopSingularities {
 bool DiscSums(const DiscSheet& d, double rho, double zeta, std::array<double, 3>& s)
 {
     const std::complex<double> sing[2] = {{0, zeta}, {-2 * rho, zeta}};
-    return analyticquad::Integrate<3>(
-        [&](double t, double* y) {
-            const double a = rho + t;
-            if (a <= 0) {
-                y[0] = y[1] = y[2] = 0;
-                return;
-            }
-            const auto v = Loop<double>(a, rho, zeta, 1.0, &t);
-            y[0] = v.Br, y[1] = v.Bz, y[2] = v.Psi;
-        },
-        d.A1 - rho, d.A2 - rho, sing, 2, s, analyticquad::kNearestExact);
+    // A piece's loops are evaluated together, side by side in SIMD lanes.
+    return analyticquad::IntegrateNodes<3>([&](const double* t, int n, double* y) { LoopFields(rho, zeta, t, n, y); },
+                                           d.A1 - rho, d.A2 - rho, sing, 2, s, analyticquad::kNearestExact);
 }
 
 // dBz/dz on the axis of a loop of unit current: -(3 mu0 / 2) a^2 zeta / (a^2 + zeta^2)^(5/2).
