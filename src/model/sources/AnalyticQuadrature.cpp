@@ -8,6 +8,7 @@ namespace analyticquad {
 namespace {
 
 constexpr int kCounts[] = {8, 12, 16, 20, 24, 32};
+static_assert(kCounts[std::size(kCounts) - 1] <= kMaxNodes);
 
 struct Rules {
     Rule rules[std::size(kCounts)];

@@ -7,7 +7,8 @@
 // pieces grade geometrically towards a near singularity. The error of a piece of n nodes is of
 // order rho^-2n, rho the ellipse's parameter; the rule takes rho^-2n <= 1e-17.
 //
-// Each evaluation yields N values (say Br, Bz and psi of one loop), summed together. A point whose
+// Each evaluation yields N values (say Br, Bz and psi of one loop), summed together; a piece's
+// nodes may be handed over at once, for an integrand that evaluates them side by side. A point whose
 // singularity lies (nearly) on the interval would need pieces without end: the call then reports
 // failure before evaluating anything, and the caller takes an integration that copes with it.
 

@@ -21,6 +21,9 @@ using loopfield::kMu0;
 using loopfield::Loop;
 using loopfield::LoopPsiOverR2;
 
+// A piece's nodes go to the side-by-side integrands in one call.
+static_assert(analyticquad::kMaxNodes <= kMaxSheets && analyticquad::kMaxNodes <= kMaxLoops);
+
 // Settled at 1e-14 of the integral of |f| (tanh-sinh then has a few digits to spare); the budget
 // only ends an integrand that rounding keeps from settling.
 const QuadratureTolerance kTolerance{1e-14, 0, 20000};
