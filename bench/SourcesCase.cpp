@@ -1,9 +1,12 @@
 // The case of the radially magnetised ring and the thick coil: the field over a map of the
-// benchmark's size, through the evaluator's row path on every thread, in part-points per second.
+// benchmark's size, through the evaluator's row path on every thread, in part-points per second;
+// and, on one thread, the cost of a point near the part (the quadratures) and of one in the far
+// zone (the series).
 
 #include "BenchContext.h"
 
 #include "model/field/FieldEvaluator.h"
+#include "model/sources/AxialSeries.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +32,19 @@ double TimeMap(const FieldEvaluator& ev, const std::vector<double>& columns, con
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The fastest of `repeat` batch calls over the points, in seconds.
+double TimeBatch(const FieldEvaluator& ev, const std::vector<double>& r, const std::vector<double>& z, int repeat)
+{
+    std::vector<FieldSample> out(r.size());
+    double best = 1e300;
+    for (int k = 0; k < repeat; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        ev.Batch(r.data(), z.data(), r.size(), out.data());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 }  // namespace
 
 // Times the field of a radially magnetised ring and of a thick coil over the map's points
@@ -45,6 +61,15 @@ void BenchSourceMaps(const std::vector<double>& columns, const std::vector<doubl
     Design coil;
     coil.Parts.push_back(CoilPart{"coil", 1, 2, -0.5, 0.5, 500, 2});
     const double points = static_cast<double>(columns.size() * rows.size());
+    // The map's points apart by zone: both parts' currents lie in the same sphere, the winding's.
+    const sources::AxialSeries zone = sources::MakeAxialSeries({}, {sources::Winding{1, 2, -0.5, 0.5, 1}});
+    std::vector<double> nearR, nearZ, farR, farZ;
+    for (double z : rows)
+        for (double r : columns) {
+            const bool far = sources::InSeriesZone(zone, r, z);
+            (far ? farR : nearR).push_back(r);
+            (far ? farZ : nearZ).push_back(z);
+        }
     for (const auto& [what, design] : {std::pair{"radial ring", &radial}, std::pair{"thick coil", &coil}}) {
         const FieldEvaluator ev(*design, SolverKind::Exact);
         double best = 1e300;
@@ -54,6 +79,11 @@ void BenchSourceMaps(const std::vector<double>& columns, const std::vector<doubl
         std::snprintf(size, sizeof size, "map %zu x %zu, %s", rows.size(), columns.size(), what);
         std::printf("%-34s %-18s %9.3f s %10.3g part-pts/s\n", size, (std::to_string(threads) + " threads").c_str(),
                     best, points / best);
+        const double nearTime = TimeBatch(ev, nearR, nearZ, std::max(repeat, 5));
+        const double farTime = TimeBatch(ev, farR, farZ, std::max(repeat, 5));
+        std::printf("  %s, 1 thread: %zu near points %.3g us a point (%.3g ms), %zu far %.3g ns a point (%.3g ms)\n",
+                    what, nearR.size(), nearTime / static_cast<double>(nearR.size()) * 1e6, nearTime * 1e3,
+                    farR.size(), farTime / static_cast<double>(farR.size()) * 1e9, farTime * 1e3);
     }
 }
 

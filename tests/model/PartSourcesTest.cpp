@@ -1,6 +1,7 @@
 // The new kinds of part through the field sources: closed forms on the axis, the dipole limit,
 // the winding as a sum of thin solenoids, the gradient against differences of the field and
-// div B = curl B = 0, the coil's unit scaling and the slices' refusal.
+// div B = curl B = 0, the coil's unit scaling and the slices' refusal; the winding's sheets and the
+// disc's loops side by side against one at a time.
 
 #include "model/data/Design.h"
 #include "model/data/InputError.h"
@@ -8,6 +9,9 @@
 #include "model/exact/ExactSolver.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/sources/SourceFields.h"
+#include "model/sources/DiscLoops.h"
+#include "model/sources/LoopField.h"
+#include "model/sources/WindingSheets.h"
 
 #include "SimdTestName.h"
 
@@ -174,6 +178,65 @@ TEST(PartSources, GradientAndFluxMatchTheField)
         const double B = std::hypot(v.Br, v.Bz);
         EXPECT_NEAR(-(zp.Psi - zm.Psi) / (2 * h) / c.r, v.Br, 1e-7 * B);
         EXPECT_NEAR((rp.Psi - rm.Psi) / (2 * h) / c.r, v.Bz, 1e-7 * B);
+    }
+}
+
+// The sheets a winding integrates, taken side by side, equal the solver's sheet one at a time
+// bit for bit: at points where both ends take the closed form, where one takes its series, in
+// a sheet's far zone, on a sheet's radius next to its end, next to and on the axis, and for
+// lengths beyond the series' range.
+TEST(PartSources, WindingSheetsEqualTheSolversSheet)
+{
+    struct Case {
+        double rho, z, z1, z2;
+    };
+    const Case cases[] = {
+        {1.5, 0.1, -0.5, 0.5},   {1.5, 0.5, -0.5, 0.5},  {0.7, 2.2, -0.5, 0.5},   {3.1, -0.4, -0.5, 0.5},
+        {1.25, -0.5, -0.5, 0.5}, {1e-9, 0.3, -0.5, 0.5}, {0, 0.3, -0.5, 0.5},     {2.0, 0.0, -0.5, 0.5},
+        {1.5, 0.2, 1e101, 2e101}, {4e-3, 1e-3, 0, 2e-3},  {1.5, 7.0, -0.5, 0.5}, {1.1, 0.49999999, -0.5, 0.5},
+    };
+    std::vector<double> radii;
+    for (int i = 0; i < kMaxSheets; ++i)
+        radii.push_back(1 + i / (kMaxSheets - 1.0));
+    radii[3] = 1.25;  // a point's own radius in one case
+    radii[5] = 2e-3;
+    for (const Case& c : cases) {
+        for (int n : {1, 7, kMaxSheets}) {
+            std::vector<double> y(2 * n);
+            SheetFields(c.rho, c.z, c.z1, c.z2, 3.5, radii.data(), n, y.data());
+            for (int i = 0; i < n; ++i) {
+                const BrBz want = ExactCoilField(c.rho, c.z, c.z1, c.z2, 0, radii[i], 3.5);
+                EXPECT_EQ(y[2 * i], want.Br) << c.rho << " " << c.z << " a " << radii[i];
+                EXPECT_EQ(y[2 * i + 1], want.Bz) << c.rho << " " << c.z << " a " << radii[i];
+            }
+        }
+    }
+}
+
+// The loops a disc integrates, taken side by side, equal Loop one at a time bit for bit: by the
+// closed form, next to the wire, next to the axis (the power series), far away (the multipole
+// series) and for radii at or below zero.
+TEST(PartSources, DiscLoopsEqualTheLoop)
+{
+    const double points[][2] = {{1.5, 0.1}, {1.5, 0.0}, {1.2, -1e-7}, {0.05, 0.4}, {0.3, 2.5}, {4.0, 0.2}, {0, 0.3}};
+    for (const auto& p : points) {
+        const double rho = p[0], zeta = p[1];
+        std::vector<double> t;
+        for (int i = 0; i < kMaxLoops; ++i)
+            t.push_back(-rho - 0.1 + 3.0 * i / (kMaxLoops - 1.0));
+        t[4] = 1e-9, t[5] = -1e-9, t[6] = -rho;
+        for (int n : {1, 5, kMaxLoops}) {
+            std::vector<double> y(3 * n);
+            LoopFields(rho, zeta, t.data(), n, y.data());
+            for (int i = 0; i < n; ++i) {
+                const double a = rho + t[i];
+                const auto want = a > 0 ? loopfield::Loop<double>(a, rho, zeta, 1.0, &t[i])
+                                        : loopfield::LoopValue<double>{0, 0, 0};
+                EXPECT_EQ(y[3 * i], want.Br) << rho << " " << zeta << " t " << t[i];
+                EXPECT_EQ(y[3 * i + 1], want.Bz) << rho << " " << zeta << " t " << t[i];
+                EXPECT_EQ(y[3 * i + 2], want.Psi) << rho << " " << zeta << " t " << t[i];
+            }
+        }
     }
 }
 

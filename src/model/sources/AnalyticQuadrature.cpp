@@ -8,9 +8,12 @@ namespace analyticquad {
 namespace {
 
 constexpr int kCounts[] = {8, 12, 16, 20, 24, 32};
+static_assert(kCounts[std::size(kCounts) - 1] <= kMaxNodes);
 
 struct Rules {
     Rule rules[std::size(kCounts)];
+    // rho^(-2n) <= 1e-17 holds from rho = 10^(17 / 2n) on.
+    double from[std::size(kCounts)];
     Rules()
     {
         for (std::size_t k = 0; k < std::size(kCounts); ++k) {
@@ -23,6 +26,7 @@ struct Rules {
                 r.x.push_back(x[static_cast<std::size_t>(i)]);
                 r.w.push_back(w[static_cast<std::size_t>(i)]);
             }
+            from[k] = std::pow(10.0, 17.0 / (2 * r.n));
         }
     }
 };
@@ -37,12 +41,10 @@ const Rules& AllRules()
 
 const Rule& RuleFor(double rho)
 {
-    // rho^(-2n) <= 1e-17.
-    const double need = 17 * std::log(10.0) / (2 * std::log(rho));
     const Rules& all = AllRules();
-    for (const Rule& r : all.rules)
-        if (r.n >= need)
-            return r;
+    for (std::size_t k = 0; k < std::size(kCounts); ++k)
+        if (rho >= all.from[k])
+            return all.rules[k];
     return all.rules[std::size(kCounts) - 1];
 }
 

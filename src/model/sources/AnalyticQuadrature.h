@@ -7,11 +7,14 @@
 // pieces grade geometrically towards a near singularity. The error of a piece of n nodes is of
 // order rho^-2n, rho the ellipse's parameter; the rule takes rho^-2n <= 1e-17.
 //
-// Each evaluation yields N values (say Br, Bz and psi of one loop), summed together. A point whose
+// Each evaluation yields N values (say Br, Bz and psi of one loop), summed together; a piece's
+// nodes may be handed over at once, for an integrand that evaluates them side by side. A point whose
 // singularity lies (nearly) on the interval would need pieces without end: the call then reports
 // failure before evaluating anything, and the caller takes an integration that copes with it.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -35,20 +38,28 @@ inline constexpr double kNearest = 1e-3;
 inline constexpr double kNearestExact = 1e-9;
 inline constexpr int kMaxPieces = 256;
 
-// The ellipse parameter of the singular point s for the piece with centre c and half-width h.
+// The ellipse parameter of the singular point s for the piece with centre c and half-width h:
+// the ellipse with foci at the piece's ends through s has semi-major axis A (in half-widths),
+// half the sum of the distances from s to the ends, and rho = A + sqrt(A^2 - 1). Real arithmetic:
+// the complex square roots of the Joukowski map cost several times as much.
 inline double EllipseRho(std::complex<double> s, double c, double h)
 {
-    const std::complex<double> w = (s - c) / h;
-    const std::complex<double> z = w + std::sqrt(w - 1.0) * std::sqrt(w + 1.0);
-    const double m = std::abs(z);
-    return m >= 1 ? m : 1 / m;
+    const double u = (s.real() - c) / h, v = s.imag() / h;
+    const double A = 0.5 * (std::sqrt((u - 1) * (u - 1) + v * v) + std::sqrt((u + 1) * (u + 1) + v * v));
+    // A point on the piece rounds to A just below 1: rho 1, which halves the piece.
+    return A + std::sqrt(std::max(0.0, (A - 1) * (A + 1)));
 }
 
-// Adds the integral of f over [lo, hi] to `sum`; false (and `sum` untouched) when a singular point
-// lies too near the interval. f(x, out) writes N values.
+// The most nodes one piece takes: its rule's, both halves.
+inline constexpr int kMaxNodes = 32;
+
+// Adds the integral over [lo, hi] to `sum`; false (and `sum` untouched) when a singular point
+// lies too near the interval. f(x, n, y) writes the N values of each of the n <= kMaxNodes nodes
+// x[i] to y[N i] .. y[N i + N - 1]: a piece's nodes come in one call, so that f may evaluate them
+// side by side. The sum is taken node by node in the order the nodes are given.
 template <std::size_t N, class F>
-bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
-               std::array<double, N>& sum, double nearest = kNearest)
+bool IntegrateNodes(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
+                    std::array<double, N>& sum, double nearest = kNearest)
 {
     if (!(hi > lo))
         return true;
@@ -68,31 +79,30 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
     stack[top++] = {lo, hi};
     std::array<double, N> total{};
     int pieces = 0;
-    std::array<double, N> y;
+    double x[kMaxNodes], w[kMaxNodes], y[kMaxNodes * N];
     while (top > 0) {
         const Piece p = stack[--top];
         const double c = 0.5 * p.lo + 0.5 * p.hi, h = 0.5 * p.hi - 0.5 * p.lo;
         double rho = 1e300;
-        int nearest = -1;
+        int closest = -1;
         for (int k = 0; k < count; ++k) {
             const double r = EllipseRho(singular[k], c, h);
             if (r < rho)
-                rho = r, nearest = k;
+                rho = r, closest = k;
         }
         if (rho >= kMinRho) {
             const Rule& rule = RuleFor(rho);
-            std::array<double, N> part{};
+            int n = 0;
             for (std::size_t i = 0; i < rule.x.size(); ++i) {
-                const double wi = rule.w[i];
-                f(c + h * rule.x[i], y.data());
-                for (std::size_t j = 0; j < N; ++j)
-                    part[j] += wi * y[j];
-                if (rule.x[i] != 0) {
-                    f(c - h * rule.x[i], y.data());
-                    for (std::size_t j = 0; j < N; ++j)
-                        part[j] += wi * y[j];
-                }
+                x[n] = c + h * rule.x[i], w[n++] = rule.w[i];
+                if (rule.x[i] != 0)
+                    x[n] = c - h * rule.x[i], w[n++] = rule.w[i];
             }
+            f(static_cast<const double*>(x), n, static_cast<double*>(y));
+            std::array<double, N> part{};
+            for (int i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < N; ++j)
+                    part[j] += w[i] * y[static_cast<std::size_t>(i) * N + j];
             for (std::size_t j = 0; j < N; ++j)
                 total[j] += h * part[j];
             continue;
@@ -100,7 +110,7 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
         if (++pieces >= kMaxPieces / 2 || top + 2 > kMaxPieces)
             return false;
         double cut = c;
-        const double re = singular[nearest].real();
+        const double re = singular[closest].real();
         if (re > p.lo + 0.1 * (p.hi - p.lo) && re < p.hi - 0.1 * (p.hi - p.lo))
             cut = re;
         stack[top++] = {p.lo, cut};
@@ -109,6 +119,19 @@ bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular
     for (std::size_t j = 0; j < N; ++j)
         sum[j] += total[j];
     return true;
+}
+
+// As IntegrateNodes, with f(x, out) writing the N values of one node.
+template <std::size_t N, class F>
+bool Integrate(F&& f, double lo, double hi, const std::complex<double>* singular, int count,
+               std::array<double, N>& sum, double nearest = kNearest)
+{
+    return IntegrateNodes<N>(
+        [&](const double* x, int n, double* y) {
+            for (int i = 0; i < n; ++i)
+                f(x[i], y + static_cast<std::size_t>(i) * N);
+        },
+        lo, hi, singular, count, sum, nearest);
 }
 
 }  // namespace analyticquad

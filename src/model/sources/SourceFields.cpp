@@ -2,8 +2,10 @@
 
 #include "model/exact/ExactSolver.h"
 #include "model/sources/AnalyticQuadrature.h"
+#include "model/sources/DiscLoops.h"
 #include "model/sources/LoopField.h"
 #include "model/sources/Quadrature.h"
+#include "model/sources/WindingSheets.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,9 @@ using loopfield::Dual;
 using loopfield::kMu0;
 using loopfield::Loop;
 using loopfield::LoopPsiOverR2;
+
+// A piece's nodes go to the side-by-side integrands in one call.
+static_assert(analyticquad::kMaxNodes <= kMaxSheets && analyticquad::kMaxNodes <= kMaxLoops);
 
 // Settled at 1e-14 of the integral of |f| (tanh-sinh then has a few digits to spare); the budget
 // only ends an integrand that rounding keeps from settling.
@@ -77,17 +82,9 @@ struct LoopSingularities {
 bool DiscSums(const DiscSheet& d, double rho, double zeta, std::array<double, 3>& s)
 {
     const std::complex<double> sing[2] = {{0, zeta}, {-2 * rho, zeta}};
-    return analyticquad::Integrate<3>(
-        [&](double t, double* y) {
-            const double a = rho + t;
-            if (a <= 0) {
-                y[0] = y[1] = y[2] = 0;
-                return;
-            }
-            const auto v = Loop<double>(a, rho, zeta, 1.0, &t);
-            y[0] = v.Br, y[1] = v.Bz, y[2] = v.Psi;
-        },
-        d.A1 - rho, d.A2 - rho, sing, 2, s, analyticquad::kNearestExact);
+    // A piece's loops are evaluated together, side by side in SIMD lanes.
+    return analyticquad::IntegrateNodes<3>([&](const double* t, int n, double* y) { LoopFields(rho, zeta, t, n, y); },
+                                           d.A1 - rho, d.A2 - rho, sing, 2, s, analyticquad::kNearestExact);
 }
 
 // dBz/dz on the axis of a loop of unit current: -(3 mu0 / 2) a^2 zeta / (a^2 + zeta^2)^(5/2).
@@ -144,16 +141,14 @@ SourceValue SheetValue(double a, double z1, double z2, double K, double r, doubl
 bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
 {
     const std::complex<double> sing[4] = {{rho, z - w.Z1}, {rho, z - w.Z2}, {-rho, z - w.Z1}, {-rho, z - w.Z2}};
-    auto sheet = [&](double a, double* y) {
-        const BrBz b = ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J);
-        y[0] = b.Br, y[1] = b.Bz;
-    };
+    // A piece's sheets are evaluated together, side by side in SIMD lanes.
+    auto sheets = [&](const double* a, int n, double* y) { SheetFields(rho, z, w.Z1, w.Z2, J, a, n, y); };
     std::array<double, 2> s{};
     if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
-        if (!analyticquad::Integrate<2>(sheet, w.R1, rho, sing, 4, s) ||
-            !analyticquad::Integrate<2>(sheet, rho, w.R2, sing, 4, s))
+        if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, rho, sing, 4, s) ||
+            !analyticquad::IntegrateNodes<2>(sheets, rho, w.R2, sing, 4, s))
             return false;
-    } else if (!analyticquad::Integrate<2>(sheet, w.R1, w.R2, sing, 4, s)) {
+    } else if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, w.R2, sing, 4, s)) {
         return false;
     }
     v.Br = s[0], v.Bz = s[1];

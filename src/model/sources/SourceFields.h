@@ -14,7 +14,8 @@
 //   - mostly composite Gauss-Legendre rules (AnalyticQuadrature.h), graded towards the complex
 //     radii where a loop (or a sheet's end) passes through the point, a = rho +- i zeta, every
 //     component from one evaluation; a winding's is cut at the point's radius within its height,
-//     where its sheets' Bz steps;
+//     where its sheets' Bz steps. A piece's nodes are evaluated together, side by side in SIMD
+//     lanes (WindingSheets.h, DiscLoops.h), each to the bit as alone;
 //   - nearer than 1e-3 of the width to a disc or a winding's end face, a tanh-sinh rule of
 //     integrands cut at the point's radius, the singularity then at an end of a piece.
 // On and next to a disc sheet, where the loops' Bz and gradient are not integrable across the
