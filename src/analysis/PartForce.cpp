@@ -94,17 +94,15 @@ public:
             case Element::Area:
                 // Over the height r Br = -d(psi)/dz: the inner integral is a difference of the flux
                 // function, which is finite and continuous everywhere (no quadrature of a singular
-                // Br, and one evaluation instead of dozens). Its slope has no such form.
-                if (!gradient) {
+                // Br, and one evaluation instead of dozens). Likewise the slope's inner integral is
+                // Br's difference between the winding's top and bottom, so the stiffness too is one
+                // integral over the radius, of the field alone (no fixed current lies inside the
+                // winding, where dBr/dz would not be Br's derivative).
+                if (!gradient)
                     v = -Along([&](double r) { return psi(r, e.z2 + dz) - psi(r, e.z1 + dz); }, e.r1, e.r2, m_radii);
-                    break;
-                }
-                v = Along(
-                    [&](double r) {
-                        return r * Along([&](double z) { return br(r, z, gradient); }, e.z1 + dz, e.z2 + dz,
-                                         m_heights);
-                    },
-                    e.r1, e.r2, m_radii);
+                else
+                    v = Along([&](double r) { return r * (br(r, e.z2 + dz, false) - br(r, e.z1 + dz, false)); }, e.r1,
+                              e.r2, m_radii);
                 break;
             }
             (gradient ? stiff : force) += e.k * v;

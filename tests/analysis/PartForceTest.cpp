@@ -69,16 +69,30 @@ TEST(PartForce, NewtonsThirdLaw)
     }
 }
 
+// The stiffness against the force's slope, for a thin and a thick winding moving; and, the same
+// pair seen from the other side, the fixed parts moving the other way feel the same stiffness.
 TEST(PartForce, StiffnessIsMinusTheForcesSlope)
 {
-    const Design d = Of({Ring(8, 12, -2, 2, Direction::PlusR), CoilPart{"voice coil", 7, 7, -1, 3, 100, 2},
-                         Ring(0, 4, -6, -3, Direction::PlusZ)});
-    for (double dz : {0.0, 0.7}) {
-        const PartForce f = PartForceAt(d, {1}, dz, true);
-        const double h = 1e-4;
-        const double slope = (PartForceAt(d, {1}, dz + h, false).Fz - PartForceAt(d, {1}, dz - h, false).Fz) / (2 * h);
-        EXPECT_NEAR(f.Kz, -slope, 1e-6 * std::abs(slope)) << dz;
+    const Design cases[] = {
+        Of({Ring(8, 12, -2, 2, Direction::PlusR), CoilPart{"voice coil", 7, 7, -1, 3, 100, 2},
+            Ring(0, 4, -6, -3, Direction::PlusZ)}),
+        Of({Ring(8, 12, -2, 2, Direction::PlusR), CoilPart{"thick coil", 5, 7, -1, 3, 100, 2},
+            Ring(0, 4, -6, -3, Direction::PlusZ)}),
+    };
+    for (const Design& d : cases) {
+        SCOPED_TRACE(std::get<CoilPart>(d.Parts[1]).Name);
+        for (double dz : {0.0, 0.7}) {
+            const PartForce f = PartForceAt(d, {1}, dz, true);
+            const double h = 1e-4;
+            const double slope =
+                (PartForceAt(d, {1}, dz + h, false).Fz - PartForceAt(d, {1}, dz - h, false).Fz) / (2 * h);
+            EXPECT_NEAR(f.Kz, -slope, 1e-6 * std::abs(slope)) << dz;
+            const PartForce back = PartForceAt(d, {0, 2}, -dz, true);
+            EXPECT_NEAR(f.Fz, -back.Fz, 1e-10 * std::abs(f.Fz)) << dz;
+            EXPECT_NEAR(f.Kz, back.Kz, 1e-10 * std::abs(f.Kz)) << dz;
+        }
     }
+    const Design& d = cases[0];
     EXPECT_THROW(PartForceAt(d, {0, 1, 2}, 0, false), InputError);
     EXPECT_THROW(PartForceAt(d, {3}, 0, false), InputError);
 }
