@@ -3,6 +3,73 @@
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCholesky>
 
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+// CHOLMOD's dense blocks go to the BLAS, which is OpenBLAS on Debian with a thread per core. The
+// supernodes of these 2-D meshes are small: its threads only wait for each other, and on a busy
+// machine their spinning takes a hundred times the work (seconds become minutes). So while a
+// factor is made or used the BLAS runs on the calling thread, and the process's own setting (a
+// Python user's numpy shares the library) comes back when the last such call ends.
+class SerialBlas {
+public:
+    SerialBlas()
+    {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        if (Users()++ == 0 && Api().Set != nullptr && Api().Get != nullptr) {
+            Saved() = Api().Get();
+            if (Saved() != 1)
+                Api().Set(1);
+        }
+    }
+    ~SerialBlas()
+    {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        if (--Users() == 0 && Api().Set != nullptr && Saved() > 1)
+            Api().Set(Saved());
+    }
+    SerialBlas(const SerialBlas&) = delete;
+    SerialBlas& operator=(const SerialBlas&) = delete;
+
+private:
+    struct Calls {
+        void (*Set)(int) = nullptr;
+        int (*Get)() = nullptr;
+    };
+    // Looked up by name, so that any BLAS links (another one has no such calls, and no threads
+    // of this kind).
+    static const Calls& Api()
+    {
+        static const Calls calls = [] {
+            Calls c;
+            c.Set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+            c.Get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+            return c;
+        }();
+        return calls;
+    }
+    static std::mutex& Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& Users()
+    {
+        static int n = 0;
+        return n;
+    }
+    static int& Saved()
+    {
+        static int n = 1;
+        return n;
+    }
+};
+
+}  // namespace
+
 struct SparseFactor::Impl {
     Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>> Cholmod;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> Ldlt;
@@ -15,12 +82,14 @@ SparseFactor::~SparseFactor() = default;
 
 void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 {
+    const SerialBlas serial;
     m_impl->Cholmod.analyzePattern(m);
     m_impl->UseLdlt = m_impl->Cholmod.info() != Eigen::Success;
 }
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
+    const SerialBlas serial;
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
         if (m_impl->Cholmod.info() == Eigen::Success)
@@ -37,6 +106,7 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
+    const SerialBlas serial;
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
     return m_impl->Cholmod.solve(b);
