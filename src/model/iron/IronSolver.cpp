@@ -89,7 +89,11 @@ IronSolution::IronSolution(const IronProblem& problem)
     meshInput.Sources = problem.Sources;
     meshInput.Refine = problem.Refine;
     meshInput.Radius = problem.Radius;
-    m_mesh = MeshIron(meshInput);
+    try {
+        m_mesh = MeshIron(meshInput, problem.Cancel);
+    } catch (const IronMeshCancelled&) {
+        throw IronSolveCancelled();
+    }
     const auto& nodes = m_mesh.Nodes;
     const auto& tris = m_mesh.Triangles;
     const std::size_t nv = nodes.size(), nt = tris.size();

@@ -5,6 +5,56 @@
 
 #include <dlfcn.h>
 
+namespace {
+
+// The supernodal factorisation calls the BLAS on blocks of a few hundred rows at most, where a
+// threaded BLAS gains nothing and, on a loaded machine, loses everything: OpenBLAS's threads spin
+// waiting for cores, and a 60 ms factorisation took 20 s under a load average of 100. So the BLAS
+// runs on the calling thread while a factorisation runs (OpenBLAS found by its own entry points;
+// another BLAS is left as it is), and gets its thread count back after.
+class SingleThreadBlas {
+public:
+    SingleThreadBlas()
+    {
+        static const auto entries = [] {
+            std::pair<void (*)(int), int (*)()> e{nullptr, nullptr};
+            void* self = RTLD_DEFAULT;
+            for (const char* name : {"", "libopenblas.so.0", "libblas.so.3"}) {
+                if (*name)
+                    self = ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+                if (!self)
+                    continue;
+                e.first = reinterpret_cast<void (*)(int)>(::dlsym(self, "openblas_set_num_threads"));
+                e.second = reinterpret_cast<int (*)()>(::dlsym(self, "openblas_get_num_threads"));
+                if (e.first && e.second)
+                    break;
+                e = {nullptr, nullptr};
+            }
+            return e;
+        }();
+        m_set = entries.first;
+        if (m_set) {
+            m_threads = entries.second();
+            m_set(1);
+        }
+    }
+    ~SingleThreadBlas()
+    {
+        if (m_set)
+            m_set(m_threads);
+    }
+    SingleThreadBlas(const SingleThreadBlas&) = delete;
+    SingleThreadBlas& operator=(const SingleThreadBlas&) = delete;
+
+private:
+    void (*m_set)(int) = nullptr;
+    int m_threads = 1;
+};
+
+}  // namespace
+
+#include <dlfcn.h>
+
 #include <mutex>
 
 namespace {
@@ -89,6 +139,7 @@ void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
+    const SingleThreadBlas oneThread;
     const SerialBlas serial;
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
@@ -106,6 +157,7 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
+    const SingleThreadBlas oneThread;
     const SerialBlas serial;
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
