@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,11 +26,13 @@ void WriteAll(int fd, const char* data, std::size_t n)
     }
 }
 
-[[noreturn]] void ChildMain(int fd, const std::function<std::string()>& work)
+[[noreturn]] void ChildMain(int fd, pid_t parent, const std::function<std::string()>& work)
 {
     // Dies with the parent; the terminal's Ctrl-C reaches the whole process group, but only the
     // parent decides (it kills the child when it gives up).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(1);
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGPIPE, SIG_DFL);
     std::string reply;
@@ -66,20 +69,28 @@ struct Child {
 std::string RunInChild(const std::function<std::string()>& work, const std::atomic<bool>* cancel)
 {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        const int err = errno;
-        ::close(fds[0]);
+    pid_t pid;
+    {
+        // One fork at a time: a child forked while another call's pipe is open would hold that
+        // pipe's writing end, and the other call would see its end only when this child exits.
+        static std::mutex forking;
+        std::lock_guard<std::mutex> hold(forking);
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        if (pid < 0) {
+            const int err = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw std::runtime_error(std::string("cannot start a process: ") + std::strerror(err));
+        }
+        if (pid == 0) {
+            ::close(fds[0]);
+            ChildMain(fds[1], parent, work);
+        }
         ::close(fds[1]);
-        throw std::runtime_error(std::string("cannot start a process: ") + std::strerror(err));
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        ChildMain(fds[1], work);
-    }
-    ::close(fds[1]);
     Child child;
     child.Pid = pid;
     child.Fd = fds[0];

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 namespace {
 
 // The supernodal factorisation calls the BLAS on blocks of a few hundred rows at most, where a
@@ -16,44 +18,64 @@ class SingleThreadBlas {
 public:
     SingleThreadBlas()
     {
-        static const auto entries = [] {
-            std::pair<void (*)(int), int (*)()> e{nullptr, nullptr};
+        const Entries& e = Found();
+        if (!e.Set)
+            return;
+        // Several solves may run at once: the first one in saves the count, the last one out
+        // puts it back.
+        std::lock_guard<std::mutex> hold(e.Lock);
+        if (e.Users++ == 0) {
+            e.Saved = e.Get();
+            e.Set(1);
+        }
+    }
+    ~SingleThreadBlas()
+    {
+        const Entries& e = Found();
+        if (!e.Set)
+            return;
+        std::lock_guard<std::mutex> hold(e.Lock);
+        if (--e.Users == 0)
+            e.Set(e.Saved);
+    }
+    SingleThreadBlas(const SingleThreadBlas&) = delete;
+    SingleThreadBlas& operator=(const SingleThreadBlas&) = delete;
+
+private:
+    struct Entries {
+        void (*Set)(int) = nullptr;
+        int (*Get)() = nullptr;
+        mutable std::mutex Lock;
+        mutable int Users = 0, Saved = 1;
+    };
+    static const Entries& Found()
+    {
+        static const Entries* entries = [] {
+            auto* e = new Entries;
             void* self = RTLD_DEFAULT;
             for (const char* name : {"", "libopenblas.so.0", "libblas.so.3"}) {
                 if (*name)
                     self = ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
                 if (!self)
                     continue;
-                e.first = reinterpret_cast<void (*)(int)>(::dlsym(self, "openblas_set_num_threads"));
-                e.second = reinterpret_cast<int (*)()>(::dlsym(self, "openblas_get_num_threads"));
-                if (e.first && e.second)
+                e->Set = reinterpret_cast<void (*)(int)>(::dlsym(self, "openblas_set_num_threads"));
+                e->Get = reinterpret_cast<int (*)()>(::dlsym(self, "openblas_get_num_threads"));
+                if (e->Set && e->Get)
                     break;
-                e = {nullptr, nullptr};
+                e->Set = nullptr;
+                e->Get = nullptr;
             }
             return e;
         }();
-        m_set = entries.first;
-        if (m_set) {
-            m_threads = entries.second();
-            m_set(1);
-        }
+        return *entries;
     }
-    ~SingleThreadBlas()
-    {
-        if (m_set)
-            m_set(m_threads);
-    }
-    SingleThreadBlas(const SingleThreadBlas&) = delete;
-    SingleThreadBlas& operator=(const SingleThreadBlas&) = delete;
-
-private:
-    void (*m_set)(int) = nullptr;
-    int m_threads = 1;
 };
 
 }  // namespace
 
 #include <dlfcn.h>
+
+#include <mutex>
 
 #include <mutex>
 
