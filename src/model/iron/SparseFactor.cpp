@@ -9,78 +9,6 @@
 
 namespace {
 
-// The supernodal factorisation calls the BLAS on blocks of a few hundred rows at most, where a
-// threaded BLAS gains nothing and, on a loaded machine, loses everything: OpenBLAS's threads spin
-// waiting for cores, and a 60 ms factorisation took 20 s under a load average of 100. So the BLAS
-// runs on the calling thread while a factorisation runs (OpenBLAS found by its own entry points;
-// another BLAS is left as it is), and gets its thread count back after.
-class SingleThreadBlas {
-public:
-    SingleThreadBlas()
-    {
-        const Entries& e = Found();
-        if (!e.Set)
-            return;
-        // Several solves may run at once: the first one in saves the count, the last one out
-        // puts it back.
-        std::lock_guard<std::mutex> hold(e.Lock);
-        if (e.Users++ == 0) {
-            e.Saved = e.Get();
-            e.Set(1);
-        }
-    }
-    ~SingleThreadBlas()
-    {
-        const Entries& e = Found();
-        if (!e.Set)
-            return;
-        std::lock_guard<std::mutex> hold(e.Lock);
-        if (--e.Users == 0)
-            e.Set(e.Saved);
-    }
-    SingleThreadBlas(const SingleThreadBlas&) = delete;
-    SingleThreadBlas& operator=(const SingleThreadBlas&) = delete;
-
-private:
-    struct Entries {
-        void (*Set)(int) = nullptr;
-        int (*Get)() = nullptr;
-        mutable std::mutex Lock;
-        mutable int Users = 0, Saved = 1;
-    };
-    static const Entries& Found()
-    {
-        static const Entries* entries = [] {
-            auto* e = new Entries;
-            void* self = RTLD_DEFAULT;
-            for (const char* name : {"", "libopenblas.so.0", "libblas.so.3"}) {
-                if (*name)
-                    self = ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
-                if (!self)
-                    continue;
-                e->Set = reinterpret_cast<void (*)(int)>(::dlsym(self, "openblas_set_num_threads"));
-                e->Get = reinterpret_cast<int (*)()>(::dlsym(self, "openblas_get_num_threads"));
-                if (e->Set && e->Get)
-                    break;
-                e->Set = nullptr;
-                e->Get = nullptr;
-            }
-            return e;
-        }();
-        return *entries;
-    }
-};
-
-}  // namespace
-
-#include <dlfcn.h>
-
-#include <mutex>
-
-#include <mutex>
-
-namespace {
-
 // CHOLMOD's dense blocks go to the BLAS, which is OpenBLAS on Debian with a thread per core. The
 // supernodes of these 2-D meshes are small: its threads only wait for each other, and on a busy
 // machine their spinning takes a hundred times the work (seconds become minutes). So while a
@@ -112,13 +40,22 @@ private:
         int (*Get)() = nullptr;
     };
     // Looked up by name, so that any BLAS links (another one has no such calls, and no threads
-    // of this kind).
+    // of this kind): in the process's global scope, then in the BLAS already loaded (the Python
+    // module is loaded with its libraries out of the global scope).
     static const Calls& Api()
     {
         static const Calls calls = [] {
             Calls c;
-            c.Set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-            c.Get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+            for (const char* name : {"", "libopenblas.so.0", "libblas.so.3"}) {
+                void* where = *name ? dlopen(name, RTLD_LAZY | RTLD_NOLOAD) : RTLD_DEFAULT;
+                if (where == nullptr)
+                    continue;
+                c.Set = reinterpret_cast<void (*)(int)>(dlsym(where, "openblas_set_num_threads"));
+                c.Get = reinterpret_cast<int (*)()>(dlsym(where, "openblas_get_num_threads"));
+                if (c.Set != nullptr && c.Get != nullptr)
+                    break;
+                c = Calls{};
+            }
             return c;
         }();
         return calls;
@@ -161,7 +98,6 @@ void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
-    const SingleThreadBlas oneThread;
     const SerialBlas serial;
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
@@ -179,7 +115,6 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
-    const SingleThreadBlas oneThread;
     const SerialBlas serial;
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
