@@ -360,20 +360,19 @@ IronSolution::IronSolution(const IronProblem& problem)
                 break;
             }
             // Backtracking on the residual norm: the full step first, halved while it does not
-            // reduce the residual.
+            // reduce the residual. Each trial is assembled with its Jacobian, so the accepted one
+            // (mostly the first) is the next step's system.
             double alpha = 1;
-            std::vector<double> trial(nraw);
-            Eigen::VectorXd trialRes;
+            Eigen::VectorXd trialX;
             for (;;) {
-                scatter(x + alpha * step, trial);
-                assemble(trial, trialRes, nullptr);
-                if (trialRes.norm() < (1 - 1e-4 * alpha) * norm || alpha < 1.0 / 1024)
+                trialX = x + alpha * step;
+                scatter(trialX, m_a);
+                assemble(m_a, res, &trip);
+                if (res.norm() < (1 - 1e-4 * alpha) * norm || alpha < 1.0 / 1024)
                     break;
                 alpha /= 2;
             }
-            x += alpha * step;
-            scatter(x, m_a);
-            assemble(m_a, res, &trip);
+            x = trialX;
             norm = res.norm();
             m_residual = norm / drive;
             if (problem.Progress)
