@@ -1,4 +1,5 @@
 #include "BenchContext.h"
+#include "analysis/PartForceCurve.h"
 #include "model/data/Design.h"
 #include "model/field/IronReactionSource.h"
 #include "model/iron/IronMesh.h"
@@ -7,7 +8,9 @@
 
 // A pot magnet: an NdFeB disc in a low-carbon steel cup under a pole plate, the steel saturating.
 // The mesh alone, then mesh and nonlinear solve together (the evaluator's construction), then the
-// field at a point of the gap, one point at a time.
+// field at a point of the gap, one point at a time; the Field View's coarse map of the design
+// (250 x 250 of a 1000 x 1000 view) on the solved iron; and a 51-offset force curve of a second
+// disc pulled towards the pole plate, the iron solved at each offset.
 void BenchIron(Bench& b)
 {
     Design pot;
@@ -56,6 +59,39 @@ void BenchIron(Bench& b)
                 s.Unknowns(), s.NewtonIterations(), s.FinalResidual());
     std::printf("  field at a point     %8.3f us  (r 1.1, z 0.3: Br %.2f G, Bz %.2f G; mu_r in the wall %.0f)\n",
                 pointTime / points * 1e6, gap.Br, gap.Bz, iron.MuRAt(1.35, 0.3));
+
+    const int side = 1000, cells = side / 4;
+    const Region shown = EqualScales(FitRegion(pot, false), side, side);
+    const double dr = (shown.R1 - shown.R0) / cells, dz = (shown.Z1 - shown.Z0) / cells;
+    const GridBox coarse{shown.R0 + dr / 2, shown.R1 - dr / 2, shown.Z0 + dz / 2, shown.Z1 - dz / 2, cells, cells};
+    Measure map;
+    map.points = double(cells) * cells;
+    map.seconds = b.Best([&] {
+        FieldGrid g;
+        SampleFieldGrid(*evaluator, coarse, b.Control(false), g);
+    });
+    PrintRow("iron view coarse 250^2", "exact fast, " + Threads(b.m_threads), map, 0);
+
+    Design pull = pot;
+    MagnetPart top;
+    top.Name = "top";
+    top.ROuter = 0.8;
+    top.ZBottom = 1.0;
+    top.ZTop = 1.4;
+    top.Br = 1.3;
+    pull.Parts.push_back(top);
+    std::vector<double> offsets;
+    for (int i = 0; i <= 50; ++i)
+        offsets.push_back(std::lerp(0.0, 1.0, i / 50.0));
+    std::vector<PartForce> forces;
+    int reports = 0;
+    RunControl control = b.Control(false);
+    control.Progress = [&](double) { ++reports; };
+    const double curveTime = Seconds([&] {
+        ComputePartForce(pull, {3}, offsets, false, SolverKind::Exact, control, forces);
+    });
+    std::printf("  force 51 offsets     %8.3f s   (%.2f s an offset; Fz %.4g N at a gap of 0.2, %.4g N at 1.2; %d progress reports)\n",
+                curveTime, curveTime / 51, forces.front().Fz, forces.back().Fz, reports);
     if (sink == 0.5)
         std::printf("\n");
 }

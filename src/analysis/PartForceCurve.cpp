@@ -228,7 +228,9 @@ RunOutcome CurveWithoutIron(const Sides& s, const std::vector<double>& offsets, 
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
 
-// With iron: the reaction solved for the whole shifted design at each offset, one after the other.
+// With iron: the reaction solved for the whole shifted design at each offset, the offsets spread
+// over the threads (each solve meshes in its own process). On one thread the solve's own progress
+// is reported between offsets; on several, progress comes as each offset is done.
 RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector<double>& offsets, SolverKind solver,
                          const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
 {
@@ -245,26 +247,29 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
     loose.Relative = kIronRelative;
     loose.Budget = kIronBudget;
     const int count = static_cast<int>(offsets.size());
-    for (int i = 0; i < count; ++i) {
-        if (control.Cancelled())
-            return RunOutcome::Cancelled;
-        const auto k = static_cast<std::size_t>(i);
-        const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
-        Design drivers = shifted;
-        std::erase_if(drivers.Parts, IsIron);
-        const auto progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
-        const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
-            shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
-        if (ironMoves) {
-            out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
-        } else {
-            if (!exact.empty())
-                out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
-            out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
-        }
-        control.Report(static_cast<double>(i + 1) / count);
-    }
-    return RunOutcome::Done;
+    const int threads = std::min(RunThreadCount(control.Threads), std::max(1, count));
+    const bool complete = ParallelInOrder::Run(
+        count, threads,
+        [&](int i, int) {
+            const auto k = static_cast<std::size_t>(i);
+            const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
+            Design drivers = shifted;
+            std::erase_if(drivers.Parts, IsIron);
+            std::function<void(double)> progress;
+            if (threads == 1)
+                progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+            const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
+                shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
+            if (ironMoves) {
+                out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
+            } else {
+                if (!exact.empty())
+                    out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
+                out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+            }
+        },
+        [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
+    return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
 void CheckPartOffsets(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
                       int first = 1);
 
-// The force at each offset into `out` (resized to the offsets' count). Without iron the offsets
-// are spread over control.Threads; with iron they are taken one after the other, each solving the
-// iron. Progress is reported after each offset (and through each iron solve); a raised cancel
-// flag stops the run within one integral or solve step (out is then incomplete).
+// The force at each offset into `out` (resized to the offsets' count), the offsets spread over
+// control.Threads (with iron each solves the iron). Progress is reported after each offset (and
+// through each iron solve on one thread); a raised cancel flag stops the run within one integral
+// or solve step (out is then incomplete).
 RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
                             bool stiffness, SolverKind solver, const RunControl& control,
                             std::vector<PartForce>& out);

@@ -40,13 +40,22 @@ void RunUntilInterrupted(std::function<void()> work, const std::string& message)
     // A signal handler may not wake a waiting thread: the flag is looked at a few times a second.
     while (!shared->finished.wait_for(lock, std::chrono::milliseconds(50), [&shared] { return shared->done; })) {
         if (InterruptFlag().load()) {
+            // Work that looks at the flag (an iron solve, its mesher's process) ends in a few
+            // milliseconds and is joined; work inside one long point is left to the process's end.
+            const bool ended = shared->finished.wait_for(lock, std::chrono::milliseconds(250), [&shared] { return shared->done; });
             lock.unlock();
-            worker.detach();
+            if (ended)
+                worker.join();
+            else
+                worker.detach();
             throw RunCancelled(message);
         }
     }
     lock.unlock();
     worker.join();
+    // Work stopped by the flag (its error is the stop) ends as the interrupt.
+    if (shared->error && InterruptFlag().load())
+        throw RunCancelled(message);
     if (shared->error)
         std::rethrow_exception(shared->error);
 }

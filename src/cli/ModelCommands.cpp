@@ -5,6 +5,7 @@
 #include "cli/InterruptibleWork.h"
 #include "cli/MagnetOptions.h"
 #include "cli/NumberOptions.h"
+#include "cli/RunFeedback.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/Magnetisation.h"
 #include "runs/MagnetData.h"
@@ -93,7 +94,8 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
             RunUntilInterrupted(
                 [res, design, solver = a->solver, r = a->r, z = a->z, gradient = a->gradient,
                  h = a->h] {
-                    const FieldEvaluator ev(design, solver, EvalPath::Plain);
+                    const FieldEvaluator ev(design, solver, EvalPath::Plain, SimdLevel::Best,
+                                            SourcesControl{{}, &InterruptFlag()});
                     res->f = ev.At(r, z);
                     if (gradient)
                         res->g = ev.Gradient(r, z);
@@ -142,7 +144,10 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
-                                 z = a->z] { *psi = FieldEvaluator(design, solver, EvalPath::Plain).Flux(r, z); },
+                                 z = a->z] {
+                *psi = FieldEvaluator(design, solver, EvalPath::Plain, SimdLevel::Best, SourcesControl{{}, &InterruptFlag()})
+                           .Flux(r, z);
+            },
                                 "cancelled");
             std::printf("%.17g\n", *psi);
         };

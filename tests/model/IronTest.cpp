@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -397,3 +401,27 @@ TEST(IronReaction, OpenSpaceIsNotTruncated)
 }
 
 }  // namespace
+
+// A cancel while Gmsh meshes stops the meshing itself, and leaves no process behind.
+TEST(IronMeshing, CancelStopsTheMesherAndLeavesNoProcess)
+{
+    IronMeshInput input;
+    input.Iron = {{{0, -20}, {40, -20}, {40, 0}, {0, 0}}};
+    input.Sources = {{0, 1, 0.5, 1.5}};
+    input.Refine = 4;  // meshes for seconds
+    std::atomic<bool> stop{false};
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+    });
+    EXPECT_THROW(MeshIron(input, &stop), IronMeshCancelled);
+    later.join();
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    // The same mesher, not stopped, meshes.
+    input.Refine = 1;
+    input.Iron = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    stop = false;
+    EXPECT_GT(MeshIron(input, &stop).Triangles.size(), 100u);
+}

@@ -16,14 +16,14 @@ import morvantm
 def test_ctrl_c_stops_a_long_call(call, threads, capsys):
     d = morvantm.Design(unit="mm")
     d.add_magnet(r=(1, 2), z=(0, 1), br=1, slices=20000)  # about a millisecond a point with the slices: minutes of work
-    # A coil in a radial ring (tens of milliseconds an offset), and a magnet over an iron plate solved
-    # again at every offset (a fraction of a second an offset): hours of offsets.
+    # A coil in a radial ring (tens of milliseconds an offset), and a magnet over a large iron plate
+    # solved again at every offset (seconds an offset, most of it meshing): hours of offsets.
     kinds = morvantm.Design(unit="mm")
     kinds.add_magnet(r=(12, 20), z=(-5, 5), br=1.3, magnetisation="-r")
     kinds.add_coil(r=(9, 11), z=(-8, 8), turns=200, current=1)
     iron = morvantm.Design(unit="cm")
     iron.add_magnet(r=(0, 1), z=(0.5, 1.5), br=1.2)
-    iron.add_iron(r=(0, 5), z=(-2, 0), mu_r=1000)
+    iron.add_iron(r=(0, 40), z=(-20, 0), mu_r=1000)
     sent = []
 
     def interrupt():
@@ -47,8 +47,8 @@ def test_ctrl_c_stops_a_long_call(call, threads, capsys):
         timer.cancel()
     with capsys.disabled():
         print(f"\n{call}, {threads} threads: stopped {stopped - sent[0]:.3f} s after Ctrl-C")
-    # Gmsh cannot stop while it meshes the iron: a solve stops once its mesh is made.
-    assert sent and stopped - sent[0] < (5.0 if call == "force with iron" else 2.0), stopped - sent[0]
+    # Also inside the iron's meshing (its process is killed).
+    assert sent and stopped - sent[0] < 2.0, stopped - sent[0]
     # The module still works afterwards.
     assert morvantm.field(d, 0, 0.5).shape == (2,)
 

@@ -1,36 +1,52 @@
 #include "model/iron/IronMesh.h"
 
 #include "model/data/InputError.h"
+#include "model/iron/ChildWork.h"
 
 #include <gmsh.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
-#include <mutex>
 #include <sstream>
 
 namespace {
 
-// Gmsh keeps one global model: one mesh at a time.
-std::mutex& GmshLock()
+// A fresh Gmsh in the child process of every mesh: a mesh depends on nothing the process meshed
+// before (a Gmsh kept open meshed the same outlines differently in the last digits after other
+// meshes), and the parent stops the meshing at once by killing the child.
+void StartGmsh()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-// Gmsh started afresh for every mesh: kept open, it meshed the same outlines differently in the
-// last digits after other meshes (seen as forces 1e-8 apart in one process), so a result would
-// depend on what the process computed before.
-void FreshGmsh()
-{
-    static bool ready = false;
-    if (ready)
-        gmsh::finalize();
     gmsh::initialize(0, nullptr, false);
     gmsh::option::setNumber("General.Terminal", 0);
     gmsh::option::setNumber("General.Verbosity", 0);
-    ready = true;
+    gmsh::option::setNumber("General.NumThreads", 1);
+}
+
+template <class T>
+void Put(std::string& out, const std::vector<T>& v)
+{
+    const std::uint64_t n = v.size();
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
+}
+
+template <class T>
+std::vector<T> Take(const std::string& in, std::size_t& at)
+{
+    std::uint64_t n = 0;
+    if (in.size() - at < sizeof n)
+        throw InputError("iron: the mesher's reply was cut short");
+    std::memcpy(&n, in.data() + at, sizeof n);
+    at += sizeof n;
+    if ((in.size() - at) / sizeof(T) < n)
+        throw InputError("iron: the mesher's reply was cut short");
+    std::vector<T> v(n);
+    std::memcpy(v.data(), in.data() + at, n * sizeof(T));
+    at += n * sizeof(T);
+    return v;
 }
 
 int HalfDisc(double zc, double R, double size)
@@ -75,7 +91,7 @@ double BoxOutlineDistance(const std::array<double, 4>& b, const Outline& o)
 
 }  // namespace
 
-IronMesh MeshIron(const IronMeshInput& in)
+IronMesh MeshIron(const IronMeshInput& in, const std::atomic<bool>* cancel)
 {
     if (in.Iron.empty())
         throw InputError("iron: no iron part to mesh");
@@ -119,14 +135,14 @@ IronMesh MeshIron(const IronMeshInput& in)
     const double hFar = R / 4;
     const double zcCopy = zc + 3 * R;
 
-    std::lock_guard<std::mutex> hold(GmshLock());
-    FreshGmsh();
     IronMesh mesh;
     mesh.R = R;
     mesh.Zc = zc;
     mesh.ZcCopy = zcCopy;
     mesh.FineSize = hNear;
-    try {
+    // In the child: the nodes (r, z pairs) and the triangles (node indices), packed.
+    const auto meshInChild = [&]() -> std::string {
+        StartGmsh();
         gmsh::model::add("iron");
         std::vector<std::pair<int, int>> iron;
         std::vector<int> ironPoints;
@@ -229,38 +245,52 @@ IronMesh MeshIron(const IronMeshInput& in)
         std::vector<double> coords, param;
         gmsh::model::mesh::getNodes(tags, coords, param);
         std::map<std::size_t, int> index;
+        std::vector<double> rz;
         for (std::size_t i = 0; i < tags.size(); ++i) {
             index[tags[i]] = int(i);
-            mesh.Nodes.push_back({coords[3 * i], coords[3 * i + 1]});
+            rz.push_back(coords[3 * i]);
+            rz.push_back(coords[3 * i + 1]);
         }
         std::vector<std::size_t> elems, nodes;
         gmsh::model::mesh::getElementsByType(2, elems, nodes);
-        for (std::size_t e = 0; e < elems.size(); ++e) {
-            std::array<int, 3> t{index.at(nodes[3 * e]), index.at(nodes[3 * e + 1]), index.at(nodes[3 * e + 2])};
-            const auto &a = mesh.Nodes[t[0]], &b = mesh.Nodes[t[1]], &c = mesh.Nodes[t[2]];
-            const double area = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
-            if (area < 0)
-                std::swap(t[1], t[2]);
-            if (area == 0)
-                continue;
-            mesh.Triangles.push_back(t);
-            const double cr = (a[0] + b[0] + c[0]) / 3, cz = (a[1] + b[1] + c[1]) / 3;
-            int region = cz > zc + 1.5 * R ? -2 : -1;
-            for (std::size_t k = 0; region == -1 && k < in.Iron.size(); ++k)
-                if (InsideOutline(in.Iron[k], cr, cz))
-                    region = int(k);
-            mesh.Region.push_back(region);
-        }
-        gmsh::clear();
-    } catch (const InputError&) {
-        gmsh::clear();
-        throw;
+        std::vector<std::int32_t> vertices;
+        for (std::size_t k = 0; k < 3 * elems.size(); ++k)
+            vertices.push_back(index.at(nodes[k]));
+        std::string packed;
+        Put(packed, rz);
+        Put(packed, vertices);
+        return packed;
+    };
+    std::string packed;
+    try {
+        packed = RunInChild(meshInChild, cancel);
+    } catch (const ChildWorkCancelled&) {
+        throw IronMeshCancelled();
     } catch (const std::exception& e) {
-        gmsh::clear();
         throw InputError(std::string("iron: the mesher failed: ") + e.what());
-    } catch (...) {
-        gmsh::clear();
-        throw InputError("iron: the mesher failed on these outlines");
+    }
+    std::size_t at = 0;
+    const std::vector<double> rz = Take<double>(packed, at);
+    const std::vector<std::int32_t> corners = Take<std::int32_t>(packed, at);
+    for (std::size_t i = 0; i + 1 < rz.size(); i += 2)
+        mesh.Nodes.push_back({rz[i], rz[i + 1]});
+    for (std::size_t e = 0; e + 2 < corners.size(); e += 3) {
+        std::array<int, 3> t{corners[e], corners[e + 1], corners[e + 2]};
+        if (std::any_of(t.begin(), t.end(), [&](int v) { return v < 0 || std::size_t(v) >= mesh.Nodes.size(); }))
+            throw InputError("iron: the mesher's reply names a node it did not give");
+        const auto &a = mesh.Nodes[t[0]], &b = mesh.Nodes[t[1]], &c = mesh.Nodes[t[2]];
+        const double area = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
+        if (area < 0)
+            std::swap(t[1], t[2]);
+        if (area == 0)
+            continue;
+        mesh.Triangles.push_back(t);
+        const double cr = (a[0] + b[0] + c[0]) / 3, cz = (a[1] + b[1] + c[1]) / 3;
+        int region = cz > zc + 1.5 * R ? -2 : -1;
+        for (std::size_t k = 0; region == -1 && k < in.Iron.size(); ++k)
+            if (InsideOutline(in.Iron[k], cr, cz))
+                region = int(k);
+        mesh.Region.push_back(region);
     }
     if (mesh.Triangles.empty())
         throw InputError("iron: the mesher made no triangles");

@@ -9,6 +9,8 @@
 #include "model/data/IronOutline.h"
 
 #include <array>
+#include <atomic>
+#include <stdexcept>
 #include <vector>
 
 struct IronMeshInput {
@@ -26,5 +28,13 @@ struct IronMesh {
     double FineSize = 0;                           // element size near the iron
 };
 
-// Throws InputError when Gmsh cannot mesh the outlines.
-IronMesh MeshIron(const IronMeshInput& input);
+// Thrown when the cancel flag stops the meshing.
+class IronMeshCancelled : public std::runtime_error {
+public:
+    IronMeshCancelled() : std::runtime_error("the iron's meshing was cancelled") {}
+};
+
+// Gmsh meshes in a child process, so that a set cancel flag (may be null; looked at every few
+// milliseconds) stops even a long meshing at once, with IronMeshCancelled. Throws InputError when
+// Gmsh cannot mesh the outlines.
+IronMesh MeshIron(const IronMeshInput& input, const std::atomic<bool>* cancel = nullptr);

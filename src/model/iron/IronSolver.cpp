@@ -89,7 +89,11 @@ IronSolution::IronSolution(const IronProblem& problem)
     meshInput.Sources = problem.Sources;
     meshInput.Refine = problem.Refine;
     meshInput.Radius = problem.Radius;
-    m_mesh = MeshIron(meshInput);
+    try {
+        m_mesh = MeshIron(meshInput, problem.Cancel);
+    } catch (const IronMeshCancelled&) {
+        throw IronSolveCancelled();
+    }
     const auto& nodes = m_mesh.Nodes;
     const auto& tris = m_mesh.Triangles;
     const std::size_t nv = nodes.size(), nt = tris.size();
@@ -356,20 +360,19 @@ IronSolution::IronSolution(const IronProblem& problem)
                 break;
             }
             // Backtracking on the residual norm: the full step first, halved while it does not
-            // reduce the residual.
+            // reduce the residual. Each trial is assembled with its Jacobian, so the accepted one
+            // (mostly the first) is the next step's system.
             double alpha = 1;
-            std::vector<double> trial(nraw);
-            Eigen::VectorXd trialRes;
+            Eigen::VectorXd trialX;
             for (;;) {
-                scatter(x + alpha * step, trial);
-                assemble(trial, trialRes, nullptr);
-                if (trialRes.norm() < (1 - 1e-4 * alpha) * norm || alpha < 1.0 / 1024)
+                trialX = x + alpha * step;
+                scatter(trialX, m_a);
+                assemble(m_a, res, &trip);
+                if (res.norm() < (1 - 1e-4 * alpha) * norm || alpha < 1.0 / 1024)
                     break;
                 alpha /= 2;
             }
-            x += alpha * step;
-            scatter(x, m_a);
-            assemble(m_a, res, &trip);
+            x = trialX;
             norm = res.norm();
             m_residual = norm / drive;
             if (problem.Progress)

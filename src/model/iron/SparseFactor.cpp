@@ -40,13 +40,22 @@ private:
         int (*Get)() = nullptr;
     };
     // Looked up by name, so that any BLAS links (another one has no such calls, and no threads
-    // of this kind).
+    // of this kind): in the process's global scope, then in the BLAS already loaded (the Python
+    // module is loaded with its libraries out of the global scope).
     static const Calls& Api()
     {
         static const Calls calls = [] {
             Calls c;
-            c.Set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-            c.Get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+            for (const char* name : {"", "libopenblas.so.0", "libblas.so.3"}) {
+                void* where = *name ? dlopen(name, RTLD_LAZY | RTLD_NOLOAD) : RTLD_DEFAULT;
+                if (where == nullptr)
+                    continue;
+                c.Set = reinterpret_cast<void (*)(int)>(dlsym(where, "openblas_set_num_threads"));
+                c.Get = reinterpret_cast<int (*)()>(dlsym(where, "openblas_get_num_threads"));
+                if (c.Set != nullptr && c.Get != nullptr)
+                    break;
+                c = Calls{};
+            }
             return c;
         }();
         return calls;
