@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/PictureOutputs.h"
+#include "cli/RunFeedback.h"
 
 #include "drawing/DisplayList.h"
 #include "model/data/InputError.h"
@@ -117,7 +118,17 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
                 else if (const auto* c = std::get_if<CoilPart>(&p))
                     input.Sources.push_back({c->RInner, c->ROuter, c->ZBottom, c->ZTop});
             input.Refine = a->refine;
-            const IronMesh mesh = MeshIron(input);
+            // A fine mesh of a large part takes seconds: Ctrl-C stops the mesher, and the picture
+            // named is not written.
+            IronMesh mesh;
+            {
+                const InterruptCancels interrupt;
+                try {
+                    mesh = MeshIron(input, &InterruptFlag());
+                } catch (const IronMeshCancelled&) {
+                    ThrowCancelled();
+                }
+            }
             DisplayList page;
             DrawMesh(mesh, design, page, size);
             pictures.Write(page, [](Surface&) {});
