@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -198,6 +199,15 @@ TEST(PartForceCurve, RefusalsNameThePartsAndTheOffset)
 }
 
 // A raised flag stops a curve within one integral (no iron) and within one solve step (iron).
+// The processor time of the whole process (every thread): unlike the wall clock it does not
+// grow while other programs hold the cores.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 TEST(PartForceCurve, CancelStopsPromptly)
 {
     const Design coil = Of({Ring(12, 20, -5, 5, Direction::PlusR), CoilPart{"", 9, 11, -4, 4, 100, 1}});
@@ -207,18 +217,23 @@ TEST(PartForceCurve, CancelStopsPromptly)
         RunControl control;
         control.Cancel = &stop;
         control.Threads = 2;
-        std::chrono::steady_clock::time_point raised;
+        double raised = 0;
         control.Progress = [&](double) {
             if (!stop.exchange(true))
-                raised = std::chrono::steady_clock::now();
+                raised = ProcessSeconds();
         };
         std::vector<PartForce> out;
+        const double started = ProcessSeconds();
         EXPECT_EQ(ComputePartForce(*d, {1 - int(d == &iron)}, {0, 0.5, 1, 1.5, 2, 2.5, 3}, false, SolverKind::Exact,
                                    control, out),
                   RunOutcome::Cancelled);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - raised).count();
-        std::printf("%s: stopped %.3f s after the flag\n", d == &iron ? "iron" : "coil", seconds);
-        EXPECT_LT(seconds, 0.5);
+        // The flag is raised at the first report, once the first offset is done: what is computed
+        // after it must be a small part of an offset's work (the offsets left would be several
+        // times that), counted in processor time, which a busy machine does not stretch.
+        const double after = ProcessSeconds() - raised, first = raised - started;
+        std::printf("%s: %.3f s of processor time after the flag (%.3f s before it)\n",
+                    d == &iron ? "iron" : "coil", after, first);
+        EXPECT_LT(after, std::max(0.2, 0.25 * first)) << "processor time before the flag " << first;
     }
 }
 

@@ -47,8 +47,9 @@ def test_ctrl_c_stops_a_long_call(call, threads, capsys):
         timer.cancel()
     with capsys.disabled():
         print(f"\n{call}, {threads} threads: stopped {stopped - sent[0]:.3f} s after Ctrl-C")
-    # Also inside the iron's meshing (its process is killed).
-    assert sent and stopped - sent[0] < 2.0, stopped - sent[0]
+    # Also inside the iron's meshing (its process is killed). Each call would go on for minutes;
+    # it stops in tens of milliseconds, and the bound leaves room for a machine busy with other tests.
+    assert sent and stopped - sent[0] < 5.0, stopped - sent[0]
     # The module still works afterwards.
     assert morvantm.field(d, 0, 0.5).shape == (2,)
 

@@ -12,8 +12,8 @@ namespace {
 // CHOLMOD's dense blocks go to the BLAS, which is OpenBLAS on Debian with a thread per core. The
 // supernodes of these 2-D meshes are small: its threads only wait for each other, and on a busy
 // machine their spinning takes a hundred times the work (seconds become minutes). So while a
-// factor is made or used the BLAS runs on the calling thread, and the process's own setting (a
-// Python user's numpy shares the library) comes back when the last such call ends.
+// factor lives the BLAS runs on the calling thread, and the process's own setting (a Python
+// user's numpy shares the library) comes back when the last such factor is gone.
 class SerialBlas {
 public:
     SerialBlas()
@@ -80,6 +80,10 @@ private:
 }  // namespace
 
 struct SparseFactor::Impl {
+    // For the factor's whole life (a Newton solve's steps): each time the BLAS gets its threads
+    // back they spin a while before they sleep, so handing them back between steps costs more
+    // processor time than the steps.
+    SerialBlas Serial;
     Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>> Cholmod;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> Ldlt;
     bool Analyzed = false;     // the LDLT's pattern
@@ -91,14 +95,12 @@ SparseFactor::~SparseFactor() = default;
 
 void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 {
-    const SerialBlas serial;
     m_impl->Cholmod.analyzePattern(m);
     m_impl->UseLdlt = m_impl->Cholmod.info() != Eigen::Success;
 }
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
-    const SerialBlas serial;
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
         if (m_impl->Cholmod.info() == Eigen::Success)
@@ -115,7 +117,6 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
-    const SerialBlas serial;
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
     return m_impl->Cholmod.solve(b);
