@@ -1,5 +1,7 @@
 #include "editor/DisplayLength.h"
 
+#include "gui/UnitLabel.h"
+
 #include "model/data/MagnetDocument.h"
 #include "model/data/TokenReader.h"
 
@@ -22,4 +24,9 @@ bool DisplayLength::Read(const QString& text, double held, double& out) const
         return false;
     out = ConvertLength(v, Display, Design);
     return true;
+}
+
+QString PointColumnHeader(int section, LengthUnit display)
+{
+    return QStringLiteral("%1 (%2)").arg(section == 0 ? QLatin1Char('r') : QLatin1Char('z')).arg(UnitLabel(display));
 }

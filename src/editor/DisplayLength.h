@@ -16,3 +16,6 @@ struct DisplayLength {
     // that retyping a shown number changes nothing. False for text that is not a number.
     bool Read(const QString& text, double held, double& out) const;
 };
+
+// The header of a point list's column 0 (r) or 1 (z) with the display unit: "r (mm)".
+QString PointColumnHeader(int section, LengthUnit display);

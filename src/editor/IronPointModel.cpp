@@ -2,7 +2,6 @@
 
 #include "model/data/MagnetDocument.h"
 #include "model/data/TokenReader.h"
-#include "gui/UnitLabel.h"
 
 
 IronPointModel::IronPointModel(MagnetTableModel& parts, List list, QObject* parent)
@@ -78,7 +77,7 @@ QVariant IronPointModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     if (m_list == List::BH)
         return section == 0 ? QStringLiteral("H (A/m)") : QStringLiteral("B (T)");
-    return QStringLiteral("%1 (%2)").arg(section == 0 ? QLatin1Char('r') : QLatin1Char('z')).arg(UnitLabel(m_length.Display));
+    return PointColumnHeader(section, m_length.Display);
 }
 
 Qt::ItemFlags IronPointModel::flags(const QModelIndex& index) const

@@ -21,10 +21,7 @@ QVariant StartPointModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Vertical || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const std::string_view unit = Label(m_length.Display);
-    return QStringLiteral("%1 (%2)")
-        .arg(section == 0 ? QLatin1Char('r') : QLatin1Char('z'))
-        .arg(QString::fromLatin1(unit.data(), static_cast<int>(unit.size())));
+    return PointColumnHeader(section, m_length.Display);
 }
 
 Qt::ItemFlags StartPointModel::flags(const QModelIndex& index) const

@@ -74,21 +74,6 @@ double FromGauss(double gauss, FieldUnit unit) { return gauss / GaussPer(unit); 
 
 double ToGauss(double value, FieldUnit unit) { return value * GaussPer(unit); }
 
-double MetresPer(LengthUnit unit)
-{
-    switch (unit) {
-    case LengthUnit::Millimetre:
-        return 1e-3;
-    case LengthUnit::Centimetre:
-        return 1e-2;
-    case LengthUnit::Metre:
-        return 1;
-    case LengthUnit::Inch:
-        return 0.0254;
-    }
-    return 1e-2;
-}
-
 FieldSample FromGauss(const FieldSample& gauss, FieldUnit unit)
 {
     return {FromGauss(gauss.Br, unit), FromGauss(gauss.Bz, unit), FromGauss(gauss.Bmag, unit)};
@@ -120,6 +105,9 @@ double LengthScale(LengthUnit from, LengthUnit to)
     // Whole numbers: one division gives the ratio rounded once (cm to mm exactly 10).
     return static_cast<double>(Micrometres(from)) / static_cast<double>(Micrometres(to));
 }
+
+// The exact count over 1e6, rounded once: the same doubles as the literals 1e-3, 1e-2, 1 and 0.0254.
+double MetresPer(LengthUnit unit) { return static_cast<double>(Micrometres(unit)) / 1e6; }
 
 double ConvertLength(double value, LengthUnit from, LengthUnit to)
 {

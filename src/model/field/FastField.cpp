@@ -1,5 +1,6 @@
 #include "model/field/FastField.h"
 
+#include "model/exact/CpuSimd.h"
 #include "model/slices/CoilSolver.h"
 #include "model/field/FieldAtPoint.h"
 #include "model/data/FieldMagnitude.h"
@@ -18,18 +19,14 @@ constexpr std::size_t kMaxPackedLoops = 1 << 17;
 
 bool CpuHas(SimdLevel level)
 {
-#if defined(__x86_64__) || defined(__i386__)
     switch (level) {
     case SimdLevel::Avx512:
-        return __builtin_cpu_supports("avx512f");
+        return CpuHasAvx512();
     case SimdLevel::Avx2:
-        return __builtin_cpu_supports("avx2");
+        return CpuHasAvx2();
     default:
         return true;
     }
-#else
-    return level == SimdLevel::Sse2 || level == SimdLevel::Best;
-#endif
 }
 
 SimdLevel Resolve(SimdLevel level)

@@ -1,5 +1,6 @@
 #include "model/sources/DiscLoops.h"
 
+#include "model/exact/CpuSimd.h"
 #include "model/sources/LoopField.h"
 #include "model/sources/LoopKernel.h"
 
@@ -8,15 +9,9 @@ namespace {
 
 const loopkernel::Kernel& BestKernel()
 {
-    static const loopkernel::Kernel kernel = [] {
-#if defined(__x86_64__) || defined(__i386__)
-        if (__builtin_cpu_supports("avx512f"))
-            return loopkernel::KernelAvx512();
-        if (__builtin_cpu_supports("avx2"))
-            return loopkernel::KernelAvx2();
-#endif
-        return loopkernel::KernelSse2();
-    }();
+    static const loopkernel::Kernel kernel = CpuHasAvx512() ? loopkernel::KernelAvx512()
+                                             : CpuHasAvx2()   ? loopkernel::KernelAvx2()
+                                                              : loopkernel::KernelSse2();
     return kernel;
 }
 

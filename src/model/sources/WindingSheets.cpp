@@ -1,5 +1,6 @@
 #include "model/sources/WindingSheets.h"
 
+#include "model/exact/CpuSimd.h"
 #include "model/exact/ExactKernel.h"
 #include "model/exact/ExactSheet.h"
 #include "model/exact/ExactSolver.h"
@@ -12,15 +13,9 @@ namespace {
 
 const exactkernel::Kernels& BestKernels()
 {
-    static const exactkernel::Kernels kernels = [] {
-#if defined(__x86_64__) || defined(__i386__)
-        if (__builtin_cpu_supports("avx512f"))
-            return exactkernel::KernelsAvx512();
-        if (__builtin_cpu_supports("avx2"))
-            return exactkernel::KernelsAvx2();
-#endif
-        return exactkernel::KernelsSse2();
-    }();
+    static const exactkernel::Kernels kernels = CpuHasAvx512() ? exactkernel::KernelsAvx512()
+                                                : CpuHasAvx2()   ? exactkernel::KernelsAvx2()
+                                                                 : exactkernel::KernelsSse2();
     return kernels;
 }
 
