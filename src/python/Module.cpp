@@ -4,6 +4,7 @@
 // value here is the command line's to the last digit.
 
 #include "Bindings.h"
+#include "Interruptible.h"
 
 #include "MorvantVersion.h"
 
@@ -33,4 +34,6 @@ PYBIND11_MODULE(morvantm, m)
     morvant_python::BindDesign(m);
     morvant_python::BindFields(m);
     m.attr("__version__") = MORVANT_VERSION;
+    // Workers left to stop after a Ctrl-C end before the interpreter does.
+    py::module_::import("atexit").attr("register")(py::cpp_function(&WaitForAbandoned));
 }
