@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <variant>
 #include <sstream>
 
 using namespace pybind11::literals;
@@ -85,6 +86,49 @@ std::string Num(double v)
     s.precision(17);
     s << v;
     return s.str();
+}
+
+std::string PartLabel0(const Design& design, std::size_t index)
+{
+    const std::string& name =
+        std::visit([](const auto& p) -> const std::string& { return p.Name; }, design.Parts[index]);
+    return "part " + std::to_string(index) + (name.empty() ? "" : " (\"" + name + "\")");
+}
+
+std::size_t PartIndex(const Design& design, const py::handle& item, const std::string& what)
+{
+    if (py::isinstance<py::str>(item)) {
+        const std::string name = item.cast<std::string>();
+        std::vector<std::size_t> named;
+        for (std::size_t i = 0; i < design.Parts.size(); ++i)
+            if (std::visit([](const auto& p) { return p.Name; }, design.Parts[i]) == name)
+                named.push_back(i);
+        if (named.empty())
+            throw InputError(what + ": no part is named \"" + name + "\"");
+        if (named.size() > 1)
+            throw InputError(what + ": " + std::to_string(named.size()) + " parts are named \"" + name +
+                             "\" (parts " + std::to_string(named[0]) + " and " + std::to_string(named[1]) +
+                             "): give the index of the one you mean");
+        return named[0];
+    }
+    // An int or anything with __index__ (numpy's integers), but not a bool.
+    if (PyBool_Check(item.ptr()) || !PyIndex_Check(item.ptr()))
+        throw InputError(what + ": expected a part's index (an int from 0) or name (a str), found " +
+                         py::str(py::type::of(item).attr("__name__")).cast<std::string>() + " " +
+                         py::repr(item).cast<std::string>());
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
+    if (!index)
+        throw py::error_already_set();
+    long long i = 0;
+    try {
+        i = index.cast<long long>();
+    } catch (const py::cast_error&) {
+        i = -1;
+    }
+    if (i < 0 || static_cast<std::size_t>(i) >= design.Parts.size())
+        throw InputError(what + ": no part " + py::repr(index).cast<std::string>() + " (the design has " +
+                         std::to_string(design.Parts.size()) + ", numbered from 0)");
+    return static_cast<std::size_t>(i);
 }
 
 }  // namespace morvant_python

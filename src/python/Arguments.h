@@ -2,6 +2,7 @@
 // The arguments every binding reads alike: solver, units and thread names, pairs of numbers, and
 // the points r and z broadcast against each other.
 
+#include "model/data/Design.h"
 #include "model/data/SolverKind.h"
 #include "model/data/Units.h"
 
@@ -29,6 +30,13 @@ int CheckThreads(int threads);
 std::array<double, 2> Pair(const py::object& value, const char* key);
 // A number with all the digits that give it back.
 std::string Num(double v);
+
+// "part 2" or "part 2 (\"ring\")": a part as messages name it here, numbered from 0 as Python's
+// indices are.
+std::string PartLabel0(const Design& design, std::size_t index);
+// A part addressed by its index from 0 or by its name (which one part must have); `what` leads
+// the messages ("force: moving").
+std::size_t PartIndex(const Design& design, const py::handle& item, const std::string& what);
 
 // r and z broadcast against each other, as float64 C-contiguous arrays (copied only when they are
 // not that already).

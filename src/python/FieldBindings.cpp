@@ -196,18 +196,7 @@ py::dict Line(const Solved& solved, const py::object& start, const py::object& e
 // A moving part: its index from 0, or its name.
 std::size_t MovingIndex(const Design& design, const py::handle& item)
 {
-    if (py::isinstance<py::str>(item)) {
-        const std::string name = item.cast<std::string>();
-        for (std::size_t i = 0; i < design.Parts.size(); ++i)
-            if (std::visit([](const auto& p) { return p.Name; }, design.Parts[i]) == name)
-                return i;
-        throw InputError("force: moving: no part is named \"" + name + "\"");
-    }
-    const auto index = item.cast<long long>();
-    if (index < 0 || static_cast<std::size_t>(index) >= design.Parts.size())
-        throw InputError("force: moving: no part " + std::to_string(index) + " (the design has " +
-                         std::to_string(design.Parts.size()) + ", numbered from 0)");
-    return static_cast<std::size_t>(index);
+    return PartIndex(design, item, "force: moving");
 }
 
 // The force of a design with other kinds than axial magnets (PartForceCurve.h), shape `shape`
@@ -253,6 +242,10 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const py::objec
                           bool stiffness, int threads)
 {
     std::vector<int> coils;
+    if (!py::isinstance<py::str>(moving) && !PyIndex_Check(moving.ptr()) && !py::isinstance<py::iterable>(moving))
+        throw InputError("force: moving: expected a part's index (an int from 0), its name (a str) or a list of "
+                         "them, found " + py::str(py::type::of(moving).attr("__name__")).cast<std::string>() + " " +
+                         py::repr(moving).cast<std::string>());
     if (py::isinstance<py::str>(moving) || !py::isinstance<py::iterable>(moving))
         coils.push_back(static_cast<int>(MovingIndex(design, moving)));
     else
@@ -274,8 +267,9 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const py::objec
     input.MetresPerUnit = MetresPer(design.Unit);
     const Magnet magnet = AxialCoils(design);
     try {
-        CheckMovingCoils(magnet, input.Moving);
-        CheckOffsets(magnet, input.Moving, input.Offsets);
+        // The parts' checks, not the coil table's: parts numbered from 0 and named, magnets called magnets.
+        CheckMovingParts(design, input.Moving, stiffness, 0);
+        CheckPartOffsets(design, input.Moving, input.Offsets, 0);
     } catch (const InputError& e) {
         throw InputError(std::string("force: ") + e.what());
     }

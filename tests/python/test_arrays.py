@@ -51,7 +51,12 @@ def test_units_and_threads(example):
         (lambda d: morvantm.gradient(d, 1, 1, b_unit="gauss"), "b_unit: expected T, mT, G or kG"),
         (lambda d: morvantm.line(d, (0, 0), (1, 1), n=1), "at least 2 points"),
         (lambda d: morvantm.line(d, (0, 0), (1,), n=5), "line: end: expected two numbers"),
-        (lambda d: morvantm.force(d, [0, 1], 0), "every coil"),
+        (lambda d: morvantm.force(d, [0, 1], 0), "force: every part is moving"),
+        (lambda d: morvantm.force(d, 1.5, 0), "force: moving: expected a part's index (an int from 0), its name "
+                                              "(a str) or a list of them, found float 1.5"),
+        (lambda d: morvantm.force(d, [1, None], 0), "force: moving: expected a part's index (an int from 0) or "
+                                                    "name (a str), found NoneType None"),
+        (lambda d: morvantm.force(d, True, 0), "found bool True"),
         (lambda d: morvantm.force(d, 5, 0), "force: moving: no part 5 (the design has 2, numbered from 0)"),
         (lambda d: morvantm.force(d, "ring", 0), 'force: moving: no part is named "ring"'),
         (lambda d: morvantm.force(d, 1, 0, stiffness=True, solver="slices"), "gradient"),
@@ -61,6 +66,22 @@ def test_bad_arguments(example, call, message):
     with pytest.raises(ValueError) as error:
         call(example)
     assert message in str(error.value)
+
+
+def test_force_names_parts_as_python_numbers_them():
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(r=(0, 5), z=(0, 2), br=1.2, name="lower")
+    d.add_magnet(r=(0, 5), z=(3, 5), br=1.2, name="upper")
+    d.add_magnet(r=(7, 9), z=(3, 5), br=1.2, name="upper")
+    with pytest.raises(ValueError) as error:
+        morvantm.force(d, 1, -1.5)
+    assert str(error.value) == ('force: at offset -1.5, moving part 1 ("upper") overlaps fixed part 0 ("lower") '
+                                '(their cross-sections share an area; touching is allowed)')
+    with pytest.raises(ValueError) as error:
+        morvantm.force(d, "upper", 1)
+    assert str(error.value) == ('force: moving: 2 parts are named "upper" (parts 1 and 2): give the index of the '
+                                'one you mean')
+    assert morvantm.force(d, np.int64(0), -1).shape == ()
 
 
 def test_stiffness_is_the_slope_of_the_force(example):
