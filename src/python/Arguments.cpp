@@ -5,6 +5,8 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 #include <sstream>
 
@@ -42,20 +44,93 @@ int CheckThreads(int threads)
     return threads;
 }
 
-Points Broadcast(const py::object& r, const py::object& z)
+py::array RealArray(const py::object& value, const char* name)
+{
+    const std::string key = std::string(name) + ": ";
+    const py::module_ np = py::module_::import("numpy");
+    if (value.is_none())
+        throw py::type_error(key + "expected real numbers, found None");
+    if (py::isinstance(value, np.attr("ma").attr("MaskedArray")))
+        throw py::type_error(key + "expected real numbers, found a masked array (its mask would be lost: fill or "
+                                   "compress it first)");
+    const py::array a = np.attr("asarray")(value);
+    const char kind = a.dtype().kind();
+    if (kind == 'O')
+        throw py::type_error(key + "expected real numbers, found Python objects (" +
+                             py::repr(value).cast<std::string>().substr(0, 60) + ")");
+    if (kind == 'c')
+        throw py::type_error(key + "expected real numbers, found complex values");
+    if (kind == 'U' || kind == 'S')
+        throw py::type_error(key + "expected real numbers, could not convert text (" +
+                             py::repr(value).cast<std::string>().substr(0, 60) + ")");
+    if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b')
+        throw py::type_error(key + "expected real numbers, found values of dtype " +
+                             py::str(a.dtype()).cast<std::string>());
+    const py::array out = a.attr("astype")("float64", "copy"_a = false);
+    if (!np.attr("isfinite")(out).attr("all")().cast<bool>()) {
+        const py::tuple where = np.attr("unravel_index")(np.attr("argmin")(np.attr("isfinite")(out)), out.attr("shape"));
+        const py::object bad = out.attr("__getitem__")(where);
+        std::string index;
+        for (const py::handle i : where)
+            index += (index.empty() ? "" : ", ") + py::str(i).cast<std::string>();
+        throw InputError(key + "expected finite numbers, found " + py::repr(bad.attr("item")()).cast<std::string>() +
+                         (out.ndim() == 0 ? std::string() : " at index [" + index + "]"));
+    }
+    return out;
+}
+
+Points::Points(const py::object& r, const py::object& z)
 {
     const py::module_ np = py::module_::import("numpy");
-    // Broadcast first (views), then one conversion each where the dtype or the layout asks for it.
-    // asarray keeps a 0-d array 0-d (ascontiguousarray would make it 1-d).
-    const py::sequence both = np.attr("broadcast_arrays")(np.attr("asarray")(r), np.attr("asarray")(z));
-    Points p;
-    p.r = Array::ensure(np.attr("asarray")(both[0], "dtype"_a = "float64", "order"_a = "C"));
-    p.z = Array::ensure(np.attr("asarray")(both[1], "dtype"_a = "float64", "order"_a = "C"));
-    if (!p.r || !p.z)
-        throw py::error_already_set();
-    p.shape.assign(p.r.shape(), p.r.shape() + p.r.ndim());
-    p.n = static_cast<std::size_t>(p.r.size());
-    return p;
+    const py::sequence both = np.attr("broadcast_arrays")(RealArray(r, "r"), RealArray(z, "z"));
+    m_r = both[0];
+    m_z = both[1];
+    m_shape.assign(m_r.shape(), m_r.shape() + m_r.ndim());
+    m_rStrides.assign(m_r.strides(), m_r.strides() + m_r.ndim());
+    m_zStrides.assign(m_z.strides(), m_z.strides() + m_z.ndim());
+    m_rData = static_cast<const char*>(m_r.data());
+    m_zData = static_cast<const char*>(m_z.data());
+    m_n = static_cast<std::size_t>(m_r.size());
+    const auto cContiguous = [](const py::array& a) {
+        return (a.flags() & py::array::c_style) != 0 && (reinterpret_cast<std::uintptr_t>(a.data()) % alignof(double)) == 0;
+    };
+    m_contiguous = cContiguous(m_r) && cContiguous(m_z);
+}
+
+void Points::Gather(std::size_t begin, std::size_t end, double* r, double* z, const double*& outR,
+                    const double*& outZ) const
+{
+    if (m_contiguous) {
+        outR = reinterpret_cast<const double*>(m_rData) + begin;
+        outZ = reinterpret_cast<const double*>(m_zData) + begin;
+        return;
+    }
+    // The multi-index of `begin`, then an odometer over the broadcast shape.
+    const std::size_t nd = m_shape.size();
+    py::ssize_t index[32] = {};
+    std::ptrdiff_t atR = 0, atZ = 0;
+    std::size_t rest = begin;
+    for (std::size_t d = nd; d-- > 0;) {
+        index[d] = static_cast<py::ssize_t>(rest % static_cast<std::size_t>(m_shape[d]));
+        rest /= static_cast<std::size_t>(m_shape[d]);
+        atR += index[d] * m_rStrides[d];
+        atZ += index[d] * m_zStrides[d];
+    }
+    for (std::size_t k = 0; k < end - begin; ++k) {
+        std::memcpy(r + k, m_rData + atR, sizeof(double));
+        std::memcpy(z + k, m_zData + atZ, sizeof(double));
+        for (std::size_t d = nd; d-- > 0;) {
+            atR += m_rStrides[d];
+            atZ += m_zStrides[d];
+            if (++index[d] < m_shape[d])
+                break;
+            atR -= m_shape[d] * m_rStrides[d];
+            atZ -= m_shape[d] * m_zStrides[d];
+            index[d] = 0;
+        }
+    }
+    outR = r;
+    outZ = z;
 }
 
 std::vector<py::ssize_t> With(std::vector<py::ssize_t> shape, std::initializer_list<py::ssize_t> tail)

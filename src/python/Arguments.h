@@ -38,14 +38,33 @@ std::string PartLabel0(const Design& design, std::size_t index);
 // the messages ("force: moving").
 std::size_t PartIndex(const Design& design, const py::handle& item, const std::string& what);
 
-// r and z broadcast against each other, as float64 C-contiguous arrays (copied only when they are
-// not that already).
-struct Points {
-    Array r, z;
-    std::vector<py::ssize_t> shape;
-    std::size_t n = 0;
+// A real array-like as float64 in its own shape (converted only when it is not that already):
+// None, Python objects, complex numbers, strings, dates and masked arrays are refused (TypeError
+// or ValueError naming `name`), and so is a value that is not finite.
+py::array RealArray(const py::object& value, const char* name);
+
+// r and z broadcast against each other without copying either to the broadcast shape: each a
+// float64 view whose strides repeat its values along the broadcast axes.
+class Points {
+public:
+    Points(const py::object& r, const py::object& z);
+
+    const std::vector<py::ssize_t>& Shape() const { return m_shape; }
+    std::size_t Size() const { return m_n; }
+    // The points [begin, end) (end - begin <= kMaxGather) as two arrays: in place when both views
+    // are contiguous, else copied into r and z. Safe on any thread without the GIL.
+    static constexpr std::size_t kMaxGather = 256;
+    void Gather(std::size_t begin, std::size_t end, double* r, double* z, const double*& outR,
+                const double*& outZ) const;
+
+private:
+    py::array m_r, m_z;  // the broadcast views (they keep the data alive)
+    std::vector<py::ssize_t> m_shape, m_rStrides, m_zStrides;  // strides in bytes
+    const char* m_rData = nullptr;
+    const char* m_zData = nullptr;
+    std::size_t m_n = 0;
+    bool m_contiguous = false;
 };
-Points Broadcast(const py::object& r, const py::object& z);
 
 std::vector<py::ssize_t> With(std::vector<py::ssize_t> shape, std::initializer_list<py::ssize_t> tail);
 

@@ -39,23 +39,28 @@ namespace {
 
 // The frame every point-wise call shares: r and z broadcast, an output of their shape with
 // `tail` appended, and `body(begin, end, r, z, out)` over pieces of the points on the program's
-// threads, stopped by Ctrl-C between pieces. `out` points at the whole output array.
+// threads, stopped by Ctrl-C between pieces. `r` and `z` hold the piece's points (r[0] is point
+// `begin`); `out` points at the whole output array.
 template <class Body>
 py::array_t<double> OverPoints(const Solved& solved, const py::object& r, const py::object& z,
                                std::initializer_list<py::ssize_t> tail, int threads, Body body)
 {
-    const Points p = Broadcast(r, z);
-    py::array_t<double> out(With(p.shape, tail));
-    const double* pr = p.r.data();
-    const double* pz = p.z.data();
+    const Points p(r, z);
+    py::array_t<double> out(With(p.Shape(), tail));
     double* po = out.mutable_data();
     CheckThreads(threads);
+    static_assert(kChunk <= Points::kMaxGather);
     const auto run = [&](const std::atomic<bool>& cancel) {
-        ParallelChunks(p.n, solved.Chunk(), threads, cancel,
-                       [&](std::size_t begin, std::size_t end) { body(begin, end, pr, pz, po); });
+        ParallelChunks(p.Size(), solved.Chunk(), threads, cancel, [&](std::size_t begin, std::size_t end) {
+            double rBuffer[kChunk], zBuffer[kChunk];
+            const double* pr = nullptr;
+            const double* pz = nullptr;
+            p.Gather(begin, end, rBuffer, zBuffer, pr, pz);
+            body(begin, end, pr, pz, po);
+        });
     };
     // One piece (about a millisecond at most) runs here, on this thread.
-    if (p.n <= solved.Chunk())
+    if (p.Size() <= solved.Chunk())
         RunReleased(run);
     else
         RunInterruptible(run);
@@ -71,7 +76,7 @@ py::array_t<double> Field(const Solved& solved, const py::object& r, const py::o
     return OverPoints(solved, r, z, {2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
                                                   const double* pz, double* po) {
         FieldSample buffer[kChunk];
-        ev.Batch(pr + begin, pz + begin, end - begin, buffer);
+        ev.Batch(pr, pz, end - begin, buffer);
         for (std::size_t i = begin; i < end; ++i) {
             const FieldSample& f = buffer[i - begin];
             po[2 * i] = FromGauss(f.Br, unit);
@@ -87,7 +92,7 @@ py::array_t<double> Flux(const Solved& solved, const py::object& r, const py::ob
     const FieldEvaluator& ev = solved.Field();
     return OverPoints(solved, r, z, {}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
                                                   const double* pz, double* po) {
-        ev.FluxBatch(pr + begin, pz + begin, end - begin, po + begin);
+        ev.FluxBatch(pr, pz, end - begin, po + begin);
         if (unit != FieldUnit::Gauss)
             for (std::size_t i = begin; i < end; ++i)
                 po[i] = FromGauss(po[i], unit);
@@ -102,7 +107,7 @@ py::array_t<double> Gradient(const Solved& solved, const py::object& r, const py
     return OverPoints(solved, r, z, {2, 2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
                                                   const double* pz, double* po) {
         for (std::size_t i = begin; i < end; ++i) {
-            const FieldGradient g = ev.Gradient(pr[i], pz[i]);
+            const FieldGradient g = ev.Gradient(pr[i - begin], pz[i - begin]);
             po[4 * i] = FromGauss(g.dBr_dr, unit);
             po[4 * i + 1] = FromGauss(g.dBr_dz, unit);
             po[4 * i + 2] = FromGauss(g.dBz_dr, unit);
@@ -111,22 +116,26 @@ py::array_t<double> Gradient(const Solved& solved, const py::object& r, const py
     });
 }
 
-py::array_t<double> HField(const Solved& solved, const py::object& r, const py::object& z, int threads)
+py::array_t<double> HField(const Solved& solved, const py::object& r, const py::object& z, const std::string& hUnit,
+                           int threads)
 {
+    if (hUnit != "kA/m" && hUnit != "A/m")
+        throw InputError("h_unit: expected kA/m or A/m, found \"" + hUnit + "\"");
+    const bool amperes = hUnit == "A/m";
     const FieldEvaluator& ev = solved.Field();
     return OverPoints(solved, r, z, {2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
                                                   const double* pz, double* po) {
         FieldSample buffer[kChunk];
-        ev.Batch(pr + begin, pz + begin, end - begin, buffer);
+        ev.Batch(pr, pz, end - begin, buffer);
         for (std::size_t i = begin; i < end; ++i) {
             // The core's H, as `field --h` gives it (half of M on a magnet's surface), and
             // B / (mu0 mu_r) in iron, as the maps' |H|.
             const FieldSample& b = buffer[i - begin];
-            const double muR = solved.HasIron() ? solved.MuRAt(pr[i], pz[i]) : 1.0;
-            const FieldStrength h =
-                FieldStrengthOf(b.Br / muR, b.Bz / muR, MagnetisationAt(ev.GetDesign(), pr[i], pz[i]));
-            po[2 * i] = h.Hr;
-            po[2 * i + 1] = h.Hz;
+            const double r = pr[i - begin], z = pz[i - begin];
+            const double muR = solved.HasIron() ? solved.MuRAt(r, z) : 1.0;
+            const FieldStrength h = FieldStrengthOf(b.Br / muR, b.Bz / muR, MagnetisationAt(ev.GetDesign(), r, z));
+            po[2 * i] = amperes ? h.Hr * 1e3 : h.Hr;
+            po[2 * i + 1] = amperes ? h.Hz * 1e3 : h.Hz;
         }
     });
 }
@@ -137,8 +146,8 @@ py::array_t<double> FieldMap(const Solved& solved, const py::object& r, const py
     const FieldUnit unit = ParseBUnit(bUnit);
     const FieldEvaluator& ev = solved.Field();
     const py::module_ np = py::module_::import("numpy");
-    const Array rs = Array::ensure(np.attr("ravel")(np.attr("asarray")(r, "dtype"_a = "float64")));
-    const Array zs = Array::ensure(np.attr("ravel")(np.attr("asarray")(z, "dtype"_a = "float64")));
+    const Array rs = Array::ensure(np.attr("ravel")(RealArray(r, "r")));
+    const Array zs = Array::ensure(np.attr("ravel")(RealArray(z, "z")));
     if (!rs || !zs)
         throw py::error_already_set();
     const auto nr = static_cast<std::size_t>(rs.size());
@@ -253,7 +262,7 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const py::objec
             coils.push_back(static_cast<int>(MovingIndex(design, item)));
 
     const py::module_ np = py::module_::import("numpy");
-    const Array offsets = Array::ensure(np.attr("asarray")(dz, "dtype"_a = "float64"));
+    const Array offsets = Array::ensure(RealArray(dz, "dz"));
     if (!offsets)
         throw py::error_already_set();
     const std::vector<py::ssize_t> shape(offsets.shape(), offsets.shape() + offsets.ndim());
@@ -417,7 +426,7 @@ const char* const kGradientDoc =
     "The derivatives of the field, shape broadcast(r, z).shape + (2, 2): [[dBr/dr, dBr/dz], [dBz/dr, dBz/dz]] in "
     "b_unit per length unit. ValueError for a kind of part or a solver without one.";
 const char* const kHFieldDoc =
-    "H in kA/m, shape broadcast(r, z).shape + (2,) holding (Hr, Hz): B / mu0 - M outside iron, M that of the "
+    "H in h_unit (kA/m or A/m), shape broadcast(r, z).shape + (2,) holding (Hr, Hz): B / mu0 - M outside iron, M that of the "
     "magnet holding the point, half of it on a magnet's surface (the mean of the two sides, as the field there), "
     "0 outside magnets, as field --h; B / (mu0 mu_r) inside iron, mu_r the solved iron's there.";
 const char* const kMapDoc =
@@ -460,7 +469,7 @@ void BindFields(py::module_& m)
         .def("field", &Field, "r"_a, "z"_a, "b_unit"_a = "T", py::kw_only(), "threads"_a = 0, kFieldDoc)
         .def("flux", &Flux, "r"_a, "z"_a, "b_unit"_a = "T", py::kw_only(), "threads"_a = 0, kFluxDoc)
         .def("gradient", &Gradient, "r"_a, "z"_a, "b_unit"_a = "T", py::kw_only(), "threads"_a = 0, kGradientDoc)
-        .def("hfield", &HField, "r"_a, "z"_a, py::kw_only(), "threads"_a = 0, kHFieldDoc)
+        .def("hfield", &HField, "r"_a, "z"_a, "h_unit"_a = "kA/m", py::kw_only(), "threads"_a = 0, kHFieldDoc)
         .def("field_map", &FieldMap, "r"_a, "z"_a, "b_unit"_a = "T", py::kw_only(), "threads"_a = 0, kMapDoc)
         .def("line", &Line, "start"_a, "end"_a, "n"_a = 101, "b_unit"_a = "T", py::kw_only(), "threads"_a = 0,
              kLineDoc)
@@ -510,10 +519,9 @@ void BindFields(py::module_& m)
         (std::string(kGradientDoc) + " design: a Design (solved with the exact solver) or a Solved.").c_str());
     m.def(
         "hfield",
-        [](const py::object& d, const py::object& r, const py::object& z, const Opt& solver, int threads) {
-            return HField(*SolvedOf(d, solver), r, z, threads);
-        },
-        "design"_a, "r"_a, "z"_a, "solver"_a = py::none(), py::kw_only(), "threads"_a = 0,
+        [](const py::object& d, const py::object& r, const py::object& z, const Opt& solver, const std::string& hUnit,
+           int threads) { return HField(*SolvedOf(d, solver), r, z, hUnit, threads); },
+        "design"_a, "r"_a, "z"_a, "solver"_a = py::none(), "h_unit"_a = "kA/m", py::kw_only(), "threads"_a = 0,
         WithSolver(kHFieldDoc).c_str());
     m.def(
         "field_map",
