@@ -5,6 +5,7 @@
 
 #include "Bindings.h"
 #include "Interruptible.h"
+#include "Signatures.h"
 
 #include "MorvantVersion.h"
 
@@ -34,6 +35,8 @@ PYBIND11_MODULE(morvantm, m)
     morvant_python::BindDesign(m);
     morvant_python::BindFields(m);
     m.attr("__version__") = MORVANT_VERSION;
+    // Last, over every binding above.
+    morvant_python::AddTextSignatures(m);
     // Workers left to stop after a Ctrl-C end before the interpreter does.
     py::module_::import("atexit").attr("register")(py::cpp_function(&WaitForAbandoned));
 }
