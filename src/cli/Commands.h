@@ -43,5 +43,5 @@ void AddMaterialsCommand(CLI::App& app, CommandWork& work);
 void AddDemagCommand(CLI::App& app, CommandWork& work);
 // The iron's mesh over the parts, as a picture.
 void AddMeshCommand(CLI::App& app, CommandWork& work);
-// Only in a build with the desktop program's libraries (MORVANT_VIEW).
+// The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);

@@ -8,6 +8,7 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "runs/RunState.h"
+#include "picture/FieldPicture.h"
 #include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
@@ -579,6 +580,26 @@ private slots:
         QFile c(Path("cli.csv"));
         QVERIFY(c.open(QIODevice::ReadOnly));
         QCOMPARE(c.readAll(), bytes);
+    }
+
+    void commandLinePictureHasThePlotsLayout()
+    {
+        // The view command lays out its picture without the plot: the map's area and the region
+        // shown must be the plot's at every size, the small ones (where the colour scale's column
+        // shrinks) among them, or its --data would sample other points than the page exports.
+        FieldPlot plot;
+        const Region asked{0, 12, -6, 9};
+        for (const QSize size : {QSize(100, 80), QSize(155, 150), QSize(200, 150), QSize(222, 300), QSize(223, 300),
+                                 QSize(640, 480), QSize(1917, 1033)}) {
+            plot.setViewport(QRect(QPoint(0, 0), size));
+            plot.ShowRegion(asked);
+            FieldPicture picture(size.width(), size.height());
+            picture.ShowRegion(asked);
+            QCOMPARE(picture.MapPixels(), plot.MapPixels());
+            QCOMPARE(FieldMapArea(size.width(), size.height()), plot.axisRect()->rect());
+            if (plot.MapPixels().width() > 0)
+                QVERIFY(picture.ShownRegion() == plot.ShownRegion());
+        }
     }
 
     void exportWritesTheAskedSize_data()
