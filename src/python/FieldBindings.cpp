@@ -6,11 +6,9 @@
 #include "Interruptible.h"
 #include "Solved.h"
 
-#include "analysis/AxialForce.h"
 #include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"
-#include "analysis/PartForce.h"
-#include "analysis/PartForceCurve.h"
+#include "study/StudyForce.h"
 #include "model/data/Design.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -122,18 +120,14 @@ py::array_t<double> HField(const Solved& solved, const py::object& r, const py::
     if (hUnit != "kA/m" && hUnit != "A/m")
         throw InputError("h_unit: expected kA/m or A/m, found \"" + hUnit + "\"");
     const bool amperes = hUnit == "A/m";
-    const FieldEvaluator& ev = solved.Field();
+    const Study& study = solved.GetStudy();
     return OverPoints(solved, r, z, {2}, threads, [&](std::size_t begin, std::size_t end, const double* pr,
                                                   const double* pz, double* po) {
         FieldSample buffer[kChunk];
-        ev.Batch(pr, pz, end - begin, buffer);
+        study.Field().Batch(pr, pz, end - begin, buffer);
         for (std::size_t i = begin; i < end; ++i) {
-            // The core's H, as `field --h` gives it (half of M on a magnet's surface), and
-            // B / (mu0 mu_r) in iron, as the maps' |H|.
-            const FieldSample& b = buffer[i - begin];
-            const double r = pr[i - begin], z = pz[i - begin];
-            const double muR = solved.HasIron() ? solved.MuRAt(r, z) : 1.0;
-            const FieldStrength h = FieldStrengthOf(b.Br / muR, b.Bz / muR, MagnetisationAt(ev.GetDesign(), r, z));
+            // The study's H: B / mu0 - M (half of M on a magnet's surface), B / (mu0 mu_r) in iron.
+            const FieldStrength h = study.H(pr[i - begin], pz[i - begin], buffer[i - begin]);
             po[2 * i] = amperes ? h.Hr * 1e3 : h.Hr;
             po[2 * i + 1] = amperes ? h.Hz * 1e3 : h.Hz;
         }
@@ -180,13 +174,12 @@ py::dict Line(const Solved& solved, const py::object& start, const py::object& e
     const auto a = Pair(start, "line: start"), b = Pair(end, "line: end");
     SegmentInput input{a[0], a[1], b[0], b[1], n};
     CheckSegment(input);
-    const FieldEvaluator& ev = solved.Field();
     RunControl control;
     control.Threads = CheckThreads(threads);
     std::vector<LineSample> samples;
     RunInterruptible([&](const std::atomic<bool>& cancel) {
         control.Cancel = &cancel;
-        FieldAlongSegment(ev, input, control, samples, static_cast<int>(solved.Chunk()));
+        solved.GetStudy().Line(input, control, samples, static_cast<int>(solved.Chunk()));
     });
     const auto count = static_cast<py::ssize_t>(samples.size());
     py::array_t<double> s(count), rr(count), zz(count), br(count), bz(count), bm(count);
@@ -208,112 +201,64 @@ std::size_t MovingIndex(const Design& design, const py::handle& item)
     return PartIndex(design, item, "force: moving");
 }
 
-// The force of a design with other kinds than axial magnets (PartForceCurve.h), shape `shape`
-// (+ (2,) with the stiffness).
-py::array_t<double> PartsForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
-                               std::vector<py::ssize_t> shape, bool stiffness, SolverKind solver, int threads)
+// The force through the study's one dispatch (StudyForce.h), parts numbered from 0. With a
+// Solved, its study asks; with a design, nothing is solved at rest first (with iron, the iron is
+// solved again at each offset). An array of dz's shape, with a last axis of 2 (Fz, kz) with the
+// stiffness.
+py::array_t<double> Force(const Design& design, SolverKind kind, const std::shared_ptr<const Study>& study,
+                          const py::object& moving, const py::object& dz, bool stiffness, int threads)
 {
-    try {
-        CheckMovingParts(design, moving, stiffness, 0);
-        CheckPartOffsets(design, moving, offsets, 0);
-    } catch (const InputError& e) {
-        throw InputError(std::string("force: ") + e.what());
-    }
-    CheckThreads(threads);
-    // The worker owns its inputs and output: with iron, each offset's solve may take a while to
-    // see a Ctrl-C, and the call does not wait for it.
-    const auto forcesOut = std::make_shared<std::vector<PartForce>>();
-    RunAbandonable([=](const std::atomic<bool>& cancel) {
-        RunControl control;
-        control.Threads = threads;
-        control.Cancel = &cancel;
-        ComputePartForce(design, moving, offsets, stiffness, solver, control, *forcesOut);
-    });
-    const std::vector<PartForce>& forces = *forcesOut;
-    if (stiffness)
-        shape.push_back(2);
-    py::array_t<double> out(shape);
-    double* o = out.mutable_data();
-    for (std::size_t i = 0; i < forces.size(); ++i) {
-        if (stiffness) {
-            o[2 * i] = forces[i].Fz;
-            o[2 * i + 1] = forces[i].Kz;
-        } else {
-            o[i] = forces[i].Fz;
-        }
-    }
-    return out;
-}
-
-// The force needs no solved field of the design at rest: with iron, the iron is solved again at
-// each offset.
-py::array_t<double> Force(const Design& design, SolverKind kind, const py::object& moving, const py::object& dz,
-                          bool stiffness, int threads)
-{
-    std::vector<int> coils;
+    ForceQuestion question;
+    question.First = 0;
+    question.Stiffness = stiffness;
     if (!py::isinstance<py::str>(moving) && !PyIndex_Check(moving.ptr()) && !py::isinstance<py::iterable>(moving))
         throw InputError("force: moving: expected a part's index (an int from 0), its name (a str) or a list of "
                          "them, found " + py::str(py::type::of(moving).attr("__name__")).cast<std::string>() + " " +
                          py::repr(moving).cast<std::string>());
     if (py::isinstance<py::str>(moving) || !py::isinstance<py::iterable>(moving))
-        coils.push_back(static_cast<int>(MovingIndex(design, moving)));
+        question.Moving.push_back(static_cast<int>(MovingIndex(design, moving)));
     else
         for (const py::handle item : moving)
-            coils.push_back(static_cast<int>(MovingIndex(design, item)));
-
-    const py::module_ np = py::module_::import("numpy");
+            question.Moving.push_back(static_cast<int>(MovingIndex(design, item)));
     const Array offsets = Array::ensure(RealArray(dz, "dz"));
     if (!offsets)
         throw py::error_already_set();
-    const std::vector<py::ssize_t> shape(offsets.shape(), offsets.shape() + offsets.ndim());
-    if (!std::all_of(design.Parts.begin(), design.Parts.end(), IsAxialMagnet))
-        return PartsForce(design, coils, std::vector<double>(offsets.data(), offsets.data() + offsets.size()), shape,
-                          stiffness, kind, threads);
-    // Part indices are coil indices: every part is an axial magnet.
-    AxialForceInput input;
-    input.Offsets.assign(offsets.data(), offsets.data() + offsets.size());
-    input.Moving = coils;
-    input.MetresPerUnit = MetresPer(design.Unit);
-    const Magnet magnet = AxialCoils(design);
+    std::vector<py::ssize_t> shape(offsets.shape(), offsets.shape() + offsets.ndim());
+    question.Offsets.assign(offsets.data(), offsets.data() + offsets.size());
     try {
-        // The parts' checks, not the coil table's: parts numbered from 0 and named, magnets called magnets.
-        CheckMovingParts(design, input.Moving, stiffness, 0);
-        CheckPartOffsets(design, input.Moving, input.Offsets, 0);
+        CheckForceQuestion(design, kind, question);
     } catch (const InputError& e) {
         throw InputError(std::string("force: ") + e.what());
     }
-    const SplitCoils split = SplitMoving(magnet, input.Moving);
-    const FieldEvaluator fixed(split.Fixed, kind, EvalPath::Fast, SimdLevel::Best, design.Unit);
-    RunControl control;
-    control.Threads = CheckThreads(threads);
-    std::vector<double> fz;
-    RunInterruptible([&](const std::atomic<bool>& cancel) {
+    CheckThreads(threads);
+    // The worker owns its inputs and its answer: with iron, each offset's solve may take a while
+    // to see a Ctrl-C, and the call does not wait for it.
+    const auto answer = std::make_shared<ForceAnswer>();
+    const auto ask = [=](const std::atomic<bool>& cancel) {
+        RunControl control;
+        control.Threads = threads;
         control.Cancel = &cancel;
-        ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
-    });
-    if (!stiffness) {
-        py::array_t<double> out(shape);
-        std::copy(fz.begin(), fz.end(), out.mutable_data());
-        return out;
+        if (study)
+            study->Force(question, control, *answer);
+        else
+            StudyForce(design, kind, question, control, *answer);
+    };
+    try {
+        RunAbandonable(ask);
+    } catch (const ForceRefused& e) {
+        throw InputError(std::string("force: ") + e.what());
     }
-    // kz = -dFz/dz from the fixed field's gradient over the moving currents, as force --stiffness.
-    fixed.Gradient(0, 0);  // refused before any work when the solver has none
-    Design movingParts = design;
-    movingParts.Parts.clear();
-    for (int i : input.Moving)
-        movingParts.Parts.push_back(design.Parts[static_cast<std::size_t>(i)]);
-    std::vector<double> kz(fz.size());
-    RunInterruptible([&](const std::atomic<bool>& cancel) {
-        for (std::size_t i = 0; i < kz.size() && !cancel.load(); ++i)
-            kz[i] = PartForceAt(fixed, movingParts, input.Offsets[i], true).Kz;
-    });
-    std::vector<py::ssize_t> pairShape = shape;
-    pairShape.push_back(2);
-    py::array_t<double> out(pairShape);
+    if (stiffness)
+        shape.push_back(2);
+    py::array_t<double> out(shape);
     double* o = out.mutable_data();
-    for (std::size_t i = 0; i < fz.size(); ++i) {
-        o[2 * i] = fz[i];
-        o[2 * i + 1] = kz[i];
+    for (std::size_t i = 0; i < answer->Fz.size(); ++i) {
+        if (stiffness) {
+            o[2 * i] = answer->Fz[i];
+            o[2 * i + 1] = answer->Kz[i];
+        } else {
+            o[i] = answer->Fz[i];
+        }
     }
     return out;
 }
@@ -349,8 +294,8 @@ py::list Demag(const Solved& solved, int n)
     if (n < 1 || n > 4096)
         throw InputError("n: a grid of 1 to 4096 cells a side, found " + std::to_string(n));
     const auto rowsOut = std::make_shared<std::vector<DemagRow>>();
-    RunAbandonable([rowsOut, field = solved.FieldPtr(), n](const std::atomic<bool>&) {
-        *rowsOut = Demagnetisation(*field, n);
+    RunAbandonable([rowsOut, study = solved.SharedStudy(), n](const std::atomic<bool>&) {
+        *rowsOut = study->Demag(n);
     });
     const std::vector<DemagRow>& rows = *rowsOut;
     const Design& design = solved.GetDesign();
@@ -439,7 +384,8 @@ const char* const kForceDoc =
     "The axial force Fz in N on the moving parts (an index from 0, a name, or a list of them) from the others, "
     "with the moving parts shifted along z by each offset of dz (length unit): an array of dz's shape. With "
     "stiffness=True the array has a last axis of 2: Fz (N) and kz = -dFz/dz (N per length unit, from the field's "
-    "gradient; exact solver only). With iron, the iron is solved again at each offset.";
+    "gradient; with iron, the difference of forces solved again a small step either side). With iron, the iron "
+    "is solved again at each offset.";
 const char* const kDemagDoc =
     "Each magnet's worst demagnetisation margin over an n x n grid of cells over its cross-section, as demag: "
     "a list of dicts, one per magnet in part order, with index (from 0), name (None when it has none), r, z "
@@ -476,7 +422,7 @@ void BindFields(py::module_& m)
         .def(
             "force",
             [](const Solved& s, const py::object& moving, const py::object& dz, bool stiffness, int threads) {
-                return Force(s.GetDesign(), s.Solver(), moving, dz, stiffness, threads);
+                return Force(s.GetDesign(), s.Solver(), s.SharedStudy(), moving, dz, stiffness, threads);
             },
             "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, py::kw_only(), "threads"_a = 0, kForceDoc)
         .def("demag", &Demag, "n"_a = 64, kDemagDoc)
@@ -544,8 +490,12 @@ void BindFields(py::module_& m)
         "force",
         [](const py::object& d, const py::object& moving, const py::object& dz, bool stiffness, const Opt& solver,
            int threads) {
+            if (py::isinstance<Solved>(d)) {
+                const auto s = SolvedOf(d, solver);
+                return Force(s->GetDesign(), s->Solver(), s->SharedStudy(), moving, dz, stiffness, threads);
+            }
             const auto [design, kind] = ForceDesign(d, solver);
-            return Force(design, kind, moving, dz, stiffness, threads);
+            return Force(design, kind, nullptr, moving, dz, stiffness, threads);
         },
         "design"_a, "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, "solver"_a = py::none(), py::kw_only(),
         "threads"_a = 0, WithSolver(kForceDoc).c_str());

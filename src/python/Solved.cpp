@@ -53,8 +53,7 @@ bool IsAxialMagnet(const Part& part)
     return m && (m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::MinusZ);
 }
 
-Solved::Solved(std::shared_ptr<const FieldEvaluator> field)
-    : m_field(std::move(field)), m_muR(IronPermeability(*m_field)), m_chunk(ChunkFor(*m_field))
+Solved::Solved(std::shared_ptr<const Study> study) : m_study(std::move(study)), m_chunk(ChunkFor(m_study->Field()))
 {
 }
 
@@ -62,14 +61,14 @@ std::shared_ptr<Solved> Solved::Solve(Design design, SolverKind solver)
 {
     // The worker owns the design and the result: on Ctrl-C it is left to stop by itself, at the
     // iron solve's next look at the flag.
-    const auto made = std::make_shared<std::shared_ptr<const FieldEvaluator>>();
+    const auto made = std::make_shared<std::shared_ptr<const Study>>();
     RunAbandonable([made, design = std::move(design), solver](const std::atomic<bool>& cancel) mutable {
-        *made = std::make_shared<const FieldEvaluator>(std::move(design), solver, EvalPath::Fast, SimdLevel::Best,
-                                                       SourcesControl{{}, &cancel});
+        *made = Study::Prepare(std::move(design), StudyOptions{solver, EvalPath::Fast, SimdLevel::Best},
+                               SourcesControl{{}, &cancel});
     });
     ++solveCount;
     bool onlyAxial = true;
-    for (const auto& s : (*made)->Sources())
+    for (const auto& s : (*made)->Field().Sources())
         onlyAxial = onlyAxial && dynamic_cast<const AxialMagnetSource*>(s.get()) != nullptr;
     const Design& d = (*made)->GetDesign();
     if (onlyAxial)

@@ -1,12 +1,13 @@
 #pragma once
-// A design solved once for one solver: its sources made (the iron meshed and solved) and kept, so
-// that any number of calls of the field, flux, H, line, map or demagnetisation reuse them. A
-// Solved never changes after it is made: one object serves any number of threads.
+// A design solved once for one solver: its study (study/Study.h: the sources made, the iron meshed
+// and solved) kept, so that any number of calls of the field, flux, H, line, map, force or
+// demagnetisation reuse it, and give the command line's and the window's numbers. A Solved never
+// changes after it is made: one object serves any number of threads.
 
-#include "analysis/MapQuantities.h"
 #include "model/data/Design.h"
 #include "model/data/SolverKind.h"
 #include "model/field/FieldEvaluator.h"
+#include "study/Study.h"
 
 #include <cstddef>
 #include <memory>
@@ -21,13 +22,11 @@ public:
     // without a word).
     static std::shared_ptr<Solved> Solve(Design design, SolverKind solver);
 
-    const Design& GetDesign() const { return m_field->GetDesign(); }
-    SolverKind Solver() const { return m_field->Solver(); }
-    const FieldEvaluator& Field() const { return *m_field; }
-    const std::shared_ptr<const FieldEvaluator>& FieldPtr() const { return m_field; }
-    // The relative permeability at (r, z): the solved iron's there, 1 elsewhere.
-    double MuRAt(double r, double z) const { return m_muR ? m_muR(r, z) : 1.0; }
-    bool HasIron() const { return static_cast<bool>(m_muR); }
+    const Design& GetDesign() const { return m_study->GetDesign(); }
+    SolverKind Solver() const { return m_study->Solver(); }
+    const Study& GetStudy() const { return *m_study; }
+    const std::shared_ptr<const Study>& SharedStudy() const { return m_study; }
+    const FieldEvaluator& Field() const { return m_study->Field(); }
     // Points per piece of a parallel batch: about a millisecond of work, so that Ctrl-C, seen
     // between pieces, stops a call promptly.
     std::size_t Chunk() const { return m_chunk; }
@@ -36,10 +35,9 @@ public:
     static std::size_t SolveCount();
 
 private:
-    explicit Solved(std::shared_ptr<const FieldEvaluator> field);
+    explicit Solved(std::shared_ptr<const Study> study);
 
-    std::shared_ptr<const FieldEvaluator> m_field;
-    PermeabilityAt m_muR;
+    std::shared_ptr<const Study> m_study;
     std::size_t m_chunk = 1;
 };
 

@@ -108,6 +108,14 @@ def test_force_with_iron(cli, tmp_path):
         np.testing.assert_allclose(morvantm.force(design, moving, table[:, 0]), table[:, 1], rtol=1e-9)
     # The plate's pull is minus the magnet's.
     np.testing.assert_allclose(table[-1, 1], -morvantm.force(design, 0, 0.0), rtol=1e-9)
+    # The stiffness with iron: differences of forces solved again either side, on a Solved as well.
+    out = subprocess.run([cli, "force", "--mag", str(path), "--moving", "1", "--dz", "0.5:1:2", "--stiffness"],
+                         check=True, capture_output=True, text=True).stdout
+    header, table = csv(out)
+    assert header == ["dz", "Fz", "kz", "kz_error"]
+    for got in (morvantm.force(design, "magnet", table[:, 0], stiffness=True),
+                morvantm.solve(design).force("magnet", table[:, 0], stiffness=True)):
+        np.testing.assert_allclose(got, table[:, 1:3], rtol=1e-9)
 
 
 def test_demag(cli, tmp_path):
