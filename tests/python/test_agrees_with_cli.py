@@ -133,3 +133,13 @@ def test_demag(cli, tmp_path):
         assert part == (row["name"] or str(row["index"] + 1))
         expected = [row["r"], row["z"], row["h_along_m"], row["hcj"], row["margin"], row["negative_fraction"]]
         assert [None if v == "none" else float(v) for v in values] == expected
+
+
+def test_hfield_in_iron(cli):
+    # In the pole plate (mu_r 1000), in the steel cup's wall and in the air gap above the disc.
+    pot = EXAMPLE.parent / "PotMagnet.toml"
+    solved = morvantm.solve(morvantm.Design.load(str(pot)))
+    for point in [(5.0, 7.0), (13.5, 4.0), (11.0, 7.5)]:
+        out = subprocess.run([cli, "field", "--mag", str(pot), "--r", repr(point[0]), "--z", repr(point[1]), "--h"],
+                             check=True, capture_output=True, text=True).stdout.split()
+        np.testing.assert_allclose(solved.hfield(*point), [float(out[3]), float(out[4])], rtol=1e-9, err_msg=str(point))
