@@ -3,6 +3,7 @@
 #include "model/sources/Quadrature.h"
 #include "model/data/InputError.h"
 #include "model/data/Materials.h"
+#include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,37 +20,27 @@ struct Element {
     double k;               // K (sheet, disc), I (loop), J (area)
 };
 
+// The part's equivalent currents as the integrals take them: a winding's uniform density over
+// its cross-section, or over a sheet, a disc or a loop when it has no width or height.
 void AddElements(const Design& design, const Part& part, std::vector<Element>& out)
 {
-    if (const MagnetPart* m = std::get_if<MagnetPart>(&part)) {
-        const double M = NIOfRemanence(PartRemanence(*m, design.Temperature), Direction::PlusZ);
-        switch (m->Magnetisation) {
-        case Direction::PlusZ:
-        case Direction::MinusZ: {
-            const double k = m->Magnetisation == Direction::PlusZ ? M : -M;
-            out.push_back({Element::Sheet, m->RInner, m->RInner, m->ZBottom, m->ZTop, -k});
-            out.push_back({Element::Sheet, m->ROuter, m->ROuter, m->ZBottom, m->ZTop, k});
+    for (const CurrentElement& c : CurrentsOf(part, ContextOf(design))) {
+        switch (c.Type) {
+        case CurrentElement::Sheet: out.push_back({Element::Sheet, c.R1, c.R1, c.Z1, c.Z2, c.Value}); break;
+        case CurrentElement::Disc: out.push_back({Element::Disc, c.R1, c.R2, c.Z1, c.Z1, c.Value}); break;
+        case CurrentElement::Winding: {
+            const double ni = c.Value, dr = c.R2 - c.R1, dz = c.Z2 - c.Z1;
+            if (dr > 0 && dz > 0)
+                out.push_back({Element::Area, c.R1, c.R2, c.Z1, c.Z2, ni / (dr * dz)});
+            else if (dz > 0)
+                out.push_back({Element::Sheet, c.R1, c.R1, c.Z1, c.Z2, ni / dz});
+            else if (dr > 0)
+                out.push_back({Element::Disc, c.R1, c.R2, c.Z1, c.Z1, ni / dr});
+            else
+                out.push_back({Element::Loop, c.R1, c.R1, c.Z1, c.Z1, ni});
             break;
         }
-        case Direction::PlusR:
-        case Direction::MinusR: {
-            const double k = m->Magnetisation == Direction::PlusR ? M : -M;
-            out.push_back({Element::Disc, m->RInner, m->ROuter, m->ZBottom, m->ZBottom, k});
-            out.push_back({Element::Disc, m->RInner, m->ROuter, m->ZTop, m->ZTop, -k});
-            break;
         }
-        }
-    } else if (const CoilPart* c = std::get_if<CoilPart>(&part)) {
-        const double ni = c->Turns * c->Current / (100 * MetresPer(design.Unit));
-        const double dr = c->ROuter - c->RInner, dz = c->ZTop - c->ZBottom;
-        if (dr > 0 && dz > 0)
-            out.push_back({Element::Area, c->RInner, c->ROuter, c->ZBottom, c->ZTop, ni / (dr * dz)});
-        else if (dz > 0)
-            out.push_back({Element::Sheet, c->RInner, c->RInner, c->ZBottom, c->ZTop, ni / dz});
-        else if (dr > 0)
-            out.push_back({Element::Disc, c->RInner, c->ROuter, c->ZBottom, c->ZBottom, ni / dr});
-        else
-            out.push_back({Element::Loop, c->RInner, c->RInner, c->ZBottom, c->ZBottom, ni});
     }
 }
 
@@ -136,22 +127,18 @@ private:
 void PartEdges(const Design& design, std::vector<double>& radii, std::vector<double>& heights)
 {
     for (const Part& p : design.Parts) {
-        std::visit(
-            [&](const auto& q) {
-                using T = std::decay_t<decltype(q)>;
-                if constexpr (std::is_same_v<T, IronPart>) {
-                    for (const auto& corner : q.Outline) {
-                        radii.push_back(corner[0]);
-                        heights.push_back(corner[1]);
-                    }
-                } else {
-                    radii.push_back(q.RInner);
-                    radii.push_back(q.ROuter);
-                    heights.push_back(q.ZBottom);
-                    heights.push_back(q.ZTop);
-                }
-            },
-            p);
+        const PartOutline o = OutlineOf(p);
+        if (o.Kind == PartOutline::Polygon) {
+            for (const auto& corner : o.Corners) {
+                radii.push_back(corner[0]);
+                heights.push_back(corner[1]);
+            }
+        } else {
+            radii.push_back(o.Box.RInner);
+            radii.push_back(o.Box.ROuter);
+            heights.push_back(o.Box.ZBottom);
+            heights.push_back(o.Box.ZTop);
+        }
     }
 }
 

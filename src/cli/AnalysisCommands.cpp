@@ -1,6 +1,7 @@
 // line and force: the field along a segment and the axial force between parts, as CSV.
 
 #include "analysis/AxialForce.h"
+#include "model/parts/Parts.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"
@@ -237,10 +238,8 @@ struct ForceArgs {
 // AxialForce.h, whose curves the golden files hold; any other takes PartForceCurve.h.
 bool OnlyAxialMagnets(const Design& design)
 {
-    return std::all_of(design.Parts.begin(), design.Parts.end(), [](const Part& p) {
-        const auto* m = std::get_if<MagnetPart>(&p);
-        return m && (m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::MinusZ);
-    });
+    return std::all_of(design.Parts.begin(), design.Parts.end(),
+                       [](const Part& p) { return KindOf(p) == PartKind::AxialMagnet; });
 }
 
 // The force of a design with other kinds of part (radial rings, coils, iron).

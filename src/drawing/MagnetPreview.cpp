@@ -228,7 +228,7 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
         if (!Finite(m))
             continue;
         const bool selected = static_cast<int>(i) == in.Selected;
-        if (m.Kind == PreviewKind::Iron) {
+        if (m.Kind == PartKind::Iron) {
             if (!FiniteOutline(m.Outline))
                 continue;
             for (double mirror : {1.0, -1.0}) {
@@ -243,13 +243,13 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
             continue;
         }
         const Rgb fill = selected                      ? kSelectedColour
-                         : m.Kind == PreviewKind::Coil ? kCoilFillColour
+                         : m.Kind == PartKind::Coil ? kCoilFillColour
                          : m.Sign > 0                  ? kPlusZColour
                          : m.Sign < 0                  ? kMinusZColour
                                                        : kUnmagnetisedColour;
         // A solid section and its mirror are one rectangle across the axis, except for a radial
         // magnet, whose halves point opposite ways.
-        const bool solid = m.Rmin == 0 && m.Kind != PreviewKind::RadialMagnet;
+        const bool solid = m.Rmin == 0 && m.Kind != PartKind::RadialMagnet;
         for (double mirror : {1.0, -1.0}) {
             if (solid && mirror < 0)
                 break;
@@ -257,12 +257,12 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
             f.MapToPixel(solid ? -m.Rmax : mirror * m.Rmin, m.Zmax, x1, y1);
             f.MapToPixel(mirror * m.Rmax, m.Zmin, x2, y2);
             s.FillRect(x1, y1, x2, y2, fill);
-            if (m.Kind == PreviewKind::Coil)
+            if (m.Kind == PartKind::Coil)
                 Hatch(s, x1, y1, x2, y2, m.Sign);
             Outline(s, x1, y1, x2, y2);
-            if (m.Kind == PreviewKind::AxialMagnet)
+            if (m.Kind == PartKind::AxialMagnet)
                 MagnetisationArrow(s, x1, y1, x2, y2, m.Sign);
-            else if (m.Kind == PreviewKind::RadialMagnet && m.Sign != 0)
+            else if (m.Kind == PartKind::RadialMagnet && m.Sign != 0)
                 RadialArrow(s, x1, y1, x2, y2, (m.Sign > 0) == (mirror > 0));
         }
     }

@@ -1,5 +1,6 @@
 #include "view/FieldPlot.h"
 
+#include "model/parts/Parts.h"
 #include "infra/OutputFile.h"
 #include "view/PlotExport.h"
 
@@ -337,21 +338,13 @@ void FieldPlot::SetDesign(const Design& design, bool mirror)
 {
     ClearOutlines();
     for (const Part& part : design.Parts) {
-        if (const auto* m = std::get_if<MagnetPart>(&part)) {
-            const bool up = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
-            int sign = up ? 1 : -1;
-            if (m->NI && *m->NI == 0)
-                sign = 0;
-            else if (m->Br && *m->Br == 0)
-                sign = 0;
-            if (m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR)
-                AddRadialMagnet(m->RInner, m->ROuter, m->ZBottom, m->ZTop, sign, mirror);
-            else
-                AddAxialMagnet(m->RInner, m->ROuter, m->ZBottom, m->ZTop, sign, mirror);
-        } else if (const auto* c = std::get_if<CoilPart>(&part)) {
-            AddCoil(c->RInner, c->ROuter, c->ZBottom, c->ZTop, mirror);
-        } else if (const auto* iron = std::get_if<IronPart>(&part)) {
-            AddIron(iron->Outline, mirror);
+        const PartOutline o = OutlineOf(part);
+        const PartBox& b = o.Box;
+        switch (KindOf(part)) {
+        case PartKind::AxialMagnet: AddAxialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
+        case PartKind::RadialMagnet: AddRadialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
+        case PartKind::Coil: AddCoil(b.RInner, b.ROuter, b.ZBottom, b.ZTop, mirror); break;
+        case PartKind::Iron: AddIron(o.Corners, mirror); break;
         }
     }
 }
