@@ -15,9 +15,10 @@ namespace {
 // One azimuthal current element of a moving part, in the solvers' convention (current per
 // length in A/cm, or its coil equivalent).
 struct Element {
-    enum Kind { Sheet, Disc, Loop, Area } kind;
-    double r1, r2, z1, z2;  // the sheet at r1 over z1..z2; the disc at z1 over r1..r2; ...
-    double k;               // K (sheet, disc), I (loop), J (area)
+    enum Kind { Sheet, Disc, Loop, Area, Shell } kind;
+    double r1, r2, z1, z2;  // the sheet at r1 over z1..z2; the disc at z1 over r1..r2; the shell of radius r1
+                            // about z1; ...
+    double k;               // K (sheet, disc), I (loop), J (area), M (shell: K = M sin theta)
 };
 
 // The part's equivalent currents as the integrals take them: a winding's uniform density over
@@ -40,6 +41,7 @@ void AddElements(const Design& design, const Part& part, std::vector<Element>& o
                 out.push_back({Element::Loop, c.R1, c.R1, c.Z1, c.Z1, ni});
             break;
         }
+        case CurrentElement::Shell: out.push_back({Element::Shell, c.R1, c.R1, c.Z1, c.Z1, c.Value}); break;
         }
     }
 }
@@ -82,6 +84,18 @@ public:
             case Element::Loop:
                 v = e.r1 * br(e.r1, e.z1 + dz, gradient);
                 break;
+            case Element::Shell: {
+                // Over the sphere, K r dl = M sin(theta) R sin(theta) R dtheta; the fixed parts
+                // lie outside it, where their field is smooth.
+                const double R = e.r1;
+                v = Along(
+                    [&](double t) {
+                        const double s = std::sin(t);
+                        return s * s * R * R * br(R * s, e.z1 + dz + R * std::cos(t), gradient);
+                    },
+                    0, std::numbers::pi, m_none);
+                break;
+            }
             case Element::Area:
                 // Over the height r Br = -d(psi)/dz: the inner integral is a difference of the flux
                 // function, which is finite and continuous everywhere (no quadrature of a singular
@@ -120,6 +134,7 @@ private:
     bool m_stiffness;
     ForceIntegration m_how;
     std::vector<double> m_radii, m_heights;
+    const std::vector<double> m_none;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 
 namespace {
@@ -247,6 +248,24 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
                          : m.Sign > 0                  ? kPlusZColour
                          : m.Sign < 0                  ? kMinusZColour
                                                        : kUnmagnetisedColour;
+        if (m.Kind == PartKind::Sphere) {
+            // A disc across the axis (a polygon of 64 sides) with the arrow of a solid cylinder
+            // in its middle half.
+            const double zc = (m.Zmin + m.Zmax) / 2, R = m.Rmax;
+            std::vector<std::array<double, 2>> pixels;
+            for (int k = 0; k < 64; ++k) {
+                const double t = 2 * std::numbers::pi * k / 64;
+                int x, y;
+                f.MapToPixel(R * std::cos(t), zc + R * std::sin(t), x, y);
+                pixels.push_back({double(x), double(y)});
+            }
+            FillPolygon(s, pixels, fill);
+            int x1, y1, x2, y2;
+            f.MapToPixel(-R / 2, zc + R / 2, x1, y1);
+            f.MapToPixel(R / 2, zc - R / 2, x2, y2);
+            MagnetisationArrow(s, x1, y1, x2, y2, m.Sign);
+            continue;
+        }
         // A solid section and its mirror are one rectangle across the axis, except for a radial
         // magnet, whose halves point opposite ways.
         const bool solid = m.Rmin == 0 && m.Kind != PartKind::RadialMagnet;

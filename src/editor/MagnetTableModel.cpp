@@ -221,12 +221,13 @@ bool MagnetTableModel::Applies(PartKind kind, int column)
     case KindColumn:
     case Name:
     case ZFrom:
-    case ZTo:
-    case InnerRadius:
     case OuterRadius:
         return true;
+    case ZTo:
+    case InnerRadius:
+        return kind != PartKind::Sphere;
     case MaterialColumn:
-        return kind != PartKind::Coil;
+        return kind != PartKind::Coil && kind != PartKind::Sphere;
     case Remanence:
     case DirectionColumn:
     case Temperature:
@@ -495,7 +496,14 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
             return std::nullopt;
         std::visit(
             [&b](auto& p) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, SpherePart>) {
+                    // Its bottom moves it, its outer radius sizes it about its centre.
+                    if (b.ROuter != p.Radius)
+                        p.Radius = b.ROuter;
+                    else
+                        p.Z = b.ZBottom + p.Radius;
+                } else if constexpr (!std::is_same_v<P, IronPart>) {
                     p.RInner = b.RInner;
                     p.ROuter = b.ROuter;
                     p.ZBottom = b.ZBottom;

@@ -62,6 +62,33 @@ std::optional<Part> WithKind(const Part& part, PartKind kind)
 {
     if (KindOf(part) == kind)
         return part;
+    if (kind == PartKind::Sphere) {
+        // The largest sphere in the section's box, an N42 toward +z.
+        const PartBox b = BoxOf(part);
+        SpherePart s;
+        s.Name = NameOf(part);
+        s.Z = (b.ZBottom + b.ZTop) / 2;
+        s.Radius = std::min(b.ROuter, (b.ZTop - b.ZBottom) / 2);
+        if (!(s.Radius > 0))
+            s.Radius = 1;
+        s.Material = "N42";
+        return s;
+    }
+    if (KindOf(part) == PartKind::Sphere) {
+        // Through an axial magnet of the sphere's box and material.
+        const auto& s = std::get<SpherePart>(part);
+        const PartBox b = BoxOf(part);
+        MagnetPart m;
+        m.Name = s.Name;
+        m.ROuter = b.ROuter;
+        m.ZBottom = b.ZBottom;
+        m.ZTop = b.ZTop;
+        m.Material = s.Material;
+        m.Br = s.Br;
+        m.Magnetisation = s.Magnetisation;
+        m.Temperature = s.Temperature;
+        return WithKind(m, kind);
+    }
     if (kind == PartKind::Iron) {
         const PartBox b = BoxOf(part);
         IronPart iron;
@@ -197,9 +224,15 @@ Part NextPart(const Part* last)
         return m;
     }
     Part next = *last;
+    if (KindOf(next) == PartKind::Sphere) {
+        const PartBox box = BoxOf(next);
+        ShiftZ(next, box.ZTop - box.ZBottom);
+        return next;
+    }
     std::visit(
         [](auto& p) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>) {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (!std::is_same_v<P, IronPart> && !std::is_same_v<P, SpherePart>) {
                 const double bottom = std::max(p.ZBottom, p.ZTop);
                 const double height = std::abs(p.ZTop - p.ZBottom);
                 p.ZBottom = bottom;

@@ -5,6 +5,7 @@
 #include "model/parts/Parts.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -142,6 +143,9 @@ CurrentPartSource::CurrentPartSource(const EquivalentCurrents& currents, std::st
             // A sheet is a winding without width: its ampere-turns are K times its height.
             m_windings.push_back({e.R1, e.R1, e.Z1, e.Z2, e.Value * (e.Z2 - e.Z1)});
             break;
+        case CurrentElement::Shell:
+            // A sphere's field has a closed form of its own (SphereSource).
+            throw std::logic_error("a spherical shell is not a current part");
         }
     }
     Prepare();

@@ -8,14 +8,14 @@
 #include <span>
 #include <string>
 
-enum class PartKind { AxialMagnet, RadialMagnet, Coil, Iron };
-inline constexpr std::size_t kPartKindCount = 4;
+enum class PartKind { AxialMagnet, RadialMagnet, Coil, Iron, Sphere };
+inline constexpr std::size_t kPartKindCount = 5;
 
 struct PartKindInfo {
     PartKind Kind;
-    const char* Text;   // the editor's Kind cell: "axial magnet", "radial magnet", "coil", "iron"
+    const char* Text;   // the editor's Kind cell: "axial magnet", "radial magnet", "coil", "iron", "sphere"
     const char* Label;  // a part of the kind in messages: "radially magnetised magnet", "coil", ...
-    const char* Table;  // the design file's table: "magnet", "coil", "iron"
+    const char* Table;  // the design file's table: "magnet", "coil", "iron", "sphere"
     const char* Brief;  // the Force tab's list of parts: "magnet", "radial magnet", "coil", "iron"
     bool Magnetised;    // a rigid magnetisation: a remanence, a coercivity, a demagnetisation margin
 };

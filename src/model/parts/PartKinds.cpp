@@ -9,6 +9,7 @@ constexpr PartKindInfo kKinds[] = {
     {PartKind::RadialMagnet, "radial magnet", "radially magnetised magnet", "magnet", "radial magnet", true},
     {PartKind::Coil, "coil", "coil", "coil", "coil", false},
     {PartKind::Iron, "iron", "iron", "iron", "iron", false},
+    {PartKind::Sphere, "sphere", "sphere", "sphere", "sphere", true},
 };
 
 // The table is indexed by the kind: each row in its enumerator's place, one row a kind.

@@ -26,9 +26,11 @@ struct PartOutline {
 //   Sheet:   a cylindrical sheet at R1 over Z1..Z2 of K = Value;
 //   Disc:    a flat annulus at Z1 over R1..R2 of K = Value;
 //   Winding: the cross-section R1..R2 x Z1..Z2 carrying Value ampere-turns in all (A times cm per
-//            length unit), uniformly (a sheet, a disc or a loop when it has no width or height).
+//            length unit), uniformly (a sheet, a disc or a loop when it has no width or height);
+//   Shell:   the sphere of radius R1 centred on the axis at Z1 carrying K = Value sin(theta)
+//            (theta from +z), the surface current of a sphere magnetised along z with M = Value.
 struct CurrentElement {
-    enum Kind { Sheet, Disc, Winding } Type = Sheet;
+    enum Kind { Sheet, Disc, Winding, Shell } Type = Sheet;
     double R1 = 0, R2 = 0, Z1 = 0, Z2 = 0;
     double Value = 0;
 };

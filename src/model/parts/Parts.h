@@ -6,6 +6,7 @@
 #include "model/parts/CoilKind.h"
 #include "model/parts/IronKind.h"
 #include "model/parts/MagnetKind.h"
+#include "model/parts/SphereKind.h"
 
 #include <string>
 #include <variant>
