@@ -1,5 +1,6 @@
 #include "analysis/Demagnetisation.h"
 
+#include "model/parts/Parts.h"
 #include "analysis/Coercivity.h"
 #include "infra/CsvText.h"
 #include "model/data/Materials.h"
@@ -12,23 +13,26 @@ std::vector<DemagRow> Demagnetisation(const FieldEvaluator& field, int n)
     const Design& design = field.GetDesign();
     std::vector<DemagRow> rows;
     for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        const MagnetPart* m = std::get_if<MagnetPart>(&design.Parts[i]);
-        if (!m)
+        const Part& part = design.Parts[i];
+        const std::optional<MagnetBody> body = BodyOf(part);
+        if (!body)
             continue;
         DemagRow row;
-        row.Part = m->Name.empty() ? std::to_string(i + 1) : m->Name;
-        row.HcJ = PartCoercivity(*m, design.Temperature);
-        // The unit vector of M: +-z or +-r.
-        const double sign = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR ? 1 : -1;
-        const bool radial = m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR;
+        row.Part = NameOf(part).empty() ? std::to_string(i + 1) : NameOf(part);
+        row.HcJ = PartCoercivity(body->Material, design.Temperature);
+        // The cells of the box around the section, those whose centre lies in the part.
+        const PartBox m = BoxOf(part);
         double worst = INFINITY, volume = 0, negative = 0;
         for (int a = 0; a < n; ++a) {
-            const double r = m->RInner + (a + 0.5) * (m->ROuter - m->RInner) / n;
+            const double r = m.RInner + (a + 0.5) * (m.ROuter - m.RInner) / n;
             for (int b = 0; b < n; ++b) {
-                const double z = m->ZBottom + (b + 0.5) * (m->ZTop - m->ZBottom) / n;
+                const double z = m.ZBottom + (b + 0.5) * (m.ZTop - m.ZBottom) / n;
+                if (!Contains(part, r, z))
+                    continue;
                 const FieldSample s = field.At(r, z);
                 const FieldStrength h = FieldStrengthOf(s.Br, s.Bz, MagnetisationAt(design, r, z));
-                const double along = sign * (radial ? h.Hr : h.Hz);
+                // H along the unit of M (+-z or +-r).
+                const double along = body->Ur != 0 ? body->Ur * h.Hr : body->Uz * h.Hz;
                 const double key = row.HcJ ? *row.HcJ + along : along;
                 volume += r;
                 if (row.HcJ && key < 0)

@@ -1,5 +1,6 @@
 #include "analysis/FluxGrid.h"
 
+#include "model/parts/Parts.h"
 #include "infra/ParallelInOrder.h"
 
 #include <algorithm>
@@ -81,21 +82,15 @@ bool MakeFluxGrid(const FieldEvaluator& field, const FluxBox& box, const RunCont
     // The other kinds' edges too (radial magnets and coils: their disc sheets and windings end
     // there); the axial magnets are the coil table's above.
     for (const Part& part : field.GetDesign().Parts) {
-        double r0 = 0, r1 = 0, z0 = 0, z1 = 0;
-        if (const auto* m = std::get_if<MagnetPart>(&part)) {
-            if (m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::MinusZ)
-                continue;
-            r0 = m->RInner, r1 = m->ROuter, z0 = m->ZBottom, z1 = m->ZTop;
-        } else if (const auto* c = std::get_if<CoilPart>(&part)) {
-            r0 = c->RInner, r1 = c->ROuter, z0 = c->ZBottom, z1 = c->ZTop;
-        } else {
+        const PartKind kind = KindOf(part);
+        if (kind == PartKind::AxialMagnet || kind == PartKind::Iron)
             continue;
-        }
-        for (double R : {r0, r1})
+        const PartBox b = BoxOf(part);
+        for (double R : {b.RInner, b.ROuter})
             if (R != 0)
                 radii.push_back(std::abs(R)), radii.push_back(-std::abs(R));
-        heights.push_back(z0);
-        heights.push_back(z1);
+        heights.push_back(b.ZBottom);
+        heights.push_back(b.ZTop);
     }
     grid.R = GridLines(box.r0, box.r1, std::move(radii));
     grid.Z = GridLines(box.z0, box.z1, std::move(heights));

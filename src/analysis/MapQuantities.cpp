@@ -1,5 +1,6 @@
 #include "analysis/MapQuantities.h"
 
+#include "model/parts/Parts.h"
 #include "analysis/Coercivity.h"
 #include "model/data/Materials.h"
 #include "model/field/IronReactionSource.h"
@@ -29,15 +30,13 @@ bool CentredOnZero(MapQuantity q)
 MarginZones::MarginZones(const Design& design) : m_design(design)
 {
     for (const Part& p : design.Parts) {
-        const auto* m = std::get_if<MagnetPart>(&p);
-        if (!m)
+        const std::optional<MagnetBody> body = BodyOf(p);
+        if (!body)
             continue;
-        const std::optional<double> hcj = PartCoercivity(*m, design.Temperature);
+        const std::optional<double> hcj = PartCoercivity(body->Material, design.Temperature);
         if (!hcj)
             continue;
-        const bool plus = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
-        const bool radial = m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR;
-        m_zones.push_back({m->RInner, m->ROuter, m->ZBottom, m->ZTop, plus ? 1.0 : -1.0, radial, *hcj});
+        m_zones.push_back({&p, body->Ur != 0 ? body->Ur : body->Uz, body->Ur != 0, *hcj});
     }
 }
 
@@ -45,7 +44,7 @@ std::optional<double> MarginZones::MarginAt(double r, double z, const FieldSampl
 {
     const double rho = std::fabs(r);
     for (const Zone& zone : m_zones) {
-        if (rho < zone.R0 || rho > zone.R1 || z < zone.Z0 || z > zone.Z1)
+        if (!Contains(*zone.Section, rho, z))
             continue;
         // The mirrored point's Br is the other way round: H along M is that of the point at |r|.
         const double br = r < 0 ? -b.Br : b.Br;

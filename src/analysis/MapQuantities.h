@@ -35,7 +35,7 @@ public:
 
 private:
     struct Zone {
-        double R0, R1, Z0, Z1;
+        const Part* Section;  // the design's part the zone is
         double Sign;  // +1 along +z or +r
         bool Radial;
         double HcJ;

@@ -1,5 +1,6 @@
 #include "analysis/MapValues.h"
 
+#include "model/parts/Parts.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -84,20 +85,10 @@ Region FitRegion(const Design& design, bool mirror)
     Magnet boxes;
     for (const Part& part : design.Parts) {
         Coil c;
-        if (const auto* m = std::get_if<MagnetPart>(&part)) {
-            c.Rmin = m->RInner, c.Rmax = m->ROuter, c.Zmin = m->ZBottom, c.Zmax = m->ZTop;
-        } else if (const auto* coil = std::get_if<CoilPart>(&part)) {
-            c.Rmin = coil->RInner, c.Rmax = coil->ROuter, c.Zmin = coil->ZBottom, c.Zmax = coil->ZTop;
-        } else if (const auto* iron = std::get_if<IronPart>(&part)) {
-            if (iron->Outline.empty())
-                continue;
-            c.Rmin = c.Rmax = iron->Outline.front()[0];
-            c.Zmin = c.Zmax = iron->Outline.front()[1];
-            for (const auto& [r, z] : iron->Outline) {
-                c.Rmin = std::min(c.Rmin, r), c.Rmax = std::max(c.Rmax, r);
-                c.Zmin = std::min(c.Zmin, z), c.Zmax = std::max(c.Zmax, z);
-            }
-        }
+        const PartOutline o = OutlineOf(part);
+        if (o.Kind == PartOutline::Polygon && o.Corners.empty())
+            continue;
+        c.Rmin = o.Box.RInner, c.Rmax = o.Box.ROuter, c.Zmin = o.Box.ZBottom, c.Zmax = o.Box.ZTop;
         boxes.Coils.push_back(c);
     }
     return FitRegion(boxes, mirror);

@@ -3,6 +3,7 @@
 #include "model/sources/Quadrature.h"
 #include "model/data/InputError.h"
 #include "model/data/Materials.h"
+#include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,42 +15,34 @@ namespace {
 // One azimuthal current element of a moving part, in the solvers' convention (current per
 // length in A/cm, or its coil equivalent).
 struct Element {
-    enum Kind { Sheet, Disc, Loop, Area } kind;
-    double r1, r2, z1, z2;  // the sheet at r1 over z1..z2; the disc at z1 over r1..r2; ...
-    double k;               // K (sheet, disc), I (loop), J (area)
+    enum Kind { Sheet, Disc, Loop, Area, Shell } kind;
+    double r1, r2, z1, z2;  // the sheet at r1 over z1..z2; the disc at z1 over r1..r2; the shell of radius r1
+                            // about z1; ...
+    double k;               // K (sheet, disc), I (loop), J (area), M (shell: K = M sin theta)
 };
 
+// The part's equivalent currents as the integrals take them: a winding's uniform density over
+// its cross-section, or over a sheet, a disc or a loop when it has no width or height.
 void AddElements(const Design& design, const Part& part, std::vector<Element>& out)
 {
-    if (const MagnetPart* m = std::get_if<MagnetPart>(&part)) {
-        const double M = NIOfRemanence(PartRemanence(*m, design.Temperature), Direction::PlusZ);
-        switch (m->Magnetisation) {
-        case Direction::PlusZ:
-        case Direction::MinusZ: {
-            const double k = m->Magnetisation == Direction::PlusZ ? M : -M;
-            out.push_back({Element::Sheet, m->RInner, m->RInner, m->ZBottom, m->ZTop, -k});
-            out.push_back({Element::Sheet, m->ROuter, m->ROuter, m->ZBottom, m->ZTop, k});
+    for (const CurrentElement& c : CurrentsOf(part, ContextOf(design))) {
+        switch (c.Type) {
+        case CurrentElement::Sheet: out.push_back({Element::Sheet, c.R1, c.R1, c.Z1, c.Z2, c.Value}); break;
+        case CurrentElement::Disc: out.push_back({Element::Disc, c.R1, c.R2, c.Z1, c.Z1, c.Value}); break;
+        case CurrentElement::Winding: {
+            const double ni = c.Value, dr = c.R2 - c.R1, dz = c.Z2 - c.Z1;
+            if (dr > 0 && dz > 0)
+                out.push_back({Element::Area, c.R1, c.R2, c.Z1, c.Z2, ni / (dr * dz)});
+            else if (dz > 0)
+                out.push_back({Element::Sheet, c.R1, c.R1, c.Z1, c.Z2, ni / dz});
+            else if (dr > 0)
+                out.push_back({Element::Disc, c.R1, c.R2, c.Z1, c.Z1, ni / dr});
+            else
+                out.push_back({Element::Loop, c.R1, c.R1, c.Z1, c.Z1, ni});
             break;
         }
-        case Direction::PlusR:
-        case Direction::MinusR: {
-            const double k = m->Magnetisation == Direction::PlusR ? M : -M;
-            out.push_back({Element::Disc, m->RInner, m->ROuter, m->ZBottom, m->ZBottom, k});
-            out.push_back({Element::Disc, m->RInner, m->ROuter, m->ZTop, m->ZTop, -k});
-            break;
+        case CurrentElement::Shell: out.push_back({Element::Shell, c.R1, c.R1, c.Z1, c.Z1, c.Value}); break;
         }
-        }
-    } else if (const CoilPart* c = std::get_if<CoilPart>(&part)) {
-        const double ni = c->Turns * c->Current / (100 * MetresPer(design.Unit));
-        const double dr = c->ROuter - c->RInner, dz = c->ZTop - c->ZBottom;
-        if (dr > 0 && dz > 0)
-            out.push_back({Element::Area, c->RInner, c->ROuter, c->ZBottom, c->ZTop, ni / (dr * dz)});
-        else if (dz > 0)
-            out.push_back({Element::Sheet, c->RInner, c->RInner, c->ZBottom, c->ZTop, ni / dz});
-        else if (dr > 0)
-            out.push_back({Element::Disc, c->RInner, c->ROuter, c->ZBottom, c->ZBottom, ni / dr});
-        else
-            out.push_back({Element::Loop, c->RInner, c->RInner, c->ZBottom, c->ZBottom, ni});
     }
 }
 
@@ -91,6 +84,18 @@ public:
             case Element::Loop:
                 v = e.r1 * br(e.r1, e.z1 + dz, gradient);
                 break;
+            case Element::Shell: {
+                // Over the sphere, K r dl = M sin(theta) R sin(theta) R dtheta; the fixed parts
+                // lie outside it, where their field is smooth.
+                const double R = e.r1;
+                v = Along(
+                    [&](double t) {
+                        const double s = std::sin(t);
+                        return s * s * R * R * br(R * s, e.z1 + dz + R * std::cos(t), gradient);
+                    },
+                    0, std::numbers::pi, m_none);
+                break;
+            }
             case Element::Area:
                 // Over the height r Br = -d(psi)/dz: the inner integral is a difference of the flux
                 // function, which is finite and continuous everywhere (no quadrature of a singular
@@ -129,6 +134,7 @@ private:
     bool m_stiffness;
     ForceIntegration m_how;
     std::vector<double> m_radii, m_heights;
+    const std::vector<double> m_none;
 };
 
 }  // namespace
@@ -136,22 +142,18 @@ private:
 void PartEdges(const Design& design, std::vector<double>& radii, std::vector<double>& heights)
 {
     for (const Part& p : design.Parts) {
-        std::visit(
-            [&](const auto& q) {
-                using T = std::decay_t<decltype(q)>;
-                if constexpr (std::is_same_v<T, IronPart>) {
-                    for (const auto& corner : q.Outline) {
-                        radii.push_back(corner[0]);
-                        heights.push_back(corner[1]);
-                    }
-                } else {
-                    radii.push_back(q.RInner);
-                    radii.push_back(q.ROuter);
-                    heights.push_back(q.ZBottom);
-                    heights.push_back(q.ZTop);
-                }
-            },
-            p);
+        const PartOutline o = OutlineOf(p);
+        if (o.Kind == PartOutline::Polygon) {
+            for (const auto& corner : o.Corners) {
+                radii.push_back(corner[0]);
+                heights.push_back(corner[1]);
+            }
+        } else {
+            radii.push_back(o.Box.RInner);
+            radii.push_back(o.Box.ROuter);
+            heights.push_back(o.Box.ZBottom);
+            heights.push_back(o.Box.ZTop);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
 #include "model/field/IronReactionSource.h"
+#include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,7 @@ constexpr double kTouchFraction = 1e-12;
 constexpr double kIronRelative = 1e-9;
 constexpr long kIronBudget = 3000;
 
-struct Box {
-    double r0, r1, z0, z1;
-};
-
-bool IsIron(const Part& p) { return std::holds_alternative<IronPart>(p); }
+bool IsIron(const Part& p) { return KindOf(p) == PartKind::Iron; }
 
 // PartLabel ("part N" and the name, if any), numbered from `first`.
 std::string Label(const Design& design, std::size_t i, int first)
@@ -35,45 +32,28 @@ std::string Label(const Design& design, std::size_t i, int first)
            (name == std::string::npos ? std::string() : label.substr(name));
 }
 
-// The rectangle of a magnet or a coil; the bounding box of an iron outline.
-Box BoxOf(const Part& p)
-{
-    return std::visit(
-        [](const auto& q) -> Box {
-            if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
-                Box b{q.Outline.front()[0], q.Outline.front()[0], q.Outline.front()[1], q.Outline.front()[1]};
-                for (const auto& c : q.Outline)
-                    b = {std::min(b.r0, c[0]), std::max(b.r1, c[0]), std::min(b.z0, c[1]), std::max(b.z1, c[1])};
-                return b;
-            } else {
-                return {q.RInner, q.ROuter, q.ZBottom, q.ZTop};
-            }
-        },
-        p);
-}
-
 // Whether the moving part, shifted by dz, and the fixed part share a positive area. An iron
 // outline meets only rectangles (every iron part is on one side); each rectangle is pulled in by
 // the rounding of the shifted ends, so that touching stays touching.
 bool Overlap(const Part& moving, double dz, const Part& fixed)
 {
-    const Box m = BoxOf(moving), f = BoxOf(fixed);
-    const double size = std::max({std::abs(m.z0), std::abs(m.z1), std::abs(dz), std::abs(f.z0), std::abs(f.z1)});
+    const PartBox m = BoxOf(moving), f = BoxOf(fixed);
+    const double size = std::max({std::abs(m.ZBottom), std::abs(m.ZTop), std::abs(dz), std::abs(f.ZBottom), std::abs(f.ZTop)});
     const double slack = kTouchFraction * size;
-    if (const auto* iron = std::get_if<IronPart>(&moving)) {
+    if (IsIron(moving)) {
         if (IsIron(fixed))
             return false;
-        Outline shifted = iron->Outline;
-        for (auto& corner : shifted)
-            corner[1] += dz;
-        return f.z1 - f.z0 > 2 * slack && OutlineOverlapsBox(shifted, f.r0, f.r1, f.z0 + slack, f.z1 - slack);
+        Part shiftedPart = moving;
+        ShiftZ(shiftedPart, dz);
+        const Outline shifted = OutlineOf(shiftedPart).Corners;
+        return f.ZTop - f.ZBottom > 2 * slack && OutlineOverlapsBox(shifted, f.RInner, f.ROuter, f.ZBottom + slack, f.ZTop - slack);
     }
-    if (const auto* iron = std::get_if<IronPart>(&fixed))
-        return m.z1 - m.z0 > 2 * slack && OutlineOverlapsBox(iron->Outline, m.r0, m.r1, m.z0 + dz + slack, m.z1 + dz - slack);
-    const double r = std::min(m.r1, f.r1) - std::max(m.r0, f.r0);
-    if (!(r > 0) || !(m.z1 > m.z0) || !(f.z1 > f.z0))
+    if (IsIron(fixed))
+        return m.ZTop - m.ZBottom > 2 * slack && OutlineOverlapsBox(OutlineOf(fixed).Corners, m.RInner, m.ROuter, m.ZBottom + dz + slack, m.ZTop + dz - slack);
+    const double r = std::min(m.ROuter, f.ROuter) - std::max(m.RInner, f.RInner);
+    if (!(r > 0) || !(m.ZTop > m.ZBottom) || !(f.ZTop > f.ZBottom))
         return false;
-    const double lo = std::max(m.z0 + dz, f.z0), hi = std::min(m.z1 + dz, f.z1);
+    const double lo = std::max(m.ZBottom + dz, f.ZBottom), hi = std::min(m.ZTop + dz, f.ZTop);
     return hi - lo > slack;
 }
 
@@ -90,17 +70,7 @@ Design Shifted(const Design& design, const std::vector<bool>& isMoving, double d
     Design out = design;
     for (std::size_t i = 0; i < out.Parts.size(); ++i)
         if (isMoving[i])
-            std::visit(
-                [dz](auto& q) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
-                        for (auto& corner : q.Outline)
-                            corner[1] += dz;
-                    } else {
-                        q.ZBottom += dz;
-                        q.ZTop += dz;
-                    }
-                },
-                out.Parts[i]);
+            ShiftZ(out.Parts[i], dz);
     return out;
 }
 
@@ -174,8 +144,8 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
         for (std::size_t m = 0; m < design.Parts.size(); ++m) {
             if (!isMoving[m])
                 continue;
-            const Box box = BoxOf(design.Parts[m]);
-            if (!std::isfinite(box.z0 + dz) || !std::isfinite(box.z1 + dz))
+            const PartBox box = BoxOf(design.Parts[m]);
+            if (!std::isfinite(box.ZBottom + dz) || !std::isfinite(box.ZTop + dz))
                 throw InputError("offset " + ShortestNumber(dz) + " carries " + Label(design, m, first) +
                                  " beyond the finite numbers");
             for (std::size_t f = 0; f < design.Parts.size(); ++f)

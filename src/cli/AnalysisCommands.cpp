@@ -1,6 +1,7 @@
 // line and force: the field along a segment and the axial force between parts, as CSV.
 
 #include "analysis/AxialForce.h"
+#include "model/parts/Parts.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"

@@ -1,6 +1,7 @@
 // morvantm-cli mesh: the iron's finite-element mesh drawn over the parts, as PNG or SVG.
 
 #include "cli/Commands.h"
+#include "model/parts/Parts.h"
 #include "cli/PictureOutputs.h"
 #include "cli/RunFeedback.h"
 
@@ -32,11 +33,12 @@ void DrawMesh(const IronMesh& mesh, const Design& design, DisplayList& page, Cli
     // The window: the parts and a margin of half their extent.
     double r1 = 0, z0 = 1e300, z1 = -1e300;
     for (const Part& p : design.Parts) {
-        if (const auto* m = std::get_if<MagnetPart>(&p))
-            r1 = std::max(r1, m->ROuter), z0 = std::min(z0, m->ZBottom), z1 = std::max(z1, m->ZTop);
-        else if (const auto* i = std::get_if<IronPart>(&p))
-            for (const auto& q : i->Outline)
+        const PartOutline o = OutlineOf(p);
+        if (o.Kind == PartOutline::Polygon)
+            for (const auto& q : o.Corners)
                 r1 = std::max(r1, q[0]), z0 = std::min(z0, q[1]), z1 = std::max(z1, q[1]);
+        else if (KindInfo(p).Magnetised)
+            r1 = std::max(r1, o.Box.ROuter), z0 = std::min(z0, o.Box.ZBottom), z1 = std::max(z1, o.Box.ZTop);
     }
     const double pad = 0.5 * std::max(r1, z1 - z0);
     const double rw = r1 + pad, zlo = z0 - pad, zhi = z1 + pad;
@@ -47,8 +49,10 @@ void DrawMesh(const IronMesh& mesh, const Design& design, DisplayList& page, Cli
     page.FillRect(0, 0, size.width, size.height, Rgb{255, 255, 255});
     // Magnets and coils as filled boxes under the mesh.
     for (const Part& p : design.Parts)
-        if (const auto* m = std::get_if<MagnetPart>(&p))
-            page.FillRect(x(m->RInner), y(m->ZTop), x(m->ROuter), y(m->ZBottom), Rgb{255, 200, 200});
+        if (KindInfo(p).Magnetised) {
+            const PartBox m = BoxOf(p);
+            page.FillRect(x(m.RInner), y(m.ZTop), x(m.ROuter), y(m.ZBottom), Rgb{255, 200, 200});
+        }
     const Rgb air{150, 170, 210}, iron{70, 70, 70};
     for (int pass = 0; pass < 2; ++pass) {
         page.SelectPen(pass == 0 ? air : iron);
@@ -73,21 +77,24 @@ void DrawMesh(const IronMesh& mesh, const Design& design, DisplayList& page, Cli
     // The parts' outlines on top.
     page.SelectPen(Rgb{200, 0, 0});
     for (const Part& p : design.Parts)
-        if (const auto* m = std::get_if<MagnetPart>(&p)) {
-            page.MoveTo(x(m->RInner), y(m->ZBottom));
-            page.LineTo(x(m->ROuter), y(m->ZBottom));
-            page.LineTo(x(m->ROuter), y(m->ZTop));
-            page.LineTo(x(m->RInner), y(m->ZTop));
-            page.LineTo(x(m->RInner), y(m->ZBottom));
+        if (KindInfo(p).Magnetised) {
+            const PartBox m = BoxOf(p);
+            page.MoveTo(x(m.RInner), y(m.ZBottom));
+            page.LineTo(x(m.ROuter), y(m.ZBottom));
+            page.LineTo(x(m.ROuter), y(m.ZTop));
+            page.LineTo(x(m.RInner), y(m.ZTop));
+            page.LineTo(x(m.RInner), y(m.ZBottom));
         }
     page.RestorePen();
     page.SelectPen(Rgb{0, 0, 0});
-    for (const Part& p : design.Parts)
-        if (const auto* i = std::get_if<IronPart>(&p)) {
-            page.MoveTo(x(i->Outline.back()[0]), y(i->Outline.back()[1]));
-            for (const auto& q : i->Outline)
+    for (const Part& p : design.Parts) {
+        const PartOutline o = OutlineOf(p);
+        if (o.Kind == PartOutline::Polygon && !o.Corners.empty()) {
+            page.MoveTo(x(o.Corners.back()[0]), y(o.Corners.back()[1]));
+            for (const auto& q : o.Corners)
                 page.LineTo(x(q[0]), y(q[1]));
         }
+    }
     page.RestorePen();
 }
 
@@ -113,10 +120,10 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
             if (input.Iron.empty())
                 throw InputError(a->mag + ": no [[iron]] part to mesh");
             for (const Part& p : design.Parts)
-                if (const auto* m = std::get_if<MagnetPart>(&p))
-                    input.Sources.push_back({m->RInner, m->ROuter, m->ZBottom, m->ZTop});
-                else if (const auto* c = std::get_if<CoilPart>(&p))
-                    input.Sources.push_back({c->RInner, c->ROuter, c->ZBottom, c->ZTop});
+                if (KindOf(p) != PartKind::Iron) {
+                    const PartBox b = BoxOf(p);
+                    input.Sources.push_back({b.RInner, b.ROuter, b.ZBottom, b.ZTop});
+                }
             input.Refine = a->refine;
             // A fine mesh of a large part takes seconds: Ctrl-C stops the mesher, and the picture
             // named is not written.

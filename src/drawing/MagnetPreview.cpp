@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 
 namespace {
@@ -228,7 +229,7 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
         if (!Finite(m))
             continue;
         const bool selected = static_cast<int>(i) == in.Selected;
-        if (m.Kind == PreviewKind::Iron) {
+        if (m.Kind == PartKind::Iron) {
             if (!FiniteOutline(m.Outline))
                 continue;
             for (double mirror : {1.0, -1.0}) {
@@ -243,13 +244,31 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
             continue;
         }
         const Rgb fill = selected                      ? kSelectedColour
-                         : m.Kind == PreviewKind::Coil ? kCoilFillColour
+                         : m.Kind == PartKind::Coil ? kCoilFillColour
                          : m.Sign > 0                  ? kPlusZColour
                          : m.Sign < 0                  ? kMinusZColour
                                                        : kUnmagnetisedColour;
+        if (m.Kind == PartKind::Sphere) {
+            // A disc across the axis (a polygon of 64 sides) with the arrow of a solid cylinder
+            // in its middle half.
+            const double zc = (m.Zmin + m.Zmax) / 2, R = m.Rmax;
+            std::vector<std::array<double, 2>> pixels;
+            for (int k = 0; k < 64; ++k) {
+                const double t = 2 * std::numbers::pi * k / 64;
+                int x, y;
+                f.MapToPixel(R * std::cos(t), zc + R * std::sin(t), x, y);
+                pixels.push_back({double(x), double(y)});
+            }
+            FillPolygon(s, pixels, fill);
+            int x1, y1, x2, y2;
+            f.MapToPixel(-R / 2, zc + R / 2, x1, y1);
+            f.MapToPixel(R / 2, zc - R / 2, x2, y2);
+            MagnetisationArrow(s, x1, y1, x2, y2, m.Sign);
+            continue;
+        }
         // A solid section and its mirror are one rectangle across the axis, except for a radial
         // magnet, whose halves point opposite ways.
-        const bool solid = m.Rmin == 0 && m.Kind != PreviewKind::RadialMagnet;
+        const bool solid = m.Rmin == 0 && m.Kind != PartKind::RadialMagnet;
         for (double mirror : {1.0, -1.0}) {
             if (solid && mirror < 0)
                 break;
@@ -257,12 +276,12 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
             f.MapToPixel(solid ? -m.Rmax : mirror * m.Rmin, m.Zmax, x1, y1);
             f.MapToPixel(mirror * m.Rmax, m.Zmin, x2, y2);
             s.FillRect(x1, y1, x2, y2, fill);
-            if (m.Kind == PreviewKind::Coil)
+            if (m.Kind == PartKind::Coil)
                 Hatch(s, x1, y1, x2, y2, m.Sign);
             Outline(s, x1, y1, x2, y2);
-            if (m.Kind == PreviewKind::AxialMagnet)
+            if (m.Kind == PartKind::AxialMagnet)
                 MagnetisationArrow(s, x1, y1, x2, y2, m.Sign);
-            else if (m.Kind == PreviewKind::RadialMagnet && m.Sign != 0)
+            else if (m.Kind == PartKind::RadialMagnet && m.Sign != 0)
                 RadialArrow(s, x1, y1, x2, y2, (m.Sign > 0) == (mirror > 0));
         }
     }

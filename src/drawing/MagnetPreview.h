@@ -7,12 +7,12 @@
 // One scale for r and z, so a square section stays square; the picture fills the surface.
 
 #include "drawing/Surface.h"
+#include "model/parts/PartKind.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-enum class PreviewKind { AxialMagnet, RadialMagnet, Coil, Iron };
 
 struct PreviewMagnet {
     // The section's box; for iron the box around its outline.
@@ -20,7 +20,7 @@ struct PreviewMagnet {
     // An axial magnet: the sign of NI, +1 toward +z, -1 toward -z, 0 not magnetised; a radial
     // one: +1 outward, -1 inward; a coil: the sign of its current.
     int Sign = 0;
-    PreviewKind Kind = PreviewKind::AxialMagnet;
+    PartKind Kind = PartKind::AxialMagnet;
     std::vector<std::array<double, 2>> Outline;  // iron: the polygon's (r, z) corners
 };
 

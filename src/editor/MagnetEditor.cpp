@@ -196,10 +196,12 @@ QWidget* MagnetEditor::MakeTables()
                                MagnetTableModel::DirectionText(Direction::PlusR),
                                MagnetTableModel::DirectionText(Direction::MinusR)};
         if (column == MagnetTableModel::KindColumn)
-            return QStringList{QString::fromStdString(KindText(RowKind::AxialMagnet)),
-                               QString::fromStdString(KindText(RowKind::RadialMagnet)),
-                               QString::fromStdString(KindText(RowKind::Coil)),
-                               QString::fromStdString(KindText(RowKind::Iron))};
+        {
+            QStringList kinds;
+            for (const PartKindInfo& k : PartKinds())
+                kinds.push_back(QString::fromUtf8(k.Text));
+            return kinds;
+        }
         return QStringList();
     };
     auto* delegate = new CellDelegate(check, choices, this);
@@ -1002,20 +1004,10 @@ void MagnetEditor::Refresh()
     PreviewInputs in;
     for (const Part& part : m_magnets.Rows()) {
         const PartBox b = BoxOf(part);
-        PreviewMagnet p{toShown(b.ZBottom), toShown(b.ZTop), toShown(b.RInner), toShown(b.ROuter), 0, PreviewKind::AxialMagnet, {}};
-        if (const auto* m = std::get_if<MagnetPart>(&part)) {
-            const double ni = SignedNI(*m, m_temperature);
-            p.Sign = (ni > 0) - (ni < 0);
-            p.Kind = KindOf(part) == RowKind::RadialMagnet ? PreviewKind::RadialMagnet : PreviewKind::AxialMagnet;
-        } else if (const auto* c = std::get_if<CoilPart>(&part)) {
-            p.Sign = (c->Current > 0) - (c->Current < 0);
-            p.Kind = PreviewKind::Coil;
-        } else {
-            p.Kind = PreviewKind::Iron;
-            p.Outline = std::get<IronPart>(part).Outline;
-            for (auto& corner : p.Outline)
-                corner = {toShown(corner[0]), toShown(corner[1])};
-        }
+        PreviewMagnet p{toShown(b.ZBottom), toShown(b.ZTop), toShown(b.RInner), toShown(b.ROuter), SignOf(part),
+                        KindOf(part), OutlineOf(part).Corners};
+        for (auto& corner : p.Outline)
+            corner = {toShown(corner[0]), toShown(corner[1])};
         in.Magnets.push_back(std::move(p));
     }
     in.Selected = row;

@@ -215,27 +215,28 @@ QString MagnetTableModel::DirectionText(Direction dir)
     return {};
 }
 
-bool MagnetTableModel::Applies(RowKind kind, int column)
+bool MagnetTableModel::Applies(PartKind kind, int column)
 {
     switch (column) {
     case KindColumn:
     case Name:
     case ZFrom:
-    case ZTo:
-    case InnerRadius:
     case OuterRadius:
         return true;
+    case ZTo:
+    case InnerRadius:
+        return kind != PartKind::Sphere;
     case MaterialColumn:
-        return kind != RowKind::Coil;
+        return kind != PartKind::Coil && kind != PartKind::Sphere;
     case Remanence:
     case DirectionColumn:
     case Temperature:
     case Slices:
     case NI:
-        return kind == RowKind::AxialMagnet || kind == RowKind::RadialMagnet;
+        return kind == PartKind::AxialMagnet || kind == PartKind::RadialMagnet;
     case Turns:
     case Current:
-        return kind == RowKind::Coil;
+        return kind == PartKind::Coil;
     default:
         return false;
     }
@@ -317,12 +318,12 @@ Qt::ItemFlags MagnetTableModel::flags(const QModelIndex& index) const
     if (!index.isValid() || index.row() >= rowCount())
         return Qt::NoItemFlags;
     const Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    const RowKind kind = KindOf(At(index.row()));
+    const PartKind kind = KindOf(At(index.row()));
     const int column = index.column();
     // Iron's box is edited only where it is the iron's rectangle; an outline's points have a
     // table of their own.
     const bool editable = column != NI && Applies(kind, column) &&
-                          (kind != RowKind::Iron || !IsLengthColumn(column) ||
+                          (kind != PartKind::Iron || !IsLengthColumn(column) ||
                            IsRectangle(std::get<IronPart>(At(index.row())).Outline));
     return editable ? f | Qt::ItemIsEditable : f;
 }
@@ -332,7 +333,7 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Part& row = At(index.row());
-    const RowKind kind = KindOf(row);
+    const PartKind kind = KindOf(row);
     const int column = index.column();
     const auto* m = std::get_if<MagnetPart>(&row);
     const auto* c = std::get_if<CoilPart>(&row);
@@ -353,7 +354,7 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
         const PartBox box = BoxOf(row);
         switch (column) {
         case KindColumn:
-            return QString::fromStdString(KindText(kind));
+            return QString::fromUtf8(KindInfo(kind).Text);
         case Name:
             return QString::fromStdString(std::visit([](const auto& p) { return p.Name; }, row));
         case ZFrom:
@@ -462,7 +463,7 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
     Part out = row;
     double v = 0;
     if (column == KindColumn) {
-        const auto kind = ParseKind(t);
+        const auto kind = KindOfText(t);
         return kind ? WithKind(row, *kind) : std::nullopt;
     }
     if (column == Name) {
@@ -495,7 +496,14 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
             return std::nullopt;
         std::visit(
             [&b](auto& p) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, SpherePart>) {
+                    // Its bottom moves it, its outer radius sizes it about its centre.
+                    if (b.ROuter != p.Radius)
+                        p.Radius = b.ROuter;
+                    else
+                        p.Z = b.ZBottom + p.Radius;
+                } else if constexpr (!std::is_same_v<P, IronPart>) {
                     p.RInner = b.RInner;
                     p.ROuter = b.ROuter;
                     p.ZBottom = b.ZBottom;

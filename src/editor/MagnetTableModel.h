@@ -66,7 +66,7 @@ public:
     static QString ColumnName(int column);
     static QString DirectionText(Direction dir);
     // Whether the column means something for a row of that kind.
-    static bool Applies(RowKind kind, int column);
+    static bool Applies(PartKind kind, int column);
 
     // What the design's checks say of an iron row (empty where they find nothing): its outline,
     // its material, and its overlap with another part (naming both).

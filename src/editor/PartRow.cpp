@@ -7,65 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-RowKind KindOf(const Part& part)
-{
-    if (const auto* m = std::get_if<MagnetPart>(&part))
-        return m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR ? RowKind::RadialMagnet
-                                                                                             : RowKind::AxialMagnet;
-    return std::holds_alternative<CoilPart>(part) ? RowKind::Coil : RowKind::Iron;
-}
-
-namespace {
-
-constexpr std::pair<RowKind, const char*> kKindNames[] = {
-    {RowKind::AxialMagnet, "axial magnet"},
-    {RowKind::RadialMagnet, "radial magnet"},
-    {RowKind::Coil, "coil"},
-    {RowKind::Iron, "iron"},
-};
-
-}  // namespace
-
-std::string KindText(RowKind kind)
-{
-    for (const auto& [k, name] : kKindNames)
-        if (k == kind)
-            return name;
-    return {};
-}
-
-std::optional<RowKind> ParseKind(const std::string& text)
-{
-    for (const auto& [k, name] : kKindNames)
-        if (text == name)
-            return k;
-    return std::nullopt;
-}
-
-PartBox BoxOf(const Part& part)
-{
-    if (const auto* iron = std::get_if<IronPart>(&part)) {
-        if (iron->Outline.empty())
-            return {};
-        PartBox b{iron->Outline[0][0], iron->Outline[0][0], iron->Outline[0][1], iron->Outline[0][1]};
-        for (const auto& p : iron->Outline) {
-            b.RInner = std::min(b.RInner, p[0]);
-            b.ROuter = std::max(b.ROuter, p[0]);
-            b.ZBottom = std::min(b.ZBottom, p[1]);
-            b.ZTop = std::max(b.ZTop, p[1]);
-        }
-        return b;
-    }
-    return std::visit(
-        [](const auto& p) -> PartBox {
-            if constexpr (std::is_same_v<std::decay_t<decltype(p)>, IronPart>)
-                return {};
-            else
-                return {p.RInner, p.ROuter, p.ZBottom, p.ZTop};
-        },
-        part);
-}
-
 std::string MaterialText(const MagnetPart& magnet)
 {
     return FindMaterial(magnet.Material) ? magnet.Material : std::string(kCustomMaterial);
@@ -117,11 +58,38 @@ MagnetPart WithRemanence(MagnetPart magnet, double br)
     return magnet;
 }
 
-std::optional<Part> WithKind(const Part& part, RowKind kind)
+std::optional<Part> WithKind(const Part& part, PartKind kind)
 {
     if (KindOf(part) == kind)
         return part;
-    if (kind == RowKind::Iron) {
+    if (kind == PartKind::Sphere) {
+        // The largest sphere in the section's box, an N42 toward +z.
+        const PartBox b = BoxOf(part);
+        SpherePart s;
+        s.Name = NameOf(part);
+        s.Z = (b.ZBottom + b.ZTop) / 2;
+        s.Radius = std::min(b.ROuter, (b.ZTop - b.ZBottom) / 2);
+        if (!(s.Radius > 0))
+            s.Radius = 1;
+        s.Material = "N42";
+        return s;
+    }
+    if (KindOf(part) == PartKind::Sphere) {
+        // Through an axial magnet of the sphere's box and material.
+        const auto& s = std::get<SpherePart>(part);
+        const PartBox b = BoxOf(part);
+        MagnetPart m;
+        m.Name = s.Name;
+        m.ROuter = b.ROuter;
+        m.ZBottom = b.ZBottom;
+        m.ZTop = b.ZTop;
+        m.Material = s.Material;
+        m.Br = s.Br;
+        m.Magnetisation = s.Magnetisation;
+        m.Temperature = s.Temperature;
+        return WithKind(m, kind);
+    }
+    if (kind == PartKind::Iron) {
         const PartBox b = BoxOf(part);
         IronPart iron;
         iron.Name = std::visit([](const auto& p) { return p.Name; }, part);
@@ -143,7 +111,7 @@ std::optional<Part> WithKind(const Part& part, RowKind kind)
         return WithKind(c, kind);
     }
     if (const auto* m = std::get_if<MagnetPart>(&part)) {
-        if (kind == RowKind::Coil) {
+        if (kind == PartKind::Coil) {
             CoilPart c;
             c.Name = m->Name;
             c.RInner = m->RInner;
@@ -157,7 +125,7 @@ std::optional<Part> WithKind(const Part& part, RowKind kind)
         // Between axial and radial the sense is kept: + stays +.
         MagnetPart out = *m;
         const bool plus = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
-        out.Magnetisation = kind == RowKind::RadialMagnet ? (plus ? Direction::PlusR : Direction::MinusR)
+        out.Magnetisation = kind == PartKind::RadialMagnet ? (plus ? Direction::PlusR : Direction::MinusR)
                                                           : (plus ? Direction::PlusZ : Direction::MinusZ);
         return out;
     }
@@ -169,7 +137,7 @@ std::optional<Part> WithKind(const Part& part, RowKind kind)
     m.ZBottom = c.ZBottom;
     m.ZTop = c.ZTop;
     m.Material = "N42";
-    m.Magnetisation = kind == RowKind::RadialMagnet ? Direction::PlusR : Direction::PlusZ;
+    m.Magnetisation = kind == PartKind::RadialMagnet ? Direction::PlusR : Direction::PlusZ;
     return m;
 }
 
@@ -256,9 +224,15 @@ Part NextPart(const Part* last)
         return m;
     }
     Part next = *last;
+    if (KindOf(next) == PartKind::Sphere) {
+        const PartBox box = BoxOf(next);
+        ShiftZ(next, box.ZTop - box.ZBottom);
+        return next;
+    }
     std::visit(
         [](auto& p) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, IronPart>) {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (!std::is_same_v<P, IronPart> && !std::is_same_v<P, SpherePart>) {
                 const double bottom = std::max(p.ZBottom, p.ZTop);
                 const double height = std::abs(p.ZTop - p.ZBottom);
                 p.ZBottom = bottom;

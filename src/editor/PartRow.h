@@ -6,24 +6,12 @@
 
 #include "model/data/Design.h"
 #include "model/data/IronOutline.h"
+#include "model/parts/Parts.h"
 
 #include <optional>
 #include <string>
 
-// The kinds a row shows; an axial and a radial magnet are one kind of part with different
-// directions.
-enum class RowKind { AxialMagnet, RadialMagnet, Coil, Iron };
-
-RowKind KindOf(const Part& part);
-// "axial magnet", "radial magnet", "coil", "iron", and back (nothing for another text).
-std::string KindText(RowKind kind);
-std::optional<RowKind> ParseKind(const std::string& text);
-
-// The section's box: a magnet's or coil's own, the box around an iron outline.
-struct PartBox {
-    double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;
-};
-PartBox BoxOf(const Part& part);
+// A row's kind, its Kind cell's text and its section's box are the kind's (model/parts/Parts.h).
 
 // The grade a magnet names, or "Custom" for a typed remanence (or a kept NI).
 std::string MaterialText(const MagnetPart& magnet);
@@ -42,7 +30,7 @@ MagnetPart WithRemanence(MagnetPart magnet, double br);
 // sense (+z to +r), a magnet made a coil gets 100 turns of 1 A, a coil made a magnet an N42
 // toward +z; a magnet or coil made iron is a rectangle of mu_r 1000, iron made another kind
 // takes the box around its outline.
-std::optional<Part> WithKind(const Part& part, RowKind kind);
+std::optional<Part> WithKind(const Part& part, PartKind kind);
 
 // Iron given as a rectangle: the outline the design reader makes of r = [inner, outer] and
 // z = [bottom, top], (inner, bottom) first and counter-clockwise, inner below outer and bottom

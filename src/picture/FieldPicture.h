@@ -76,6 +76,7 @@ private:
     void AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
     void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
     void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
+    void AddSphere(double zc, double radius, int sign, bool mirror);
     QPointF ToPixel(double r, double z) const;
     void PaintCurve(QPainter& painter, const Curve& curve) const;
     void PaintArrow(QPainter& painter, const Arrow& arrow, const QColor& colour, double width, double headWidth,

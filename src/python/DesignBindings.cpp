@@ -101,6 +101,37 @@ CoilPart MakeCoil(const std::string& fn, const py::object& r, const py::object& 
     return c;
 }
 
+SpherePart MakeSphere(const std::string& fn, double z, double radius, std::optional<std::string> material,
+                      std::optional<double> br, const std::string& magnetisation, std::optional<std::string> name,
+                      std::optional<double> temperature)
+{
+    SpherePart s;
+    if (!std::isfinite(z))
+        throw InputError(fn + ": z: expected a finite number");
+    if (!(radius > 0) || !std::isfinite(radius))
+        throw InputError(fn + ": radius: expected a number above 0, found " + Num(radius));
+    s.Z = z, s.Radius = radius;
+    if (material.has_value() == br.has_value())
+        throw InputError(fn + ": give either material or br (remanence in T)");
+    if (material) {
+        if (!FindMaterial(*material))
+            throw InputError(fn + ": material: unknown grade \"" + *material + "\"");
+        s.Material = *material;
+    } else {
+        if (!std::isfinite(*br) || *br < 0)
+            throw InputError(fn + ": br: expected a remanence of 0 T or more, found " + Num(*br));
+        s.Br = *br;
+    }
+    if (magnetisation != "+z" && magnetisation != "-z")
+        throw InputError(fn + ": magnetisation: expected \"+z\" or \"-z\", found \"" + magnetisation + "\"");
+    s.Magnetisation = magnetisation == "+z" ? Direction::PlusZ : Direction::MinusZ;
+    s.Name = name.value_or("");
+    if (temperature && !std::isfinite(*temperature))
+        throw InputError(fn + ": temperature: expected a finite number");
+    s.Temperature = temperature;
+    return s;
+}
+
 // A list of (a, b) pairs of finite numbers, as the design file's [[a, b], ...].
 std::vector<std::array<double, 2>> PairList(const std::string& fn, const py::object& value, const std::string& key)
 {
@@ -217,6 +248,15 @@ py::dict PartDict(const Part& part)
         out["mu_r"] = i->MuR ? py::object(py::float_(*i->MuR)) : py::object(py::none());
         out["material"] = i->Material.empty() ? py::object(py::none()) : py::object(py::str(i->Material));
         out["bh"] = i->BH.empty() ? py::object(py::none()) : py::object(py::tuple(bh));
+    } else if (const auto* s = std::get_if<SpherePart>(&part)) {
+        out["kind"] = "sphere";
+        out["name"] = s->Name;
+        out["z"] = s->Z;
+        out["radius"] = s->Radius;
+        out["material"] = s->Material.empty() ? py::object(py::none()) : py::object(py::str(s->Material));
+        out["br"] = s->Br ? py::object(py::float_(*s->Br)) : py::object(py::none());
+        out["magnetisation"] = kDirectionNames[static_cast<int>(s->Magnetisation)];
+        out["temperature"] = s->Temperature ? py::object(py::float_(*s->Temperature)) : py::object(py::none());
     }
     return out;
 }
@@ -318,6 +358,14 @@ std::size_t AddCoil(Design& d, const py::object& r, const py::object& z, double 
     return Place(d, MakeCoil("add_coil", r, z, turns, current, name), std::nullopt, "add_coil");
 }
 
+std::size_t AddSphere(Design& d, double z, double radius, std::optional<std::string> material,
+                      std::optional<double> br, const std::string& magnetisation, std::optional<std::string> name,
+                      std::optional<double> temperature)
+{
+    return Place(d, MakeSphere("add_sphere", z, radius, material, br, magnetisation, name, temperature), std::nullopt,
+                 "add_sphere");
+}
+
 std::size_t AddIron(Design& d, const py::object& outline, const py::object& r, const py::object& z,
                     std::optional<double> muR, std::optional<std::string> material, const py::object& bh,
                     std::optional<std::string> name)
@@ -372,7 +420,7 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
         exclusive({"mu_r", "material", "bh"});
         if (given("r") || given("z"))
             args["outline"] = py::none();
-    } else if (kind == "magnet") {
+    } else if (kind == "magnet" || kind == "sphere") {
         exclusive({"material", "br"});
     }
     for (const auto& item : changes)
@@ -395,6 +443,11 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
     } else if (kind == "coil") {
         part = MakeCoil("replace", args["r"], args["z"], args["turns"].cast<double>(), args["current"].cast<double>(),
                         Opt<std::string>(args, "name"));
+    } else if (kind == "sphere") {
+        part = MakeSphere("replace", args["z"].cast<double>(), args["radius"].cast<double>(),
+                          Opt<std::string>(args, "material"), Opt<double>(args, "br"),
+                          args["magnetisation"].cast<std::string>(), Opt<std::string>(args, "name"),
+                          Opt<double>(args, "temperature"));
     } else if (iron) {
         part = MakeIron("replace", args["outline"], args["r"], args["z"], Opt<double>(args, "mu_r"),
                         Opt<std::string>(args, "material"), args["bh"], Opt<std::string>(args, "name"));
@@ -467,6 +520,10 @@ void BindDesign(py::module_& m)
              "name"_a = py::none(),
              "Adds a winding of `turns` turns carrying `current` A (positive: right-handed about +z) and "
              "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit.")
+        .def("add_sphere", &AddSphere, "z"_a, "radius"_a, "material"_a = py::none(), "br"_a = py::none(),
+             "magnetisation"_a = "+z", "name"_a = py::none(), "temperature"_a = py::none(),
+             "Adds a uniformly magnetised sphere centred on the axis at z, of the given radius (the design's "
+             "unit), and returns its index; material or br as for add_magnet; magnetisation: \"+z\" or \"-z\".")
         .def("add_iron", &AddIron, "outline"_a = py::none(), "r"_a = py::none(), "z"_a = py::none(),
              "mu_r"_a = py::none(), "material"_a = py::none(), "bh"_a = py::none(), "name"_a = py::none(),
              "Adds a soft iron part and returns its index: its cross-section as an outline [(r, z), ...] (a "

@@ -1,12 +1,11 @@
 #include "runs/RunField.h"
 
-#include <variant>
+#include "model/parts/Parts.h"
 
 bool HoldsOtherKinds(const Design& design)
 {
     for (const Part& part : design.Parts) {
-        const auto* m = std::get_if<MagnetPart>(&part);
-        if (!m || (m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ))
+        if (KindOf(part) != PartKind::AxialMagnet)
             return true;
     }
     return false;
@@ -35,12 +34,10 @@ Magnet SourceOutlines(const Design& design)
         Coil c;
         c.Nz = 1;
         c.Nr = 1;
-        if (const auto* m = std::get_if<MagnetPart>(&part))
-            c.Zmin = m->ZBottom, c.Zmax = m->ZTop, c.Rmin = m->RInner, c.Rmax = m->ROuter;
-        else if (const auto* coil = std::get_if<CoilPart>(&part))
-            c.Zmin = coil->ZBottom, c.Zmax = coil->ZTop, c.Rmin = coil->RInner, c.Rmax = coil->ROuter;
-        else
+        if (KindOf(part) == PartKind::Iron)
             continue;
+        const PartBox b = BoxOf(part);
+        c.Zmin = b.ZBottom, c.Zmax = b.ZTop, c.Rmin = b.RInner, c.Rmax = b.ROuter;
         outlines.Coils.push_back(c);
     }
     return outlines;

@@ -6,11 +6,11 @@
 #include "infra/CsvText.h"
 #include "model/data/Units.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <variant>
 
 namespace {
 
@@ -35,23 +35,8 @@ double StiffnessStep(const Design& design, const std::vector<int>& moving)
 {
     double smallest = std::numeric_limits<double>::infinity();
     for (int i : moving) {
-        const Part& p = design.Parts[static_cast<std::size_t>(i)];
-        double r0 = 0, r1 = 0, z0 = 0, z1 = 0;
-        std::visit(
-            [&](const auto& q) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart>) {
-                    r0 = r1 = q.Outline.front()[0];
-                    z0 = z1 = q.Outline.front()[1];
-                    for (const auto& c : q.Outline) {
-                        r0 = std::min(r0, c[0]), r1 = std::max(r1, c[0]);
-                        z0 = std::min(z0, c[1]), z1 = std::max(z1, c[1]);
-                    }
-                } else {
-                    r0 = q.RInner, r1 = q.ROuter, z0 = q.ZBottom, z1 = q.ZTop;
-                }
-            },
-            p);
-        for (double extent : {r1 - r0, z1 - z0})
+        const PartBox b = BoxOf(design.Parts[static_cast<std::size_t>(i)]);
+        for (double extent : {b.ROuter - b.RInner, b.ZTop - b.ZBottom})
             if (extent > 0)
                 smallest = std::min(smallest, extent);
     }
@@ -73,10 +58,8 @@ std::vector<double> StiffnessOffsets(const std::vector<double>& offsets, double 
 
 bool OnlyAxialMagnets(const Design& design)
 {
-    return std::all_of(design.Parts.begin(), design.Parts.end(), [](const Part& p) {
-        const auto* m = std::get_if<MagnetPart>(&p);
-        return m && (m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::MinusZ);
-    });
+    return std::all_of(design.Parts.begin(), design.Parts.end(),
+                       [](const Part& p) { return KindOf(p) == PartKind::AxialMagnet; });
 }
 
 void CheckForceQuestion(const Design& design, SolverKind solver, const ForceQuestion& q)

@@ -1,5 +1,6 @@
 #include "view/AnalysisTabs.h"
 
+#include "model/parts/Parts.h"
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
 #include "model/data/DesignFile.h"
@@ -330,20 +331,12 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
     m_compute->setEnabled(true);
     m_moving->clear();
     for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        QString kind, name;
-        double r0 = 0, r1 = 0, z0 = 0, z1 = 0;
-        if (const auto* m = std::get_if<MagnetPart>(&design.Parts[i])) {
-            const bool radial = m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR;
-            kind = radial ? QStringLiteral("radial magnet") : QStringLiteral("magnet");
-            name = QString::fromStdString(m->Name);
-            r0 = m->RInner, r1 = m->ROuter, z0 = m->ZBottom, z1 = m->ZTop;
-        } else if (const auto* c = std::get_if<CoilPart>(&design.Parts[i])) {
-            kind = QStringLiteral("coil");
-            name = QString::fromStdString(c->Name);
-            r0 = c->RInner, r1 = c->ROuter, z0 = c->ZBottom, z1 = c->ZTop;
-        } else {
+        if (KindOf(design.Parts[i]) == PartKind::Iron)
             continue;  // iron stays where it is
-        }
+        const QString kind = QString::fromUtf8(KindInfo(design.Parts[i]).Brief);
+        const QString name = QString::fromStdString(NameOf(design.Parts[i]));
+        const PartBox b = BoxOf(design.Parts[i]);
+        const double r0 = b.RInner, r1 = b.ROuter, z0 = b.ZBottom, z1 = b.ZTop;
         auto* item = new QListWidgetItem(m_moving);
         item->setData(kPrefixRole, QStringLiteral("%1 %2%3").arg(kind).arg(i + 1).arg(
                                        name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));

@@ -1,5 +1,6 @@
 #include "view/FieldPlot.h"
 
+#include "model/parts/Parts.h"
 #include "infra/OutputFile.h"
 #include "picture/ColourStops.h"
 #include "view/PlotExport.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <variant>
 
 namespace {
@@ -267,6 +269,25 @@ void FieldPlot::AddRadialMagnet(double rIn, double rOut, double z0, double z1, i
     }
 }
 
+void FieldPlot::AddSphere(double zc, double radius, int sign, bool mirror)
+{
+    // Its circle (the half at r >= 0 unless mirrored), with an arrow through its centre.
+    QVector<double> rs, zs;
+    const int n = 128;
+    for (int k = 0; k <= n; ++k) {
+        const double t = (mirror ? 2 * k : k) * std::numbers::pi / n - std::numbers::pi / 2;
+        rs.push_back(radius * std::cos(t));
+        zs.push_back(zc + radius * std::sin(t));
+    }
+    AddHaloCurve(rs, zs, kMagnetColour, 1.5, m_magnetCurves);
+    m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
+    m_magnetCurves.back()->setLayer(kTopLayer);
+    if (sign != 0) {
+        const double rm = mirror ? 0 : radius / 2, half = 0.6 * radius * sign;
+        AddArrow(rm, zc - half, rm, zc + half);
+    }
+}
+
 void FieldPlot::AddCoil(double rIn, double rOut, double z0, double z1, bool mirror)
 {
     for (double side : {1.0, -1.0}) {
@@ -335,21 +356,14 @@ void FieldPlot::SetDesign(const Design& design, bool mirror)
 {
     ClearOutlines();
     for (const Part& part : design.Parts) {
-        if (const auto* m = std::get_if<MagnetPart>(&part)) {
-            const bool up = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
-            int sign = up ? 1 : -1;
-            if (m->NI && *m->NI == 0)
-                sign = 0;
-            else if (m->Br && *m->Br == 0)
-                sign = 0;
-            if (m->Magnetisation == Direction::PlusR || m->Magnetisation == Direction::MinusR)
-                AddRadialMagnet(m->RInner, m->ROuter, m->ZBottom, m->ZTop, sign, mirror);
-            else
-                AddAxialMagnet(m->RInner, m->ROuter, m->ZBottom, m->ZTop, sign, mirror);
-        } else if (const auto* c = std::get_if<CoilPart>(&part)) {
-            AddCoil(c->RInner, c->ROuter, c->ZBottom, c->ZTop, mirror);
-        } else if (const auto* iron = std::get_if<IronPart>(&part)) {
-            AddIron(iron->Outline, mirror);
+        const PartOutline o = OutlineOf(part);
+        const PartBox& b = o.Box;
+        switch (KindOf(part)) {
+        case PartKind::AxialMagnet: AddAxialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
+        case PartKind::RadialMagnet: AddRadialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
+        case PartKind::Coil: AddCoil(b.RInner, b.ROuter, b.ZBottom, b.ZTop, mirror); break;
+        case PartKind::Iron: AddIron(o.Corners, mirror); break;
+        case PartKind::Sphere: AddSphere(o.CentreZ, o.Radius, SignOf(part), mirror); break;
         }
     }
 }

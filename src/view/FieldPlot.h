@@ -98,6 +98,7 @@ private:
     void AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
     void AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
     void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
+    void AddSphere(double zc, double radius, int sign, bool mirror);
     void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
     QCPCurve* AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour, double width,
                            QVector<QCPCurve*>& into);

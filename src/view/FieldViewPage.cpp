@@ -1,5 +1,6 @@
 #include "view/FieldViewPage.h"
 
+#include "model/parts/Parts.h"
 #include "analysis/EdgeCircle.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapQuantities.h"
@@ -418,7 +419,7 @@ void CFieldViewPage::Reload()
         } else {
             CheckRunSolver(m_design, solver);
             const bool iron = std::any_of(m_design.Parts.begin(), m_design.Parts.end(),
-                                          [](const Part& p) { return std::holds_alternative<IronPart>(p); });
+                                          [](const Part& p) { return KindOf(p) == PartKind::Iron; });
             if (iron) {
                 StartBuild(solver);
                 return;

@@ -8,6 +8,7 @@ add_executable(analysis_tests
   analysis/MapQuantitiesTest.cpp
   analysis/FluxLinesTest.cpp
   analysis/QuadratureTest.cpp
+  analysis/SphereForceTest.cpp
 )
 target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)
 target_compile_definitions(analysis_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}")

@@ -144,7 +144,7 @@ TEST(MagnetPreview, ARadialMagnetPointsAlongRInEachHalf)
     for (const int sign : {+1, -1}) {
         PreviewInputs in;
         // A solid radial cylinder: two halves, each with its own arrow.
-        in.Magnets = {{0, 4, 0, 6, sign, PreviewKind::RadialMagnet}};
+        in.Magnets = {{0, 4, 0, 6, sign, PartKind::RadialMagnet}};
         DisplayList list({400, 300});
         DrawMagnetPreview(list, in);
         const PreviewFrame f = LayOutPreview(in, {400, 300});
@@ -165,9 +165,9 @@ TEST(MagnetPreview, ARadialMagnetPointsAlongRInEachHalf)
 TEST(MagnetPreview, ACoilIsHatchedInsideItsSectionAndIronIsAGreyPolygon)
 {
     PreviewInputs in;
-    PreviewMagnet coil{0, 2, 3, 5, 1, PreviewKind::Coil};
+    PreviewMagnet coil{0, 2, 3, 5, 1, PartKind::Coil};
     // An L-shaped cup wall: area 2 x 6 + 4 x 2 = 20.
-    PreviewMagnet iron{-2, 4, 0, 6, 0, PreviewKind::Iron, {{0, -2}, {6, -2}, {6, 4}, {4, 4}, {4, 0}, {0, 0}}};
+    PreviewMagnet iron{-2, 4, 0, 6, 0, PartKind::Iron, {{0, -2}, {6, -2}, {6, 4}, {4, 4}, {4, 0}, {0, 0}}};
     in.Magnets = {coil, iron};
     DisplayList list({400, 300});
     DrawMagnetPreview(list, in);
@@ -216,10 +216,10 @@ TEST(MagnetPreview, ACoilIsHatchedInsideItsSectionAndIronIsAGreyPolygon)
 
     // Sizes far apart and flat sections stay on the surface, and take no longer than the picture.
     const PreviewInputs odd[] = {
-        {{{0, 1e-12, 0, 1e-12, 1, PreviewKind::Coil},
-          {-1e300, 1e300, 0, 1e300, 0, PreviewKind::Iron, {{0, -1e300}, {1e300, -1e300}, {1e300, 1e300}}}}},
-        {{{0, 0, 1, 1, -1, PreviewKind::Coil}, {0, 1, 0, 0, 1, PreviewKind::RadialMagnet}}},
-        {{{0, 1, 0, 1, 0, PreviewKind::Iron, {{0, 0}, {1, 1}}}}},  // not a polygon: left out
+        {{{0, 1e-12, 0, 1e-12, 1, PartKind::Coil},
+          {-1e300, 1e300, 0, 1e300, 0, PartKind::Iron, {{0, -1e300}, {1e300, -1e300}, {1e300, 1e300}}}}},
+        {{{0, 0, 1, 1, -1, PartKind::Coil}, {0, 1, 0, 0, 1, PartKind::RadialMagnet}}},
+        {{{0, 1, 0, 1, 0, PartKind::Iron, {{0, 0}, {1, 1}}}}},  // not a polygon: left out
     };
     for (const PreviewInputs& in : odd) {
         DisplayList d({200, 150});

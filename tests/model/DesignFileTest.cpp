@@ -124,8 +124,8 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {"unit = 1\n", "d.toml:1: unit: expected a string, found a whole number"},
         {head + "format = 2\n", "d.toml:2: format: format 2 is not one this program reads (1 to 1)"},
         {head + "colour = 3\n", "d.toml:2: colour: unknown key (known: format, unit, temperature, lines and the "
-                                "parts [[magnet]], [[coil]], [[iron]])"},
-        {head + "[[spring]]\nk = 1\n", "d.toml:2: spring: unknown kind of part (known: [[magnet]], [[coil]], [[iron]])"},
+                                "parts [[magnet]], [[coil]], [[iron]], [[sphere]])"},
+        {head + "[[spring]]\nk = 1\n", "d.toml:2: spring: unknown kind of part (known: [[magnet]], [[coil]], [[iron]], [[sphere]])"},
         {head + "[magnet]\nr = [0, 1]\n", "d.toml:2: magnet: expected [[magnet]] tables, one per part, found a table"},
         {head + "temperature = \"hot\"\n", "d.toml:2: temperature: expected a number, found a string"},
         {head + "temperature = -300\n", "d.toml:2: temperature: -300 degrees C is below absolute zero"},

@@ -12,6 +12,7 @@ add_executable(model_tests
   model/MagnetChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
+  model/SphereSourceTest.cpp
   model/UnitsTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)

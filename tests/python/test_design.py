@@ -270,3 +270,18 @@ def test_materials():
     for name in grades:
         d.add_magnet(r=(0, 1), z=(2 * len(d), 2 * len(d) + 1), material=name, temperature=20)
     assert len(d) == len(grades)
+def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
+    d = morvantm.Design(unit="cm")
+    assert d.add_sphere(z=1.0, radius=2.0, br=1.2, name="ball") == 0
+    assert d.parts[0] == {"kind": "sphere", "name": "ball", "z": 1.0, "radius": 2.0, "material": None, "br": 1.2,
+                          "magnetisation": "+z", "temperature": None}
+    d.save(str(tmp_path / "s.toml"))
+    assert morvantm.Design.load(str(tmp_path / "s.toml")) == d
+    # On the axis above it, Bz = (2/3) Br (R / dz)^3 in gauss; inside, (2/3) Br.
+    b = morvantm.field(d, np.array([0.0, 0.0]), np.array([5.0, 1.5]), b_unit="G")
+    assert b[0][1] == pytest.approx(2 / 3 * 1.2e4 * (2.0 / 4.0) ** 3, rel=1e-13)
+    assert b[1][1] == pytest.approx(2 / 3 * 1.2e4, rel=1e-13)
+    with pytest.raises(ValueError, match='add_sphere: magnetisation: expected "\\+z" or "-z", found "\\+r"'):
+        d.add_sphere(z=0, radius=1, br=1, magnetisation="+r")
+    d.replace("ball", material="N42", radius=1.5)
+    assert d.parts[0]["material"] == "N42" and d.parts[0]["br"] is None and d.parts[0]["radius"] == 1.5

@@ -57,7 +57,20 @@ struct IronPart {
     bool operator==(const IronPart&) const = default;
 };
 
-using Part = std::variant<MagnetPart, CoilPart, IronPart>;
+// A sphere of uniform magnetisation along +z or -z, centred on the axis at Z, rigid: its remanence
+// and temperature as a magnet's.
+struct SpherePart {
+    std::string Name;
+    double Z = 0, Radius = 0;
+    std::string Material;
+    std::optional<double> Br;
+    Direction Magnetisation = Direction::PlusZ;
+    std::optional<double> Temperature;
+
+    bool operator==(const SpherePart&) const = default;
+};
+
+using Part = std::variant<MagnetPart, CoilPart, IronPart, SpherePart>;
 
 struct Design {
     LengthUnit Unit = LengthUnit::Centimetre;

@@ -13,6 +13,8 @@ MagnetDocument MagnetDocumentOfDesign(const Design& design, const std::string& w
             what = "a current coil";
         else if (std::holds_alternative<IronPart>(design.Parts[i]))
             what = "soft iron";
+        else if (std::holds_alternative<SpherePart>(design.Parts[i]))
+            what = "a magnetised sphere";
         else if (m && m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ)
             what = "a radially magnetised magnet";
         if (!what.empty())
@@ -58,6 +60,9 @@ Design DesignInUnit(const Design& design, LengthUnit unit)
                         scale(point[0]);
                         scale(point[1]);
                     }
+                } else if constexpr (std::is_same_v<P, SpherePart>) {
+                    scale(p.Z);
+                    scale(p.Radius);
                 } else {
                     scale(p.RInner);
                     scale(p.ROuter);

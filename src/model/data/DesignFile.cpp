@@ -206,6 +206,26 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
 };
 
+const KeyReader<SpherePart> kSphereKeys[] = {
+    {"name", false, [](const Reader& in, const toml::node& n, SpherePart& p) { p.Name = in.ReadString(n, "name"); }},
+    {"z", true, [](const Reader& in, const toml::node& n, SpherePart& p) { p.Z = in.ReadNumber(n, "z"); }},
+    {"radius", true,
+     [](const Reader& in, const toml::node& n, SpherePart& p) { p.Radius = in.ReadNumber(n, "radius"); }},
+    {"material", false,
+     [](const Reader& in, const toml::node& n, SpherePart& p) { p.Material = in.ReadString(n, "material"); }},
+    {"br", false, [](const Reader& in, const toml::node& n, SpherePart& p) { p.Br = in.ReadNumber(n, "br"); }},
+    {"magnetisation", true,
+     [](const Reader& in, const toml::node& n, SpherePart& p) {
+         p.Magnetisation = ReadDirection(in, n);
+         if (p.Magnetisation != Direction::PlusZ && p.Magnetisation != Direction::MinusZ)
+             in.Fail(Reader::LineOf(n), "magnetisation",
+                     "a sphere is magnetised along the axis: expected \"+z\" or \"-z\", found " +
+                         Quote(in.ReadString(n, "magnetisation")));
+     }},
+    {"temperature", false,
+     [](const Reader& in, const toml::node& n, SpherePart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
+};
+
 const KeyReader<CoilPart> kCoilKeys[] = {
     {"name", false, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Name = in.ReadString(n, "name"); }},
     {"r", true,
@@ -242,6 +262,9 @@ const KindReader kKinds[] = {
     {"iron", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
          place.Line = Reader::LineOf(t);
          return ReadIronPart(t, in.File());
+     }},
+    {"sphere", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
+         return ReadTable(in, t, "sphere", kSphereKeys, place);
      }},
 };
 
@@ -352,6 +375,22 @@ void WritePart(std::string& out, const CoilPart& c)
     out += "current = " + TomlNumber(c.Current) + "\n";
 }
 
+void WritePart(std::string& out, const SpherePart& s)
+{
+    out += "\n[[sphere]]\n";
+    if (!s.Name.empty())
+        out += "name = " + TomlString(s.Name) + "\n";
+    out += "z = " + TomlNumber(s.Z) + "\n";
+    out += "radius = " + TomlNumber(s.Radius) + "\n";
+    if (!s.Material.empty())
+        out += "material = " + TomlString(s.Material) + "\n";
+    if (s.Br)
+        out += "br = " + TomlNumber(*s.Br) + "\n";
+    out += "magnetisation = \"" + std::string(DirectionText(s.Magnetisation)) + "\"\n";
+    if (s.Temperature)
+        out += "temperature = " + TomlNumber(*s.Temperature) + "\n";
+}
+
 std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
 {
     std::string text = "[";
@@ -456,6 +495,30 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const IronPart& iron)
     } catch (const InputError& e) {
         return DesignProblem{i, "outline", e.what()};
     }
+    return std::nullopt;
+}
+
+std::optional<DesignProblem> CheckPart(std::size_t i, const SpherePart& s)
+{
+    if (!(s.Radius > 0))
+        return DesignProblem{i, "radius", "the radius must be above 0, found " + Number(s.Radius)};
+    const int given = !s.Material.empty() + s.Br.has_value();
+    if (given == 0)
+        return DesignProblem{i, "material", "give a material or br (the remanence in T)"};
+    if (given > 1)
+        return DesignProblem{i, "br", "give one of material and br, not both"};
+    if (!s.Material.empty() && !FindMaterial(s.Material)) {
+        std::string near;
+        for (const std::string& name : NearestMaterials(s.Material))
+            near += (near.empty() ? "" : ", ") + Quote(name);
+        return DesignProblem{i, "material", "unknown material " + Quote(s.Material) + " (nearest: " + near + ")"};
+    }
+    if (s.Br && !(*s.Br >= 0 && std::isfinite(*s.Br)))
+        return DesignProblem{i, "br", "the remanence must not be negative (the magnetisation gives the direction)"};
+    if (s.Magnetisation != Direction::PlusZ && s.Magnetisation != Direction::MinusZ)
+        return DesignProblem{i, "magnetisation", "a sphere is magnetised along the axis: +z or -z"};
+    if (s.Temperature)
+        return CheckTemperature(i, *s.Temperature);
     return std::nullopt;
 }
 
@@ -651,7 +714,10 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
         if (key.empty() && problem->Part)
             key = std::visit([](const auto& p) -> std::string {
                 using T = std::decay_t<decltype(p)>;
-                return std::is_same_v<T, MagnetPart> ? "magnet" : std::is_same_v<T, CoilPart> ? "coil" : "iron";
+                return std::is_same_v<T, MagnetPart> ? "magnet"
+                       : std::is_same_v<T, CoilPart> ? "coil"
+                       : std::is_same_v<T, SpherePart> ? "sphere"
+                                                       : "iron";
             }, design.Parts[*problem->Part]);
         in.Fail(line, key, problem->Message);
     }

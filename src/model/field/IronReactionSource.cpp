@@ -2,6 +2,7 @@
 
 #include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
+#include "model/parts/Parts.h"
 
 #include <cmath>
 
@@ -9,9 +10,9 @@ std::vector<IronPartInput> IronPartsOf(const Design& design)
 {
     std::vector<IronPartInput> parts;
     for (const Part& part : design.Parts) {
-        const auto* iron = std::get_if<IronPart>(&part);
-        if (!iron)
+        if (KindOf(part) != PartKind::Iron)
             continue;
+        const auto* iron = &std::get<IronPart>(part);
         IronPartInput in;
         in.Name = iron->Name;
         in.Shape = iron->Outline;
@@ -29,16 +30,12 @@ std::vector<IronPartInput> IronPartsOf(const Design& design)
             in.Curve = BHCurve::Table(iron->Name, iron->BH);
         }
         for (const Part& other : design.Parts) {
-            std::string what;
-            double r0 = 0, r1 = 0, z0 = 0, z1 = 0;
-            if (const auto* m = std::get_if<MagnetPart>(&other))
-                what = "magnet \"" + m->Name + "\"", r0 = m->RInner, r1 = m->ROuter, z0 = m->ZBottom, z1 = m->ZTop;
-            else if (const auto* c = std::get_if<CoilPart>(&other))
-                what = "coil \"" + c->Name + "\"", r0 = c->RInner, r1 = c->ROuter, z0 = c->ZBottom, z1 = c->ZTop;
-            else
+            if (KindOf(other) == PartKind::Iron)
                 continue;
-            if (OutlineOverlapsBox(iron->Outline, r0, r1, z0, z1))
-                throw InputError("iron \"" + iron->Name + "\" overlaps " + what);
+            const PartBox b = BoxOf(other);
+            if (OutlineOverlapsBox(iron->Outline, b.RInner, b.ROuter, b.ZBottom, b.ZTop))
+                throw InputError("iron \"" + iron->Name + "\" overlaps " + KindInfo(other).Table + " \"" +
+                                 NameOf(other) + "\"");
         }
         parts.push_back(std::move(in));
     }
@@ -54,12 +51,11 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Parts = IronPartsOf(design);
     if (problem.Parts.empty())
         throw InputError("the design has no iron part");
-    for (const Part& part : design.Parts) {
-        if (const auto* m = std::get_if<MagnetPart>(&part))
-            problem.Sources.push_back({m->RInner, m->ROuter, m->ZBottom, m->ZTop});
-        else if (const auto* c = std::get_if<CoilPart>(&part))
-            problem.Sources.push_back({c->RInner, c->ROuter, c->ZBottom, c->ZTop});
-    }
+    for (const Part& part : design.Parts)
+        if (KindOf(part) != PartKind::Iron) {
+            const PartBox b = BoxOf(part);
+            problem.Sources.push_back({b.RInner, b.ROuter, b.ZBottom, b.ZTop});
+        }
     problem.Field = [drivers](std::size_t n, const double* r, const double* z, double* br, double* bz) {
         std::vector<FieldSample> out(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -99,13 +95,11 @@ void MakeIronReactionSources(const Design& design, const SourceSettings& setting
                              std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
-        if (const auto* iron = std::get_if<IronPart>(&design.Parts[i])) {
+        if (KindOf(design.Parts[i]) == PartKind::Iron) {
             // The iron is driven by the exact field: a sliced one would be solved against a model
             // whose field it is not, so the slices refuse it as they refuse the other kinds.
             if (settings.Solver == SolverKind::Slices)
-                throw InputError((iron->Name.empty() ? "iron (part " + std::to_string(i + 1) + ")"
-                                                     : "iron \"" + iron->Name + "\"") +
-                                 " has no sliced model: use the exact solver");
+                throw InputError(KindLabel(design, i) + " has no sliced model: use the exact solver");
             sources.push_back(std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
                                                                    settings.Control.Cancel));
             return;

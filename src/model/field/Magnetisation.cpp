@@ -1,42 +1,18 @@
 #include "model/field/Magnetisation.h"
 
-#include "model/data/Materials.h"
+#include "model/parts/Parts.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-// 1 inside, 1/2 on the boundary, 0 outside [lo, hi].
-double Inside(double x, double lo, double hi)
-{
-    if (x > lo && x < hi)
-        return 1;
-    return x == lo || x == hi ? 0.5 : 0;
-}
-
-}  // namespace
-
 MagnetisationValue MagnetisationAt(const Design& design, double r, double z)
 {
     MagnetisationValue m;
-    const double rho = std::abs(r);
+    const PartContext context = ContextOf(design);
     for (const Part& p : design.Parts) {
-        const MagnetPart* part = std::get_if<MagnetPart>(&p);
-        if (!part)
-            continue;
-        // The axis of a solid cylinder is inside it, not on a surface.
-        const double wr = part->RInner == 0 && rho < part->ROuter ? 1 : Inside(rho, part->RInner, part->ROuter);
-        const double w = wr * Inside(z, part->ZBottom, part->ZTop);
-        if (w == 0)
-            continue;
-        const double size = w * NIOfRemanence(PartRemanence(*part, design.Temperature), Direction::PlusZ);
-        switch (part->Magnetisation) {
-        case Direction::PlusZ: m.Mz += size; break;
-        case Direction::MinusZ: m.Mz -= size; break;
-        case Direction::PlusR: m.Mr += size; break;
-        case Direction::MinusR: m.Mr -= size; break;
-        }
+        const MagnetisationValue part = MagnetisationOf(p, context, std::abs(r), z);
+        m.Mr += part.Mr;
+        m.Mz += part.Mz;
     }
     if (r < 0)
         m.Mr = -m.Mr;

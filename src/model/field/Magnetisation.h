@@ -4,10 +4,7 @@
 // field there is; where magnets touch, their halves add.
 
 #include "model/data/Design.h"
-
-struct MagnetisationValue {
-    double Mr = 0, Mz = 0;  // A/cm (NI of the file's convention)
-};
+#include "model/parts/PartShape.h"
 
 // M at (r, z) of the design's magnet parts (axial and radial); r < 0 is the point mirrored
 // through the axis (Mr changes sign).

@@ -2,18 +2,12 @@
 
 #include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
-#include "model/data/Materials.h"
+#include "model/parts/Parts.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
-
-std::string PartLabel(const std::string& kind, const std::string& name, std::size_t index)
-{
-    if (!name.empty())
-        return kind + " \"" + name + "\"";
-    return kind + " (part " + std::to_string(index + 1) + ")";
-}
 
 void RefuseSlices(const SourceSettings& settings, const std::string& label)
 {
@@ -137,51 +131,52 @@ FieldGradient CurrentPartSource::Gradient(double r, double z) const
     return g;
 }
 
-RadialMagnetSource::RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name,
-                                       const SourceSettings& settings)
+CurrentPartSource::CurrentPartSource(const EquivalentCurrents& currents, std::string name,
+                                     const SourceSettings& settings)
     : CurrentPartSource(std::move(name), settings)
 {
-    double m = NIOfRemanence(PartRemanence(part, designTemperature), Direction::PlusZ);
-    if (part.Magnetisation == Direction::MinusR)
-        m = -m;
-    // M r x n: -M azimuthally on the top face (n = +z), +M on the bottom face.
-    m_discs.push_back({part.RInner, part.ROuter, part.ZBottom, m});
-    m_discs.push_back({part.RInner, part.ROuter, part.ZTop, -m});
+    for (const CurrentElement& e : currents) {
+        switch (e.Type) {
+        case CurrentElement::Disc: m_discs.push_back({e.R1, e.R2, e.Z1, e.Value}); break;
+        case CurrentElement::Winding: m_windings.push_back({e.R1, e.R2, e.Z1, e.Z2, e.Value}); break;
+        case CurrentElement::Sheet:
+            // A sheet is a winding without width: its ampere-turns are K times its height.
+            m_windings.push_back({e.R1, e.R1, e.Z1, e.Z2, e.Value * (e.Z2 - e.Z1)});
+            break;
+        case CurrentElement::Shell:
+            // A sphere's field has a closed form of its own (SphereSource).
+            throw std::logic_error("a spherical shell is not a current part");
+        }
+    }
     Prepare();
 }
 
-CoilSource::CoilSource(const CoilPart& part, LengthUnit unit, std::string name, const SourceSettings& settings)
-    : CurrentPartSource(std::move(name), settings)
+namespace {
+
+// One source per part of `kind`, made of the part's equivalent currents.
+void MakeCurrentSources(PartKind kind, const Design& design, const SourceSettings& settings,
+                        std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
-    // The solvers take lengths as cm: a current density per unit of the design is one per cm
-    // divided by the unit's length in cm.
-    const double ni = part.Turns * part.Current / (100 * MetresPer(unit));
-    m_windings.push_back({part.RInner, part.ROuter, part.ZBottom, part.ZTop, ni});
-    Prepare();
+    const PartContext context = ContextOf(design);
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
+        if (KindOf(design.Parts[i]) != kind)
+            continue;
+        const std::string label = KindLabel(design, i);
+        RefuseSlices(settings, label);
+        sources.push_back(std::make_shared<CurrentPartSource>(CurrentsOf(design.Parts[i], context), label, settings));
+    }
 }
+
+}  // namespace
 
 void MakeRadialMagnetSources(const Design& design, const SourceSettings& settings,
                              std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
-    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        const MagnetPart* m = std::get_if<MagnetPart>(&design.Parts[i]);
-        if (!m || (m->Magnetisation != Direction::PlusR && m->Magnetisation != Direction::MinusR))
-            continue;
-        const std::string label = PartLabel("radially magnetised magnet", m->Name, i);
-        RefuseSlices(settings, label);
-        sources.push_back(std::make_shared<RadialMagnetSource>(*m, design.Temperature, label, settings));
-    }
+    MakeCurrentSources(PartKind::RadialMagnet, design, settings, sources);
 }
 
 void MakeCoilSources(const Design& design, const SourceSettings& settings,
                      std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
-    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        const CoilPart* c = std::get_if<CoilPart>(&design.Parts[i]);
-        if (!c)
-            continue;
-        const std::string label = PartLabel("coil", c->Name, i);
-        RefuseSlices(settings, label);
-        sources.push_back(std::make_shared<CoilSource>(*c, design.Unit, label, settings));
-    }
+    MakeCurrentSources(PartKind::Coil, design, settings, sources);
 }

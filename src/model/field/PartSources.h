@@ -5,6 +5,7 @@
 // design that holds one when it is asked for, naming the part.
 
 #include "model/field/FieldSource.h"
+#include "model/parts/PartShape.h"
 #include "model/sources/AxialSeries.h"
 #include "model/sources/SeriesKernel.h"
 #include "model/sources/SourceFields.h"
@@ -17,6 +18,10 @@
 // that lie there.
 class CurrentPartSource : public FieldSource {
 public:
+    // The source of a part's equivalent currents (disc sheets and windings; a sheet as a winding
+    // without width).
+    CurrentPartSource(const EquivalentCurrents& currents, std::string name, const SourceSettings& settings);
+
     FieldSample At(double r, double z) const override;
     void Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const override;
     void Row(double z, const double* r, std::size_t n, FieldSample* out) const override;
@@ -44,23 +49,10 @@ private:
     serieskernel::Kernel m_kernel;
 };
 
-// A magnet magnetised along +r (outward) or -r with uniform magnitude M = Br / mu0 (NI of the
-// file's convention, A/cm): surface current -M on its top face and +M on its bottom face for +r,
-// no volume current. Its field does not depend on the length unit.
-class RadialMagnetSource final : public CurrentPartSource {
-public:
-    RadialMagnetSource(const MagnetPart& part, double designTemperature, std::string name,
-                       const SourceSettings& settings);
-};
-
-// A coil: Turns turns of Current amperes over its winding, positive right-handed about +z. Its
-// field scales as 1 / size: the current density is taken per cm of the design's unit.
-class CoilSource final : public CurrentPartSource {
-public:
-    CoilSource(const CoilPart& part, LengthUnit unit, std::string name, const SourceSettings& settings);
-};
-
-// The factories of Sources.cpp.
+// The factories of Sources.cpp: a source of its currents (model/parts) for each radially
+// magnetised magnet (two disc sheets; its field does not depend on the length unit) and for each
+// coil (a winding whose field scales as 1 / size: the current density is taken per cm of the
+// design's unit).
 void MakeRadialMagnetSources(const Design& design, const SourceSettings& settings,
                              std::vector<std::shared_ptr<const FieldSource>>& sources);
 void MakeCoilSources(const Design& design, const SourceSettings& settings,

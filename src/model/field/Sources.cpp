@@ -4,6 +4,7 @@
 #include "model/field/FieldSource.h"
 #include "model/field/PartSources.h"
 #include "model/field/IronReactionSource.h"
+#include "model/field/SphereSource.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ const SourceFactory kSourceKinds[] = {
     &MakeAxialMagnetSources,
     &MakeRadialMagnetSources,
     &MakeCoilSources,
+    &MakeSphereSources,
     &MakeIronReactionSources,  // last: the iron is driven by the sum of the sources before it
 };
 

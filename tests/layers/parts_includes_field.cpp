@@ -1,0 +1,2 @@
+// The parts layer sits below the field sources: it must not see them.
+#include "model/field/FieldSource.h"
