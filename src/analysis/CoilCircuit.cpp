@@ -28,37 +28,47 @@ std::string CoilLabel(const Design& design, int index)
     return "coil " + std::to_string(index + 1) + (c.Name.empty() ? "" : " (\"" + c.Name + "\")");
 }
 
-// The mean of the psi of `sources` over the coil's cross-section (gauss unit^2), 20 x 20 Gauss
-// points (along the one side of a thin or flat winding).
-double MeanFlux(const std::vector<const FieldSource*>& sources, const CoilPart& c)
+// The mean of the psi of `sources` over the coil's cross-section (gauss unit^2): tanh-sinh in z
+// of tanh-sinh in r, cut at the other parts' edges (their field is singular there, and may be a
+// millimetre from the winding); along the one side of a thin or flat winding.
+double MeanFlux(const std::vector<const FieldSource*>& sources, const CoilPart& c, const std::vector<double>& radii,
+                const std::vector<double>& heights)
 {
     if (sources.empty())
         return 0;
-    static const auto rule = [] {
-        std::pair<std::vector<double>, std::vector<double>> r;
-        GaussLegendre(20, r.first, r.second);
-        return r;
-    }();
-    const auto& [x, w] = rule;
-    const bool thin = c.ROuter == c.RInner, flat = c.ZTop == c.ZBottom;
-    std::vector<double> r, wr, z, wz;
-    for (std::size_t i = 0; i < (thin ? 1 : x.size()); ++i) {
-        r.push_back(thin ? c.RInner : 0.5 * (c.RInner + c.ROuter) + 0.5 * (c.ROuter - c.RInner) * x[i]);
-        wr.push_back(thin ? 1 : w[i] / 2);
-    }
-    for (std::size_t i = 0; i < (flat ? 1 : x.size()); ++i) {
-        z.push_back(flat ? c.ZBottom : 0.5 * (c.ZBottom + c.ZTop) + 0.5 * (c.ZTop - c.ZBottom) * x[i]);
-        wz.push_back(flat ? 1 : w[i] / 2);
-    }
-    std::vector<double> row(r.size());
-    double sum = 0;
-    for (const FieldSource* s : sources)
-        for (std::size_t j = 0; j < z.size(); ++j) {
-            s->FluxRow(z[j], r.data(), r.size(), row.data());
-            for (std::size_t i = 0; i < r.size(); ++i)
-                sum += wz[j] * wr[i] * row[i];
+    QuadratureTolerance tol;
+    tol.Relative = 1e-12;
+    std::vector<double> row;
+    auto psiRow = [&](double z, const double* r, std::size_t n, double* y) {
+        row.resize(n);
+        std::fill(y, y + n, 0.0);
+        for (const FieldSource* s : sources) {
+            s->FluxRow(z, r, n, row.data());
+            for (std::size_t i = 0; i < n; ++i)
+                y[i] += row[i];
         }
-    return sum;
+    };
+    auto overR = [&](double z) {
+        if (c.ROuter == c.RInner) {
+            double y = 0;
+            psiRow(z, &c.RInner, 1, &y);
+            return y;
+        }
+        return Integrate([&](const double* r, std::size_t n, double* y) { psiRow(z, r, n, y); }, c.RInner, c.ROuter,
+                         radii, tol)
+                   .Value /
+               (c.ROuter - c.RInner);
+    };
+    if (c.ZTop == c.ZBottom)
+        return overR(c.ZBottom);
+    return Integrate(
+               [&](const double* z, std::size_t n, double* y) {
+                   for (std::size_t i = 0; i < n; ++i)
+                       y[i] = overR(z[i]);
+               },
+               c.ZBottom, c.ZTop, heights, tol)
+               .Value /
+           (c.ZTop - c.ZBottom);
 }
 
 // The flux linkages (Wb) of every coil, in CoilIndices order, from the coils' matrix and the
@@ -79,9 +89,16 @@ std::vector<double> FluxLinkages(const Design& design, const std::vector<std::ve
         if (!dynamic_cast<const CoilSource*>(s.get()))
             rest.push_back(s.get());
     const double metres = MetresPer(design.Unit);
+    Design nonCoils = design;
+    nonCoils.Parts.clear();
+    for (const Part& p : design.Parts)
+        if (!std::holds_alternative<CoilPart>(p))
+            nonCoils.Parts.push_back(p);
+    std::vector<double> radii, heights;
+    PartEdges(nonCoils, radii, heights);
     for (std::size_t j = 0; j < coils.size(); ++j) {
         const auto& c = std::get<CoilPart>(design.Parts[static_cast<std::size_t>(coils[j])]);
-        lambda[j] += c.Turns * 2 * pi * MeanFlux(rest, c) * kTeslaPerGauss * metres * metres;
+        lambda[j] += c.Turns * 2 * pi * MeanFlux(rest, c, radii, heights) * kTeslaPerGauss * metres * metres;
     }
     return lambda;
 }

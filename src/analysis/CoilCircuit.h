@@ -6,7 +6,7 @@
 // The flux linkage of a coil of N turns is N times the mean of 2 pi psi over its cross-section,
 // the field of every part its own included: the coils' share is exact, sum_i M_ij I_i
 // (CoilInductance.h); the magnets' and the iron's reaction is the mean of the evaluator's psi by
-// a 20 x 20 Gauss-Legendre rule (their field is smooth over another part's winding).
+// tanh-sinh rules cut at their parts' edges.
 //
 // Without iron the self-inductance is the matrix's diagonal; with iron it is (lambda(I) -
 // lambda(0)) / I of the coil's own current from two solves, exact for linear iron and the

@@ -231,6 +231,7 @@ struct ForceArgs {
     std::optional<LengthUnit> unit;
     SolverKind solver = SolverKind::Exact;
     bool stiffness = false;
+    bool constant = false;
 };
 
 // Whether every part is an axially magnetised magnet: such a design takes the sheet integral of
@@ -275,6 +276,8 @@ void RunPartForce(const ForceArgs& a, const Design& design, const std::vector<in
             fz.push_back(f.Fz);
         text = ForceCsv(offsets, fz);
     }
+    if (a.constant)
+        text = WithCoilConstants(text, design, moving, offsets);
     Deliver(text, out, a.out, "force", std::to_string(offsets.size()) + (offsets.size() == 1 ? " offset" : " offsets"));
 }
 
@@ -405,6 +408,9 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--stiffness", a->stiffness,
                   "Add the columns kz = -dFz/dz (N per length unit, from the field's gradient; exact solver only) "
                   "and kr = -kz/2");
+    cmd->add_flag("--constant", a->constant,
+                  "Add the columns kF_N_per_A (dFz/dI) and ke_V_s_per_m (dlambda/dz) of the one moving coil "
+                  "(no iron)");
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });

@@ -35,6 +35,9 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work);
 void AddLinesCommand(CLI::App& app, CommandWork& work);
 void AddLineCommand(CLI::App& app, CommandWork& work);
 void AddForceCommand(CLI::App& app, CommandWork& work);
+// The coils as circuits (CoilCommands.cpp).
+void AddCoilCommand(CLI::App& app, CommandWork& work);
+void AddInductanceCommand(CLI::App& app, CommandWork& work);
 void AddConvertCommand(CLI::App& app, CommandWork& work);
 void AddMaterialsCommand(CLI::App& app, CommandWork& work);
 void AddDemagCommand(CLI::App& app, CommandWork& work);
@@ -42,3 +45,10 @@ void AddDemagCommand(CLI::App& app, CommandWork& work);
 void AddMeshCommand(CLI::App& app, CommandWork& work);
 // Only in a build with the desktop program's libraries (MORVANT_VIEW).
 void AddViewCommand(CLI::App& app, CommandWork& work);
+
+#include "model/data/Design.h"
+#include <vector>
+// The force CSV with the columns kF_N_per_A and ke_V_s_per_m of its one moving coil added to
+// each offset's row (force --constant).
+std::string WithCoilConstants(const std::string& csv, const Design& design, const std::vector<int>& moving,
+                              const std::vector<double>& offsets);
