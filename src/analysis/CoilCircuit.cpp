@@ -172,8 +172,22 @@ std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::
     return rows;
 }
 
+void CheckCoilConstants(const Design& design, const std::vector<int>& moving)
+{
+    if (HasIronPart(design))
+        throw InputError("the force and back-EMF constants are computed for designs without iron");
+    int coils = 0;
+    for (const int i : moving)
+        coils += i >= 0 && i < static_cast<int>(design.Parts.size()) &&
+                 std::holds_alternative<CoilPart>(design.Parts[static_cast<std::size_t>(i)]);
+    if (coils != 1)
+        throw InputError("the constants are those of one moving coil; the moving parts hold " +
+                         std::to_string(coils) + " coils");
+}
+
 CoilConstants CoilConstantsAt(const Design& design, const std::vector<int>& moving, double dz)
 {
+    CheckCoilConstants(design, moving);
     if (HasIronPart(design))
         throw InputError("the force and back-EMF constants are computed for designs without iron");
     std::vector<int> movingCoils;

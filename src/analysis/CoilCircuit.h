@@ -54,3 +54,5 @@ struct CoilConstants {
     double KF = 0, KE = 0;
 };
 CoilConstants CoilConstantsAt(const Design& design, const std::vector<int>& moving, double dz);
+// The same refusals, before any work.
+void CheckCoilConstants(const Design& design, const std::vector<int>& moving);

@@ -111,6 +111,15 @@ void AddCoilOptions(CLI::App& cmd, CoilArgs& a)
 
 }  // namespace
 
+void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving)
+{
+    try {
+        CheckCoilConstants(design, moving);
+    } catch (const InputError& e) {
+        throw InputError(std::string("--constant: ") + e.what());
+    }
+}
+
 std::string WithCoilConstants(const std::string& csv, const Design& design, const std::vector<int>& moving,
                               const std::vector<double>& offsets)
 {
