@@ -721,6 +721,8 @@ double BatchSeconds(const Design& design, const Array& r, const Array& z, const 
 
 }  // namespace
 
+void RegisterCoilBindings(py::module_& m);  // CoilBindings.cpp
+
 PYBIND11_MODULE(morvantm, m)
 {
     m.doc() = "Fields of axisymmetric magnet assemblies.\n\n"
@@ -838,5 +840,6 @@ PYBIND11_MODULE(morvantm, m)
           "unit, from the field's gradient; exact solver only).");
     m.def("_batch_seconds", &BatchSeconds, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "threads"_a = 0,
           "Benchmark aid: the seconds the evaluator's batch takes over the points, timed in C++.");
+    RegisterCoilBindings(m);
     m.attr("__version__") = MORVANT_VERSION;
 }
