@@ -11,6 +11,7 @@ void BenchLine(Bench& b);
 void BenchView(Bench& b);
 void BenchSources(Bench& b);
 void BenchIron(Bench& b);
+void BenchInductance(Bench& b);
 
 const std::vector<BenchCase>& BenchCases()
 {
@@ -19,7 +20,7 @@ const std::vector<BenchCase>& BenchCases()
         {{"trace"}, &BenchTrace}, {{"flux"}, &BenchFlux},
         {{"force"}, &BenchForce}, {{"line"}, &BenchLine},
         {{"view"}, &BenchView},   {{"sources"}, &BenchSources},
-        {{"iron"}, &BenchIron},
+        {{"iron"}, &BenchIron},     {{"inductance"}, &BenchInductance},
     };
     return cases;
 }

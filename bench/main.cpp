@@ -8,7 +8,7 @@ namespace {
     if (problem)
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr, "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                         "                      [--only map|trace|flux|force|line|view|field|sources|iron]\n"
+                         "                      [--only map|trace|flux|force|line|view|field|sources|iron|inductance]\n"
                          "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                          "  --threads N  threads of the fast path (default: one per core)\n"
                          "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"

@@ -10,7 +10,7 @@ packages=(
   pandoc librsvg2-bin dpkg-dev file desktop-file-utils appstream
   xdotool imagemagick
   clang libclang-rt-dev
-  python3-dev pybind11-dev python3-numpy python3-pytest python3-distributed python3-matplotlib
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-distributed python3-matplotlib python3-mpmath
   libtomlplusplus-dev libgmsh-dev libeigen3-dev libsuitesparse-dev libopenblas0-pthread
 )
 missing=()

@@ -233,6 +233,7 @@ struct ForceArgs {
     std::optional<LengthUnit> unit;
     SolverKind solver = SolverKind::Exact;
     bool stiffness = false;
+    bool constant = false;
 };
 
 void RunForce(const ForceArgs& a)
@@ -276,6 +277,8 @@ void RunForce(const ForceArgs& a)
         const char* option = e.Input == ForceInput::Moving ? "--moving: " : a.dz.empty() ? "" : "--dz: ";
         throw InputError(option + std::string(e.what()));
     }
+    if (a.constant)
+        CheckCoilConstantsOption(design, moving);
     OutputFile out;
     if (!a.out.empty())
         out.Open(a.out, "output file");
@@ -300,6 +303,8 @@ void RunForce(const ForceArgs& a)
                      "at each), kz_error the difference from the step twice as long; %s\n",
                      ShortestNumber(answer.KzStep).c_str(), answer.KrNote.c_str());
     }
+    if (a.constant)
+        text = WithCoilConstants(text, design, moving, offsets);
     Deliver(text, out, a.out, "force", std::to_string(offsets.size()) + (offsets.size() == 1 ? " offset" : " offsets"));
 }
 
@@ -344,6 +349,9 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--stiffness", a->stiffness,
                   "Add the columns kz = -dFz/dz (N per length unit, from the field's gradient; exact solver only) "
                   "and kr = -kz/2");
+    cmd->add_flag("--constant", a->constant,
+                  "Add the columns kF_N_per_A (dFz/dI) and ke_V_s_per_m (dlambda/dz) of the one moving coil "
+                  "(no iron)");
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });

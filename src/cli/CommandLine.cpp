@@ -17,6 +17,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddLinesCommand(*app, work);
     AddLineCommand(*app, work);
     AddForceCommand(*app, work);
+    AddCoilCommand(*app, work);
+    AddInductanceCommand(*app, work);
     AddConvertCommand(*app, work);
     AddMaterialsCommand(*app, work);
     AddDemagCommand(*app, work);

@@ -38,6 +38,9 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work);
 void AddLinesCommand(CLI::App& app, CommandWork& work);
 void AddLineCommand(CLI::App& app, CommandWork& work);
 void AddForceCommand(CLI::App& app, CommandWork& work);
+// The coils as circuits (CoilCommands.cpp).
+void AddCoilCommand(CLI::App& app, CommandWork& work);
+void AddInductanceCommand(CLI::App& app, CommandWork& work);
 void AddConvertCommand(CLI::App& app, CommandWork& work);
 void AddMaterialsCommand(CLI::App& app, CommandWork& work);
 void AddDemagCommand(CLI::App& app, CommandWork& work);
@@ -45,3 +48,12 @@ void AddDemagCommand(CLI::App& app, CommandWork& work);
 void AddMeshCommand(CLI::App& app, CommandWork& work);
 // The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);
+
+#include "model/data/Design.h"
+#include <vector>
+// The force CSV with the columns kF_N_per_A and ke_V_s_per_m of its one moving coil added to
+// each offset's row (force --constant).
+// Refuses --constant (iron, not one moving coil) before any work.
+void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving);
+std::string WithCoilConstants(const std::string& csv, const Design& design, const std::vector<int>& moving,
+                              const std::vector<double>& offsets);

@@ -17,6 +17,8 @@
 
 namespace py = pybind11;
 
+void RegisterCoilBindings(py::module_& m);  // CoilBindings.cpp
+
 PYBIND11_MODULE(morvantm, m)
 {
     m.doc() = "Fields of axisymmetric magnet assemblies.\n\n"
@@ -34,6 +36,7 @@ PYBIND11_MODULE(morvantm, m)
 
     morvant_python::BindDesign(m);
     morvant_python::BindFields(m);
+    RegisterCoilBindings(m);
     m.attr("__version__") = MORVANT_VERSION;
     // Last, over every binding above.
     morvant_python::AddTextSignatures(m);

@@ -1,5 +1,6 @@
 add_executable(analysis_tests
   analysis/AxialForceTest.cpp
+  analysis/CoilInductanceTest.cpp
   analysis/DemagnetisationTest.cpp
   analysis/PartForceTest.cpp
   analysis/PartForceCurveTest.cpp

@@ -1,6 +1,7 @@
 add_executable(model_tests
   model/CoilFluxTest.cpp
   model/CoilSolverTest.cpp
+  model/CoilWindingTest.cpp
   model/DesignCommentsTest.cpp
   model/DesignFileTest.cpp
   model/ExactAccuracyTest.cpp

@@ -41,6 +41,15 @@ struct CoilPart {
     double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;
     double Turns = 1;
     double Current = 0;
+    // The winding as a conductor (CoilWinding.h), each optional: the bare wire's diameter in the
+    // design's unit or its AWG gauge, the copper fraction of the cross-section, the metal ("copper"
+    // when empty) and the temperature in degrees C (the design's when absent).
+    // (Initialised, so that a part written as {name, r0, r1, z0, z1, turns, current} leaves them out.)
+    std::optional<double> Wire = std::nullopt;
+    std::optional<int> Awg = std::nullopt;
+    std::optional<double> Fill = std::nullopt;
+    std::string Conductor = {};
+    std::optional<double> Temperature = std::nullopt;
 
     bool operator==(const CoilPart&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "model/data/DesignFile.h"
 
+#include "model/data/CoilWinding.h"
+
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
 #include "model/data/MagnetChecks.h"
@@ -243,6 +245,14 @@ const KeyReader<CoilPart> kCoilKeys[] = {
     {"turns", true, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Turns = in.ReadNumber(n, "turns"); }},
     {"current", true,
      [](const Reader& in, const toml::node& n, CoilPart& p) { p.Current = in.ReadNumber(n, "current"); }},
+    // The winding as a conductor (CoilWinding.h), checked with the design.
+    {"wire", false, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Wire = in.ReadNumber(n, "wire"); }},
+    {"awg", false, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Awg = in.ReadInt(n, "awg"); }},
+    {"fill", false, [](const Reader& in, const toml::node& n, CoilPart& p) { p.Fill = in.ReadNumber(n, "fill"); }},
+    {"conductor", false,
+     [](const Reader& in, const toml::node& n, CoilPart& p) { p.Conductor = in.ReadString(n, "conductor"); }},
+    {"temperature", false,
+     [](const Reader& in, const toml::node& n, CoilPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
 };
 
 // The kinds of part a design file holds: the table array's name and its reader. A new kind is
@@ -373,6 +383,17 @@ void WritePart(std::string& out, const CoilPart& c)
     out += "z = " + TomlPair(c.ZBottom, c.ZTop) + "\n";
     out += "turns = " + TomlNumber(c.Turns) + "\n";
     out += "current = " + TomlNumber(c.Current) + "\n";
+    // The winding as a conductor, the keys that were given.
+    if (c.Wire)
+        out += "wire = " + TomlNumber(*c.Wire) + "\n";
+    if (c.Awg)
+        out += "awg = " + std::to_string(*c.Awg) + "\n";
+    if (c.Fill)
+        out += "fill = " + TomlNumber(*c.Fill) + "\n";
+    if (!c.Conductor.empty())
+        out += "conductor = " + TomlString(c.Conductor) + "\n";
+    if (c.Temperature)
+        out += "temperature = " + TomlNumber(*c.Temperature) + "\n";
 }
 
 void WritePart(std::string& out, const SpherePart& s)
@@ -589,6 +610,11 @@ std::optional<DesignProblem> CheckDesign(const Design& design)
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         if (auto p = std::visit([i](const auto& part) { return CheckPart(i, part); }, design.Parts[i]))
             return p;
+    // A coil's winding as a conductor (its wire's fit needs the unit).
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (const auto* c = std::get_if<CoilPart>(&design.Parts[i]))
+            if (const auto w = CheckWinding(*c, design.Unit))
+                return DesignProblem{i, w->Key, w->Message};
     if (design.Lines)
         for (const auto& point : *design.Lines)
             if (!std::isfinite(point[0]) || !std::isfinite(point[1]))

@@ -1,0 +1,36 @@
+# The coils as circuits: the report and the inductance matrix agree with the command line.
+import csv
+import io
+import math
+import subprocess
+
+import numpy as np
+
+import morvantm
+from conftest import EXAMPLE
+
+CIRCUIT = str(EXAMPLE.parent / "voice-coil-circuit.toml")
+
+
+def test_report_and_matrix_agree_with_the_command_line(cli):
+    d = morvantm.Design.load(CIRCUIT)
+    report = morvantm.coil_report(d)
+    assert list(report["part"]) == [1] and report["name"] == ["voice coil"]
+    rows = list(csv.DictReader(io.StringIO(subprocess.run([cli, "coil", "--mag", CIRCUIT], check=True,
+                                                          capture_output=True, text=True).stdout)))
+    for key in ("resistance_ohm", "mass_g", "power_W", "current_density_A_per_mm2", "flux_linkage_Wb",
+                "self_inductance_H"):
+        # The magnet's share of the linkage is a sum of rounding noise here: its last bits may differ.
+        assert math.isclose(report[key][0], float(rows[0][key]), rel_tol=1e-12), key
+    m = morvantm.inductance(d)
+    assert m.shape == (1, 1) and m[0, 0] == report["self_inductance_H"][0]
+
+
+def test_a_winding_without_wire_gives_nan():
+    d = morvantm.Design(unit="mm")
+    d.add_coil(r=(5, 6), z=(0, 10), turns=100, current=1)
+    d.add_coil(r=(7, 9), z=(0, 4), turns=30)
+    report = morvantm.coil_report(d)
+    assert all(math.isnan(x) for x in report["resistance_ohm"])
+    m = morvantm.inductance(d)
+    assert np.array_equal(m, m.T) and m[0, 0] > m[0, 1] > 0
