@@ -68,7 +68,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         SolverKind solver = SolverKind::Slices;
         FieldUnit unit = FieldUnit::Gauss;
         std::optional<LengthUnit> length;
-        bool gradient = false, h = false;
+        bool gradient = false, h = false, verbose = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
@@ -81,6 +81,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--gradient", a->gradient,
                   "Append dBr/dr dBr/dz dBz/dr dBz/dz (field unit per length unit; exact solver only)");
     cmd->add_flag("--h", a->h, "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in)");
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, &work] {
         work = [a] {
             const Design design = LoadMagnetOption(a->mag, a->length);
@@ -93,9 +94,9 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
             auto res = std::make_shared<Result>();
             RunUntilInterrupted(
                 [res, design, solver = a->solver, r = a->r, z = a->z, gradient = a->gradient,
-                 h = a->h] {
+                 h = a->h, verbose = a->verbose] {
                     const FieldEvaluator ev(design, solver, EvalPath::Plain, SimdLevel::Best,
-                                            SourcesControl{{}, &InterruptFlag()});
+                                            SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)});
                     res->f = ev.At(r, z);
                     if (gradient)
                         res->g = ev.Gradient(r, z);
@@ -129,6 +130,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
         double r = 0, z = 0;
         SolverKind solver = SolverKind::Slices;
         std::optional<LengthUnit> length;
+        bool verbose = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -138,14 +140,16 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, &work] {
         work = [a] {
             const Design design = LoadMagnetOption(a->mag, a->length);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
-                                 z = a->z] {
-                *psi = FieldEvaluator(design, solver, EvalPath::Plain, SimdLevel::Best, SourcesControl{{}, &InterruptFlag()})
+                                 z = a->z, verbose = a->verbose] {
+                *psi = FieldEvaluator(design, solver, EvalPath::Plain, SimdLevel::Best,
+                                      SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)})
                            .Flux(r, z);
             },
                                 "cancelled");

@@ -50,6 +50,7 @@ struct ViewArgs {
     std::string size = "800x600";
     std::string image;
     std::string data;
+    bool verbose = false;
 };
 
 }  // namespace
@@ -98,6 +99,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             },
             ""))
         ->type_name("FILE.png|.svg|.pdf");
+    AddVerboseOption(*cmd, a->verbose);
 
     cmd->callback([a, &work] {
         work = [a] {
@@ -133,7 +135,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!a->data.empty())
                 data.Open(a->data, "CSV file");
             const InterruptCancels interrupt;  // across the solve of any iron and the map
-            const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view");
+            const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view", a->verbose);
 
             const OffscreenQt gui([](int& argc, char** argv) { return std::make_unique<QApplication>(argc, argv); });
             FieldPlot plot;
