@@ -6,6 +6,7 @@
 #include "analysis/FieldAlongLine.h"
 #include "analysis/PartForce.h"
 #include "analysis/PartForceCurve.h"
+#include "study/StudyForce.h"
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "cli/RunFeedback.h"
@@ -235,54 +236,6 @@ struct ForceArgs {
     bool verbose = false;
 };
 
-// Whether every part is an axially magnetised magnet: such a design takes the sheet integral of
-// AxialForce.h, whose curves the golden files hold; any other takes PartForceCurve.h.
-bool OnlyAxialMagnets(const Design& design)
-{
-    return std::all_of(design.Parts.begin(), design.Parts.end(), [](const Part& p) {
-        const auto* m = std::get_if<MagnetPart>(&p);
-        return m && (m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::MinusZ);
-    });
-}
-
-// The force of a design with other kinds of part (radial rings, coils, iron).
-void RunPartForce(const ForceArgs& a, const Design& design, const std::vector<int>& moving,
-                  const std::vector<double>& offsets)
-{
-    try {
-        CheckMovingParts(design, moving, a.stiffness);
-    } catch (const InputError& e) {
-        throw InputError(std::string(a.stiffness && HasIron(design) ? "--stiffness: " : "--moving: ") + e.what());
-    }
-    try {
-        CheckPartOffsets(design, moving, offsets);
-    } catch (const InputError& e) {
-        throw InputError((a.dz.empty() ? std::string() : std::string("--dz: ")) + e.what());
-    }
-    OutputFile out;
-    if (!a.out.empty())
-        out.Open(a.out, "output file");
-    std::vector<PartForce> forces;
-    RunInterruptible(
-        "force", true,
-        [&](RunControl& control) {
-            return ComputePartForce(design, moving, offsets, a.stiffness, a.solver, control, forces);
-        },
-        a.verbose);
-    std::string text;
-    if (a.stiffness) {
-        text = "dz,Fz,kz,kr\n";
-        for (std::size_t i = 0; i < forces.size(); ++i)
-            AppendCsvRow(text, {offsets[i], forces[i].Fz, forces[i].Kz, -forces[i].Kz / 2});
-    } else {
-        std::vector<double> fz;
-        for (const PartForce& f : forces)
-            fz.push_back(f.Fz);
-        text = ForceCsv(offsets, fz);
-    }
-    Deliver(text, out, a.out, "force", std::to_string(offsets.size()) + (offsets.size() == 1 ? " offset" : " offsets"));
-}
-
 void RunForce(const ForceArgs& a)
 {
     std::vector<std::pair<int, int>> ranges;
@@ -313,60 +266,43 @@ void RunForce(const ForceArgs& a)
         for (int i = lo; i <= hi; ++i)
             moving.push_back(i - 1);
     }
-    if (!OnlyAxialMagnets(design)) {
-        RunPartForce(a, design, moving, offsets);
-        return;
-    }
-    // Every part is a coil of the table, in the same order: coil numbers are part numbers.
-    const Magnet magnet = AxialCoils(design);
-    AxialForceInput input;
-    input.MetresPerUnit = MetresPer(design.Unit);
-    input.Offsets = offsets;
-    input.Moving = moving;
+    ForceQuestion question;
+    question.Moving = moving;
+    question.Offsets = offsets;
+    question.Stiffness = a.stiffness;
     try {
-        CheckMovingCoils(magnet, input.Moving);
-    } catch (const InputError& e) {
-        throw InputError(std::string("--moving: ") + e.what());
+        CheckForceQuestion(design, a.solver, question);
+    } catch (const ForceRefused& e) {
+        // The option at fault is named; a single row at dz 0 has no --dz to name.
+        const char* option = e.Input == ForceInput::Moving ? "--moving: " : a.dz.empty() ? "" : "--dz: ";
+        throw InputError(option + std::string(e.what()));
     }
-    try {
-        CheckOffsets(magnet, input.Moving, input.Offsets);
-    } catch (const InputError& e) {
-        throw InputError((a.dz.empty() ? std::string() : std::string("--dz: ")) + e.what());
-    }
-
     OutputFile out;
     if (!a.out.empty())
         out.Open(a.out, "output file");
-
-    const SplitCoils split = SplitMoving(magnet, input.Moving);
-    Design fixedParts = design, movingParts = design;
-    fixedParts.Parts.clear();
-    movingParts.Parts.clear();
-    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        const bool moves = std::find(input.Moving.begin(), input.Moving.end(), static_cast<int>(i)) != input.Moving.end();
-        (moves ? movingParts : fixedParts).Parts.push_back(design.Parts[i]);
+    ForceAnswer answer;
+    RunInterruptible(
+        "force", true, [&](RunControl& control) { return StudyForce(design, a.solver, question, control, answer); },
+        a.verbose);
+    std::string text;
+    if (!a.stiffness) {
+        text = ForceCsv(offsets, answer.Fz);
+    } else if (answer.HasKr) {
+        // kz = -dFz/dz from the fixed field's gradient over the moving currents; kr = -kz / 2.
+        text = "dz,Fz,kz,kr\n";
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            AppendCsvRow(text, {offsets[i], answer.Fz[i], answer.Kz[i], -answer.Kz[i] / 2});
+    } else {
+        // With iron: kz by differences of forces solved again, with the estimate of its error.
+        text = "dz,Fz,kz,kz_error\n";
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            AppendCsvRow(text, {offsets[i], answer.Fz[i], answer.Kz[i], answer.KzError[i]});
+        std::fprintf(stderr,
+                     "force: note: kz is the central difference of the forces at dz -/+ %s (the iron solved again "
+                     "at each), kz_error the difference from the step twice as long; %s\n",
+                     ShortestNumber(answer.KzStep).c_str(), answer.KrNote.c_str());
     }
-    const FieldEvaluator fixed(std::move(fixedParts), a.solver);
-    if (a.stiffness)
-        fixed.Gradient(0, 0);  // refused before any work when the solver has none
-    std::vector<double> fz;
-    RunInterruptible("force", true, [&](RunControl& control) {
-        return ComputeAxialForce(fixed, split.Moving, input.Offsets, input.MetresPerUnit, control, fz);
-    });
-    if (a.stiffness) {
-        // kz = -dFz/dz from the fixed field's gradient over the moving sheets; kr = -kz / 2.
-        std::string text = "dz,Fz,kz,kr\n";
-        for (std::size_t i = 0; i < fz.size(); ++i) {
-            if (InterruptFlag().load())
-                ThrowCancelled();
-            const double kz = PartForceAt(fixed, movingParts, input.Offsets[i], true).Kz;
-            AppendCsvRow(text, {input.Offsets[i], fz[i], kz, -kz / 2});
-        }
-        Deliver(text, out, a.out, "force", std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
-        return;
-    }
-    Deliver(ForceCsv(input.Offsets, fz), out, a.out, "force",
-            std::to_string(fz.size()) + (fz.size() == 1 ? " offset" : " offsets"));
+    Deliver(text, out, a.out, "force", std::to_string(offsets.size()) + (offsets.size() == 1 ? " offset" : " offsets"));
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddMaterialsCommand(*app, work);
     AddDemagCommand(*app, work);
     AddMeshCommand(*app, work);
-#ifdef MORVANT_VIEW
     AddViewCommand(*app, work);
-#endif
     return app;
 }

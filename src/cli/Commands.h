@@ -17,6 +17,9 @@ enum class FieldUnit;
 // --solver slices|exact: which coil solver the command's field values come from. The default is
 // the value `solver` holds when the option is added.
 void AddSolverOption(CLI::App& cmd, SolverKind& solver);
+// After parsing: the exact solver for a design file when --solver is not given (the slices stay the
+// default of a magnet data file).
+void ExactForDesignFile(const CLI::App& cmd, const std::string& path, SolverKind& solver);
 // --b-unit T|mT|G|kG (default G): the unit the command's field values are printed in (convert
 // with FromGauss). Files of the pages' runs stay in gauss; a CSV header keeps its words.
 void AddFieldUnitOption(CLI::App& cmd, FieldUnit& unit);
@@ -40,5 +43,5 @@ void AddMaterialsCommand(CLI::App& app, CommandWork& work);
 void AddDemagCommand(CLI::App& app, CommandWork& work);
 // The iron's mesh over the parts, as a picture.
 void AddMeshCommand(CLI::App& app, CommandWork& work);
-// Only in a build with the desktop program's libraries (MORVANT_VIEW).
+// The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);

@@ -8,6 +8,7 @@
 #include "cli/RunFeedback.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/Magnetisation.h"
+#include "study/Study.h"
 #include "runs/MagnetData.h"
 #include "model/data/DesignFile.h"
 #include "model/data/MagnetReader.h"
@@ -25,10 +26,19 @@ void AddSolverOption(CLI::App& cmd, SolverKind& solver)
     cmd.add_option_function<std::string>(
            "--solver",
            [&solver](const std::string& name) { solver = name == "exact" ? SolverKind::Exact : SolverKind::Slices; },
-           std::string("Coil solver: slices (each current sheet cut into Nz loops") + (exact ? "" : "; the default") +
-               ") or exact (closed form of the sheets, Nz ignored" + (exact ? "; the default" : "") + ")")
+           std::string("Coil solver: slices (each current sheet cut into Nz loops") +
+               (exact ? "" : "; the default for a magnet data file") + ") or exact (closed form of the sheets, Nz ignored" +
+               (exact ? "; the default" : "; the default for a design file") + ")")
         ->check(CLI::IsMember({"slices", "exact"}).description(""))
         ->type_name("slices|exact");
+}
+
+void ExactForDesignFile(const CLI::App& cmd, const std::string& path, SolverKind& solver)
+{
+    // The slices model axial magnets alone: a design file, which may hold any kind, is computed
+    // exactly unless the slices are asked for.
+    if (cmd.get_option("--solver")->count() == 0 && IsDesignFile(path))
+        solver = SolverKind::Exact;
 }
 
 void AddFieldUnitOption(CLI::App& cmd, FieldUnit& unit)
@@ -80,9 +90,11 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     AddFieldUnitOption(*cmd, a->unit);
     cmd->add_flag("--gradient", a->gradient,
                   "Append dBr/dr dBr/dz dBz/dr dBz/dz (field unit per length unit; exact solver only)");
-    cmd->add_flag("--h", a->h, "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in)");
+    cmd->add_flag("--h", a->h,
+                  "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in; in iron B/(mu0 mu_r))");
     AddVerboseOption(*cmd, a->verbose);
-    cmd->callback([a, &work] {
+    cmd->callback([a, cmd, &work] {
+        ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
             const Design design = LoadMagnetOption(a->mag, a->length);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
@@ -95,13 +107,13 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
             RunUntilInterrupted(
                 [res, design, solver = a->solver, r = a->r, z = a->z, gradient = a->gradient,
                  h = a->h, verbose = a->verbose] {
-                    const FieldEvaluator ev(design, solver, EvalPath::Plain, SimdLevel::Best,
-                                            SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)});
-                    res->f = ev.At(r, z);
+                    const auto study = Study::Prepare(design, {solver, EvalPath::Plain, SimdLevel::Best},
+                                                      SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)});
+                    res->f = study->At(r, z);
                     if (gradient)
-                        res->g = ev.Gradient(r, z);
+                        res->g = study->Gradient(r, z);
                     if (h)
-                        res->h = FieldStrengthOf(res->f.Br, res->f.Bz, MagnetisationAt(ev.GetDesign(), r, z));
+                        res->h = study->H(r, z, res->f);
                 },
                 "cancelled");
             const FieldSample* f = &res->f;
@@ -141,16 +153,17 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     AddVerboseOption(*cmd, a->verbose);
-    cmd->callback([a, &work] {
+    cmd->callback([a, cmd, &work] {
+        ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
             const Design design = LoadMagnetOption(a->mag, a->length);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
                                  z = a->z, verbose = a->verbose] {
-                *psi = FieldEvaluator(design, solver, EvalPath::Plain, SimdLevel::Best,
+                *psi = Study::Prepare(design, {solver, EvalPath::Plain, SimdLevel::Best},
                                       SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)})
-                           .Flux(r, z);
+                           ->Flux(r, z);
             },
                                 "cancelled");
             std::printf("%.17g\n", *psi);

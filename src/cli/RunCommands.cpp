@@ -286,6 +286,7 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work)
     auto* cmd = app.add_subcommand("fieldmap", "Compute the field map: the Br, Bz and vector files");
     AddFieldMapOptions(*cmd, *a);
     cmd->callback([a, cmd, &work] {
+        ExactForDesignFile(*cmd, a->range.mag, a->range.solver);
         a->slicesNamed = cmd->get_option("--solver")->count() > 0 && a->range.solver == SolverKind::Slices;
         work = [a] {
             CheckMagnet(a->range);
@@ -305,7 +306,8 @@ void AddLinesCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<LinesArgs>();
     auto* cmd = app.add_subcommand("lines", "Trace field lines into the field-line file");
     AddLinesOptions(*cmd, *a);
-    cmd->callback([a, &work] {
+    cmd->callback([a, cmd, &work] {
+        ExactForDesignFile(*cmd, a->range.mag, a->range.solver);
         work = [a] {
             CheckMagnet(a->range);
             RunState state;

@@ -14,13 +14,12 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
-#include "gui/UnitLabel.h"
 #include "infra/OutputFile.h"
-#include "view/FieldPlot.h"
-#include "view/MapJob.h"
-#include "view/PlotExport.h"
+#include "picture/FieldPicture.h"
+#include "picture/MapSampling.h"
+#include "picture/PictureFile.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +36,12 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
+template <class Unit>
+QString UnitLabel(Unit unit)
+{
+    const std::string_view label = Label(unit);
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
 
 struct ViewArgs {
     std::string mag;
@@ -109,6 +114,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             ParsePixelSize(a->size, kMaxSide, width, height);
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
+            if (const QRect map = FieldMapArea(width, height); map.width() <= 0 || map.height() <= 0)
+                throw InputError("view: a picture of " + a->size + " pixels leaves no room for the map");
             const Design design = LoadMagnetOption(a->mag, a->length);
             const Region fit = FitRegion(design, a->rr1 && *a->rr1 < 0);
             const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
@@ -137,9 +144,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             const InterruptCancels interrupt;  // across the solve of any iron and the map
             const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view", a->verbose);
 
-            const OffscreenQt gui([](int& argc, char** argv) { return std::make_unique<QApplication>(argc, argv); });
-            FieldPlot plot;
-            plot.setViewport(QRect(0, 0, width, height));
+            // The picture's layout, as the field view page lays out a plot of this size.
+            FieldPicture plot(width, height);
             plot.SetUnitLabels(UnitLabel(design.Unit), UnitLabel(a->unit));
             plot.SetDesign(design, asked.R0 < 0);
             plot.ShowRegion(asked);
@@ -187,16 +193,13 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 plot.SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
                                CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
             }
-            if (withLines) {
-                std::vector<std::vector<QPointF>> points;
-                for (const auto& line : lines) {
-                    points.emplace_back();
-                    for (const auto& [r, z] : line)
-                        points.back().emplace_back(r, z);
-                }
-                plot.SetFluxLines(points);
+            if (withLines)
+                plot.SetFluxLines(lines);
+            {
+                const OffscreenQt gui(
+                    [](int& argc, char** argv) { return std::make_unique<QGuiApplication>(argc, argv); });
+                out.Write(plot.FileBytes(a->image));
             }
-            out.Write(plot.FileBytes(a->image, width, height));
             if (a->data.empty()) {
                 out.Commit();
             } else {

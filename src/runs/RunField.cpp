@@ -16,10 +16,9 @@ void CheckRunSolver(const Design& design, SolverKind solver)
 {
     if (solver == SolverKind::Exact || !HoldsOtherKinds(design))
         return;
-    // The same refusal the whole design's evaluator makes, without the iron's solve.
-    Design currents = design;
-    std::erase_if(currents.Parts, [](const Part& p) { return std::holds_alternative<IronPart>(p); });
-    const FieldEvaluator check(std::move(currents), solver);
+    // The same refusal the whole design's evaluator makes: the slices refuse every part but the
+    // axial magnets before any work, iron before its solve.
+    const FieldEvaluator check(design, solver);
 }
 
 FieldEvaluator RunField(const RunState& state)

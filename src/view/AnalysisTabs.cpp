@@ -2,7 +2,8 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/CsvOutput.h"
-#include "analysis/PartForce.h"
+#include "model/data/DesignFile.h"
+#include "study/StudyForce.h"
 #include "runs/RunField.h"
 #include "model/data/InputError.h"
 #include "gui/Platform.h"
@@ -290,9 +291,9 @@ double CAnalysisTabs::LengthFactor() const
     return m_designUnit ? LengthScale(*m_designUnit, m_units.Length) : 1.0;
 }
 
-double CAnalysisTabs::ForceMetres() const
+LengthUnit CAnalysisTabs::ForceUnit() const
 {
-    return MetresPer(m_designUnit ? *m_designUnit : ForceUnitAt(m_unit->currentIndex()));
+    return m_designUnit ? *m_designUnit : ForceUnitAt(m_unit->currentIndex());
 }
 
 void CAnalysisTabs::UpdateForceAxis()
@@ -481,11 +482,7 @@ QString CAnalysisTabs::ForceMessage() const { return m_forceMessage->text(); }
 
 void CAnalysisTabs::ComputeForce()
 {
-    if (m_partsForce) {
-        ComputePartsForce();
-        return;
-    }
-    if (m_forceJob.Active() || m_magnet.Coils.empty())
+    if (m_forceJob.Active() || m_moving->count() == 0)
         return;
     bool okFrom = false, okTo = false;
     const double from = m_dzFrom->text().toDouble(&okFrom), to = m_dzTo->text().toDouble(&okTo);
@@ -498,78 +495,42 @@ void CAnalysisTabs::ComputeForce()
     std::vector<int> moving;
     for (int i = 0; i < m_moving->count(); ++i)
         if (m_moving->item(i)->checkState() == Qt::Checked)
-            moving.push_back(i);
+            moving.push_back(m_partsForce ? m_moving->item(i)->data(Qt::UserRole).toInt() : i);
+    if (m_partsForce && (moving.empty() || moving.size() == m_design.Parts.size())) {
+        ShowForceMessage(QStringLiteral("Tick the parts that move: at least one, and not every one."));
+        return;
+    }
     // Both ends exact, as the force command spaces its offsets.
-    const int steps = m_dzSteps->value();
-    TakeOffsets(EvenOffsets(from, to, steps));
-    const double metres = ForceMetres();
+    TakeOffsets(EvenOffsets(from, to, m_dzSteps->value()));
+    // The force command's question: the design at its own size, or the coil table at the box's.
+    auto design = std::make_shared<Design>(m_partsForce ? m_design : DesignOfMagnet(m_magnet, ForceUnit()));
+    const SolverKind solver = m_field ? m_field->Solver() : SolverKind::Exact;
+    auto question = std::make_shared<ForceQuestion>();
+    question->Moving = moving;
+    question->Offsets = m_fileOffsets;
     try {
-        CheckMovingCoils(m_magnet, moving);
-        CheckOffsets(m_magnet, moving, m_fileOffsets);
+        CheckForceQuestion(*design, solver, *question);
     } catch (const InputError& e) {
         ShowForceMessage(QString::fromStdString(e.what()));
         return;
     }
-    const SplitCoils split = SplitMoving(m_magnet, moving);
-    m_fixed = std::make_unique<FieldEvaluator>(split.Fixed, m_field->Solver());
-    m_movingCoils = split.Moving;
-    m_fz.clear();
-    m_fzHere.reset();
-    ShowForceMessage(QStringLiteral("Computing..."));
-    m_compute->setEnabled(false);
-    m_forceJob.Start([this, metres](const BackgroundJob::Context& context) {
-        return ComputeAxialForce(*m_fixed, m_movingCoils, m_fileOffsets, metres, context.Control(), m_fz);
-    });
-}
-
-void CAnalysisTabs::ComputePartsForce()
-{
-    if (m_forceJob.Active())
-        return;
-    bool okFrom = false, okTo = false;
-    const double from = m_dzFrom->text().toDouble(&okFrom), to = m_dzTo->text().toDouble(&okTo);
-    ClearForce();
-    if (!okFrom || !okTo || !std::isfinite(from) || !std::isfinite(to)) {
-        ShowForceMessage(QStringLiteral("dz from and to must be numbers."));
-        return;
-    }
-    std::vector<bool> moves(m_design.Parts.size(), false);
-    for (int i = 0; i < m_moving->count(); ++i)
-        if (m_moving->item(i)->checkState() == Qt::Checked)
-            moves[static_cast<std::size_t>(m_moving->item(i)->data(Qt::UserRole).toInt())] = true;
-    auto fixed = std::make_shared<Design>(m_design), moving = std::make_shared<Design>(m_design);
-    fixed->Parts.clear();
-    moving->Parts.clear();
-    for (std::size_t i = 0; i < m_design.Parts.size(); ++i)
-        (moves[i] ? moving : fixed)->Parts.push_back(m_design.Parts[i]);
-    if (moving->Parts.empty() || fixed->Parts.empty()) {
-        ShowForceMessage(QStringLiteral("Tick the parts that move: at least one, and not every one."));
-        return;
-    }
-    TakeOffsets(EvenOffsets(from, to, m_dzSteps->value()));
-    m_fz.clear();
-    m_fzHere.reset();
-    m_fixed.reset();
-    ShowForceMessage(QStringLiteral("Computing..."));
-    m_compute->setEnabled(false);
-    // The fixed parts' field is made on the worker: with iron it is a finite-element solve.
-    m_forceJob.Start([this, fixed, moving](const BackgroundJob::Context& context) {
-        const RunControl& control = context.Control();
-        m_fixed = std::make_unique<FieldEvaluator>(*fixed, SolverKind::Exact);
-        const bool zeroAmong = std::find(m_fileOffsets.begin(), m_fileOffsets.end(), 0.0) != m_fileOffsets.end();
-        const std::size_t n = m_fileOffsets.size() + (zeroAmong ? 0 : 1);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (control.Cancelled())
-                return RunOutcome::Cancelled;
-            const double dz = i < m_fileOffsets.size() ? m_fileOffsets[i] : 0.0;
-            const double fz = PartForceAt(*m_fixed, *moving, dz, false).Fz;
-            if (i < m_fileOffsets.size())
-                m_fz.push_back(fz);
-            else
-                m_fzHere = fz;
-            control.Report(static_cast<double>(i + 1) / static_cast<double>(n));
+    // The magnets where the file puts them, dz = 0, as one more offset when the curve misses it.
+    m_hereAdded = false;
+    if (std::find(m_fileOffsets.begin(), m_fileOffsets.end(), 0.0) == m_fileOffsets.end()) {
+        question->Offsets.push_back(0);
+        try {
+            CheckForceQuestion(*design, solver, *question);
+            m_hereAdded = true;
+        } catch (const InputError&) {
+            question->Offsets.pop_back();
         }
-        return RunOutcome::Done;
+    }
+    m_fz.clear();
+    m_fzHere.reset();
+    ShowForceMessage(QStringLiteral("Computing..."));
+    m_compute->setEnabled(false);
+    m_forceJob.Start([this, design, question, solver](const BackgroundJob::Context& context) {
+        return StudyForce(*design, solver, *question, context.Control(), m_forceAnswer);
     });
 }
 
@@ -585,9 +546,11 @@ void CAnalysisTabs::ForceFinished()
         return;
     }
     ShowForceMessage({});
-    const bool zeroAmong = std::find(m_offsets.begin(), m_offsets.end(), 0.0) != m_offsets.end();
-    if (!zeroAmong && !m_fzHere && m_fixed && !m_partsForce)
-        m_fzHere = AxialForceAt(*m_fixed, m_movingCoils, 0, ForceMetres());
+    m_fz = m_forceAnswer.Fz;
+    if (m_hereAdded) {
+        m_fzHere = m_fz.back();
+        m_fz.pop_back();
+    }
     ShowForceCurve();
 }
 

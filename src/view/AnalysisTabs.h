@@ -8,6 +8,7 @@
 #include "analysis/FieldAlongLine.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/data/Design.h"
+#include "study/StudyForce.h"
 #include "model/data/Magnet.h"
 #include "model/data/Units.h"
 #include "gui/BackgroundJob.h"
@@ -86,13 +87,13 @@ private:
     // The curve and its CSV with the offsets in the display unit.
     void ShowForceCurve();
     // The length unit the force's size is computed in: the design's, or the box's.
-    double ForceMetres() const;
+    // The length unit of the force: the design's, or the box's for a magnet data file.
+    LengthUnit ForceUnit() const;
     // The offsets of a new curve, typed in the display unit.
     void TakeOffsets(std::vector<double> offsets);
     // The force's unit box: the display unit and fixed for a design, a choice for a data file.
     void LockForceUnit();
     // Compute for a design of several kinds.
-    void ComputePartsForce();
     void ClearPlots();
     // The moving parts' extents in the display unit.
     void ShowMovingLabels();
@@ -136,9 +137,9 @@ private:
 
     // The running force job and what it works on; read by the window only once it has finished.
     BackgroundJob m_forceJob;
-    std::optional<double> m_fzHere;  // at dz = 0, when no offset is 0 (the parts' force)
-    std::unique_ptr<FieldEvaluator> m_fixed;
-    std::vector<Coil> m_movingCoils;
+    std::optional<double> m_fzHere;  // at dz = 0, when no offset is 0
+    bool m_hereAdded = false;        // dz = 0 is the question's last offset, not the curve's
+    ForceAnswer m_forceAnswer;
     std::vector<double> m_offsets;      // as typed, in m_offsetsUnit
     LengthUnit m_offsetsUnit = LengthUnit::Centimetre;
     std::vector<double> m_fileOffsets;  // the same in the file's lengths

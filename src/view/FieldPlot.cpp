@@ -1,6 +1,7 @@
 #include "view/FieldPlot.h"
 
 #include "infra/OutputFile.h"
+#include "picture/ColourStops.h"
 #include "view/PlotExport.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@
 namespace {
 
 // Room for the tick labels and axis titles. Fixed, so the map's area (and with it the equal
-// scales) is known from the widget's size before anything is drawn.
+// scales) is known from the widget's size before anything is drawn; FieldMapArea
+// (picture/FieldPicture.h) gives the same area for the command line's picture.
 const QMargins kAxisMargins(62, 12, 8, 46);
 const QMargins kScaleMargins(6, 12, 0, 46);
 constexpr int kScaleLabelRoom = 78;
@@ -37,11 +39,8 @@ QCPColorGradient MagnitudeGradient()
 {
     QCPColorGradient g;
     g.clearColorStops();
-    // Samples of a perceptually uniform map: lightness rises steadily from violet to yellow.
-    const QColor stops[] = {QColor(0x44, 0x01, 0x54), QColor(0x47, 0x2d, 0x7b), QColor(0x3b, 0x52, 0x8b),
-                            QColor(0x2c, 0x72, 0x8e), QColor(0x21, 0x91, 0x8c), QColor(0x28, 0xae, 0x80),
-                            QColor(0x5e, 0xc9, 0x62), QColor(0xad, 0xdc, 0x30), QColor(0xfd, 0xe7, 0x25)};
-    const int n = static_cast<int>(std::size(stops));
+    const std::vector<QColor> stops = MagnitudeStops();
+    const int n = static_cast<int>(stops.size());
     for (int k = 0; k < n; ++k)
         g.setColorStopAt(static_cast<double>(k) / (n - 1), stops[k]);
     g.setColorInterpolation(QCPColorGradient::ciRGB);
@@ -53,10 +52,9 @@ QCPColorGradient DivergingGradient(bool negativeRed)
 {
     QCPColorGradient g;
     g.clearColorStops();
-    const QColor stops[] = {QColor(0x3b, 0x4c, 0xc0), QColor(0x8d, 0xb0, 0xfe), QColor(0xee, 0xee, 0xee),
-                            QColor(0xf4, 0x9a, 0x7b), QColor(0xb4, 0x04, 0x26)};
+    const std::vector<QColor> stops = DivergingStops(negativeRed);
     for (int k = 0; k < 5; ++k)
-        g.setColorStopAt((negativeRed ? 4 - k : k) / 4.0, stops[k]);
+        g.setColorStopAt(k / 4.0, stops[static_cast<std::size_t>(k)]);
     g.setColorInterpolation(QCPColorGradient::ciRGB);
     g.setNanHandling(QCPColorGradient::nhTransparent);
     return g;

@@ -4,9 +4,7 @@
 // as soon as it is done. A new request cancels the work on an older one, so the window always
 // gets the view it shows last, and never waits.
 
-#include "analysis/FieldGrid.h"
-#include "analysis/MapValues.h"
-#include "model/field/FieldEvaluator.h"
+#include "picture/MapSampling.h"
 #include "gui/BackgroundJob.h"
 #include "infra/RunControl.h"
 
@@ -18,25 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct MapRequest {
-    std::shared_ptr<const FieldEvaluator> Field;
-    Region Shown;            // the region the axes show
-    int Cols = 0, Rows = 0;  // the map's pixels: one value each in the full map
-    int FluxLines = 0;       // equal-flux lines to draw; 0 for none
-    bool Gradient = false;   // the field's gradient too, for a quantity that needs it
-};
-
-// One coarse map value stands for this many pixels along each side.
-inline constexpr int kCoarseFactor = 4;
-
-// The grid of a stage: the pixels' centres of the shown region, every pixel or every kCoarseFactor-th.
-GridBox MapGridBox(const MapRequest& request, bool coarse);
-
-// `count` equal-flux lines over the region `shown` as (r, z) polylines; false when cancelled. A
-// view with no field gives no lines.
-bool FluxLinesOfView(const FieldEvaluator& field, const Region& shown, int count, const RunControl& control,
-                     std::vector<std::vector<std::pair<double, double>>>& lines);
 
 struct MapStage {
     enum Kind { Coarse, Full, Lines } Stage = Coarse;

@@ -12,12 +12,9 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
-#include <cctype>
-#include <filesystem>
 
 namespace {
 
-constexpr int kMaxSide = 16384;
 constexpr int kPngCompression = 20;
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -94,28 +91,6 @@ QByteArray PdfBytes(QCustomPlot& plot, const std::string& path, int width, int h
 }
 
 }  // namespace
-
-PlotFileType CheckPlotFile(const std::string& path, int width, int height)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    PlotFileType type;
-    if (ext == ".png")
-        type = PlotFileType::Png;
-    else if (ext == ".svg")
-        type = PlotFileType::Svg;
-    else if (ext == ".pdf")
-        type = PlotFileType::Pdf;
-    else
-        throw InputError(path + ": unknown picture type \"" + ext + "\"; the name must end in .png, .svg or .pdf");
-    if (width <= 0 || height <= 0)
-        throw InputError(path + ": a picture of " + SizeText(width, height) + " pixels has nothing to show");
-    if (width > kMaxSide || height > kMaxSide)
-        throw InputError(path + ": a picture of " + SizeText(width, height) + " pixels is too large (at most " +
-                         std::to_string(kMaxSide) + " on a side)");
-    return type;
-}
 
 std::string PlotFileBytes(QCustomPlot& plot, const std::string& path, int width, int height)
 {

@@ -2,15 +2,11 @@
 // A plot as a file of a chosen size: PNG, SVG or PDF by the name's extension (any case). The
 // picture is laid out anew for that size, as the widget would show it at that size.
 
+#include "picture/PictureFile.h"
+
 #include <string>
 
 class QCustomPlot;
-
-enum class PlotFileType { Png, Svg, Pdf };
-
-// The type the name asks for. Throws InputError for another extension and for a size that is not
-// positive or too large (16384 on a side), naming the file: called before any work.
-PlotFileType CheckPlotFile(const std::string& path, int width, int height);
 
 // The file's bytes; `path` names the type and the file in messages. Throws InputError.
 std::string PlotFileBytes(QCustomPlot& plot, const std::string& path, int width, int height);

@@ -79,9 +79,21 @@ Deviation AgainstImage(const FieldEvaluator& iron, double k)
     return d;
 }
 
+TEST(IronReaction, SlicesRefuseIronNamingIt)
+{
+    // The iron's reaction is solved against the exact field only: a sliced field is not the one it
+    // answers, so the slices refuse it before any mesh is made.
+    try {
+        const FieldEvaluator iron(MagnetBesideBlock(1000.0), SolverKind::Slices);
+        FAIL() << "the slices computed iron";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(), "iron \"block\" has no sliced model: use the exact solver");
+    }
+}
+
 TEST(IronReaction, UnitPermeabilityLeavesTheExactFieldAlone)
 {
-    for (SolverKind solver : {SolverKind::Exact, SolverKind::Slices}) {
+    for (SolverKind solver : {SolverKind::Exact}) {
         const FieldEvaluator bare(DesignOf({Cylinder(0.5, 1.5)}), solver);
         const FieldEvaluator iron(MagnetBesideBlock(1.0), solver);
         ASSERT_EQ(iron.Sources().size(), 2u);
@@ -263,10 +275,11 @@ TEST(IronSaturation, HistoryLogAndProgressFollowNewton)
 
         const auto& history = s.History();
         ASSERT_EQ(int(history.size()), s.NewtonIterations());
-        if (saturating)
+        if (saturating) {
             ASSERT_GT(history.size(), 2u);
-        else
+        } else {
             ASSERT_EQ(history.size(), 1u);
+        }
         for (std::size_t i = 0; i < history.size(); ++i) {
             const NewtonStep& h = history[i];
             EXPECT_EQ(h.Iteration, int(i) + 1);
@@ -297,8 +310,9 @@ TEST(IronSaturation, HistoryLogAndProgressFollowNewton)
             EXPECT_TRUE(progress[i] < 1 || i + 1 == progress.size()) << i << ": " << progress[i];
             inNewton += progress[i] > 0.25 && progress[i] < 0.95;
         }
-        if (saturating)
+        if (saturating) {
             EXPECT_GE(inNewton, 2);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "runs/RunState.h"
+#include "picture/FieldPicture.h"
 #include "view/AnalysisTabs.h"
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
@@ -581,6 +582,26 @@ private slots:
         QCOMPARE(c.readAll(), bytes);
     }
 
+    void commandLinePictureHasThePlotsLayout()
+    {
+        // The view command lays out its picture without the plot: the map's area and the region
+        // shown must be the plot's at every size, the small ones (where the colour scale's column
+        // shrinks) among them, or its --data would sample other points than the page exports.
+        FieldPlot plot;
+        const Region asked{0, 12, -6, 9};
+        for (const QSize size : {QSize(100, 80), QSize(155, 150), QSize(200, 150), QSize(222, 300), QSize(223, 300),
+                                 QSize(640, 480), QSize(1917, 1033)}) {
+            plot.setViewport(QRect(QPoint(0, 0), size));
+            plot.ShowRegion(asked);
+            FieldPicture picture(size.width(), size.height());
+            picture.ShowRegion(asked);
+            QCOMPARE(picture.MapPixels(), plot.MapPixels());
+            QCOMPARE(FieldMapArea(size.width(), size.height()), plot.axisRect()->rect());
+            if (plot.MapPixels().width() > 0)
+                QVERIFY(picture.ShownRegion() == plot.ShownRegion());
+        }
+    }
+
     void exportWritesTheAskedSize_data()
     {
         QTest::addColumn<QString>("name");
@@ -685,10 +706,16 @@ private slots:
         mesh->setChecked(true);
         QVERIFY(m_page->Plot()->MeshEdgeCount() > 1000);
 
+        // The slices have no model of iron: refused, naming it, with nothing solved.
+        auto* solve = m_page->findChild<QPushButton*>("SolveIron");
+        auto* solver = m_page->findChild<QComboBox*>("Solver");
+        solver->setCurrentIndex(0);
+        QVERIFY(!m_page->BuildingField());
+        QVERIFY2(m_page->Message().contains(QStringLiteral("iron \"plate\" has no sliced model: use the exact solver")),
+                 qPrintable(m_page->Message()));
         // Another solver is another field: the iron is solved again, in the background again,
         // and a cancel stops it, leaving a button that solves it again.
-        auto* solve = m_page->findChild<QPushButton*>("SolveIron");
-        m_page->findChild<QComboBox*>("Solver")->setCurrentIndex(0);
+        solver->setCurrentIndex(1);
         QVERIFY(m_page->BuildingField());
         QVERIFY(solve->isVisibleTo(m_page.get()));
         QCOMPARE(solve->text(), QStringLiteral("Cancel"));
@@ -859,6 +886,44 @@ private slots:
     }
 
     // The derived quantities: their scale's label and unit, and the margin's diverging scale.
+    // With iron the tab solves the iron again at every offset, as the force command does: the same
+    // CSV, byte for byte, and an offset that overlaps refused naming it.
+    void forceWithIronIsTheForceCommands()
+    {
+        QVERIFY(WaitForFullMap());
+        WriteFile(QStringLiteral("Cup.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nname = \"disc\"\nr = [0, 10]\nz = [0, 6]\n"
+                                              "material = \"N42\"\nmagnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});  // offsets typed in the file's mm
+        m_page->SetMagnetFile(QStringLiteral("Cup.toml"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->count(), 1);  // iron stays
+        moving->item(0)->setCheckState(Qt::Checked);
+        tabs.findChild<QLineEdit*>("DzFrom")->setText(QStringLiteral("-0.5"));
+        tabs.findChild<QLineEdit*>("DzTo")->setText(QStringLiteral("1.5"));
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(2);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning(), 120000);
+        QCOMPARE(tabs.ForceMessage(), QString());
+        QVERIFY(!tabs.ForceCsvText().empty());
+        const QByteArray cli = Cli({"force", "--mag", "Cup.toml", "--moving", "1", "--dz", "-0.5:1.5:2"});
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()), cli);
+        // The plate pulls the disc down, less as it moves away.
+        const auto* curve = tabs.ForcePlot()->graph(0)->data().data();
+        QVERIFY(curve->at(0)->value < curve->at(2)->value && curve->at(2)->value < 0);
+
+        tabs.findChild<QLineEdit*>("DzFrom")->setText(QStringLiteral("-2"));
+        tabs.ComputeForce();
+        QVERIFY(!tabs.ForceRunning());
+        QVERIFY2(tabs.ForceMessage().startsWith(QStringLiteral("at offset -2, moving part 1 (\"disc\") overlaps fixed "
+                                                                "part 2 (\"plate\")")),
+                 qPrintable(tabs.ForceMessage()));
+        QVERIFY(tabs.ForceCsvText().empty());
+    }
+
     void derivedQuantitiesHaveTheirUnits_data()
     {
         QTest::addColumn<int>("index");

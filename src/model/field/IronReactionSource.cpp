@@ -99,8 +99,14 @@ double IronReactionSource::Flux(double r, double z) const
 void MakeIronReactionSources(const Design& design, const SourceSettings& settings,
                              std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
-    for (const Part& part : design.Parts)
-        if (std::holds_alternative<IronPart>(part)) {
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (const auto* iron = std::get_if<IronPart>(&design.Parts[i])) {
+            // The iron is driven by the exact field: a sliced one would be solved against a model
+            // whose field it is not, so the slices refuse it as they refuse the other kinds.
+            if (settings.Solver == SolverKind::Slices)
+                throw InputError((iron->Name.empty() ? "iron (part " + std::to_string(i + 1) + ")"
+                                                     : "iron \"" + iron->Name + "\"") +
+                                 " has no sliced model: use the exact solver");
             sources.push_back(std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
                                                                    settings.Control.Cancel, settings.Control.Log));
             return;

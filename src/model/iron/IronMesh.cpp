@@ -2,36 +2,14 @@
 
 #include "model/data/InputError.h"
 #include "model/iron/ChildWork.h"
-
-#include <gmsh.h>
+#include "model/iron/GmshMesher.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <sstream>
 
 namespace {
-
-// A fresh Gmsh in the child process of every mesh: a mesh depends on nothing the process meshed
-// before (a Gmsh kept open meshed the same outlines differently in the last digits after other
-// meshes), and the parent stops the meshing at once by killing the child.
-void StartGmsh()
-{
-    gmsh::initialize(0, nullptr, false);
-    gmsh::option::setNumber("General.Terminal", 0);
-    gmsh::option::setNumber("General.Verbosity", 0);
-    gmsh::option::setNumber("General.NumThreads", 1);
-}
-
-template <class T>
-void Put(std::string& out, const std::vector<T>& v)
-{
-    const std::uint64_t n = v.size();
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    out.append(reinterpret_cast<const char*>(v.data()), n * sizeof(T));
-}
 
 template <class T>
 std::vector<T> Take(const std::string& in, std::size_t& at)
@@ -47,21 +25,6 @@ std::vector<T> Take(const std::string& in, std::size_t& at)
     std::memcpy(v.data(), in.data() + at, n * sizeof(T));
     at += n * sizeof(T);
     return v;
-}
-
-int HalfDisc(double zc, double R, double size)
-{
-    const int c = gmsh::model::occ::addPoint(0, zc, 0, size);
-    const int p0 = gmsh::model::occ::addPoint(0, zc - R, 0, size);
-    const int p1 = gmsh::model::occ::addPoint(R, zc, 0, size);
-    const int p2 = gmsh::model::occ::addPoint(0, zc + R, 0, size);
-    const int a1 = gmsh::model::occ::addCircleArc(p0, c, p1);
-    const int a2 = gmsh::model::occ::addCircleArc(p1, c, p2);
-    const int axis = gmsh::model::occ::addLine(p2, p0);
-    const int loop = gmsh::model::occ::addCurveLoop({a1, a2, axis});
-    const int s = gmsh::model::occ::addPlaneSurface({loop});
-    gmsh::model::occ::remove({{0, c}});
-    return s;
 }
 
 double PointSegment(double px, double pz, const std::array<double, 2>& a, const std::array<double, 2>& b)
@@ -140,125 +103,23 @@ IronMesh MeshIron(const IronMeshInput& in, const std::atomic<bool>* cancel)
     mesh.Zc = zc;
     mesh.ZcCopy = zcCopy;
     mesh.FineSize = hNear;
-    // In the child: the nodes (r, z pairs) and the triangles (node indices), packed.
+    GmshMeshSizes sizes;
+    sizes.Zc = zc;
+    sizes.ZcCopy = zcCopy;
+    sizes.R = R;
+    sizes.ZMin = zMin;
+    sizes.ZMax = zMax;
+    sizes.Extent = extent;
+    sizes.Fine = fine;
+    sizes.Refine = refine;
+    sizes.HNear = hNear;
+    sizes.HArc = hArc;
+    sizes.HFar = hFar;
+    // Loaded here, in the parent, once: the child inherits it with the rest of the memory.
+    const MeshInGmshFunction meshInGmsh = LoadGmshMesher();
     const auto meshInChild = [&]() -> std::string {
-        StartGmsh();
-        gmsh::model::add("iron");
-        std::vector<std::pair<int, int>> iron;
-        std::vector<int> ironPoints;
-        for (const auto& o : in.Iron) {
-            std::vector<int> pts, lines;
-            for (const auto& p : o)
-                pts.push_back(gmsh::model::occ::addPoint(p[0], p[1], 0, hNear / 2));
-            for (std::size_t i = 0; i < pts.size(); ++i)
-                lines.push_back(gmsh::model::occ::addLine(pts[i], pts[(i + 1) % pts.size()]));
-            iron.push_back({2, gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)})});
-        }
-        const int inner = HalfDisc(zc, R, hFar);
-        std::vector<std::pair<int, int>> out;
-        std::vector<std::vector<std::pair<int, int>>> outMap;
-        gmsh::model::occ::fragment({{2, inner}}, iron, out, outMap);
-        const int copy = HalfDisc(zcCopy, R, hArc);
-        gmsh::model::occ::synchronize();
-
-        // Equal node counts on every arc, so the two discs' arc nodes coincide.
-        const int arcNodes = std::max(8, int(std::ceil(M_PI / 2 * R / hArc))) + 1;
-        std::vector<std::pair<int, int>> curves;
-        gmsh::model::getEntities(curves, 1);
-        std::vector<double> ironCurves;
-        for (const auto& c : curves) {
-            std::string type;
-            gmsh::model::getType(1, c.second, type);
-            double x0, y0, z0, x1, y1, z1;
-            gmsh::model::getBoundingBox(1, c.second, x0, y0, z0, x1, y1, z1);
-            if (type == "Circle")
-                gmsh::model::mesh::setTransfiniteCurve(c.second, arcNodes);
-            else if (!(x1 < 1e-12 * R && (y0 < zMin - 1e-9 * R || y1 > zMax + 1e-9 * R)))
-                ironCurves.push_back(c.second);
-        }
-        const int dist = gmsh::model::mesh::field::add("Distance");
-        gmsh::model::mesh::field::setNumbers(dist, "CurvesList", ironCurves);
-        gmsh::model::mesh::field::setNumber(dist, "NumPointsPerCurve", 200);
-        const int grow = gmsh::model::mesh::field::add("Threshold");
-        gmsh::model::mesh::field::setNumber(grow, "InField", dist);
-        gmsh::model::mesh::field::setNumber(grow, "LcMin", 4 * hNear);
-        gmsh::model::mesh::field::setNumber(grow, "LcMax", hFar);
-        gmsh::model::mesh::field::setNumber(grow, "DistMin", hNear);
-        // Growing by a twelfth of the distance away from the iron.
-        gmsh::model::mesh::field::setNumber(grow, "DistMax", 12 * refine * std::max(hFar - 4 * hNear, hNear));
-        // Finer still towards the iron's corners, where its field is singular.
-        std::vector<double> cornerPoints;
-        std::vector<std::pair<int, int>> points;
-        gmsh::model::getEntities(points, 0);
-        for (const auto& p : points) {
-            std::vector<double> xyz, none;
-            gmsh::model::getValue(0, p.second, none, xyz);
-            if (xyz.size() >= 2 && std::abs(std::hypot(xyz[0], xyz[1] - zc) - R) > 1e-9 * R &&
-                std::abs(std::hypot(xyz[0], xyz[1] - zcCopy) - R) > 1e-9 * R && xyz[1] < zc + R)
-                cornerPoints.push_back(p.second);
-        }
-        const int corners = gmsh::model::mesh::field::add("Distance");
-        gmsh::model::mesh::field::setNumbers(corners, "PointsList", cornerPoints);
-        const int toCorners = gmsh::model::mesh::field::add("Threshold");
-        gmsh::model::mesh::field::setNumber(toCorners, "InField", corners);
-        gmsh::model::mesh::field::setNumber(toCorners, "LcMin", hNear / 2);
-        gmsh::model::mesh::field::setNumber(toCorners, "LcMax", hFar);
-        gmsh::model::mesh::field::setNumber(toCorners, "DistMin", hNear / 2);
-        gmsh::model::mesh::field::setNumber(toCorners, "DistMax", 8 * refine * hFar);
-        std::vector<double> fields{double(grow), double(toCorners)};
-        // Around each source, nested boxes whose element size grows in step with the distance
-        // (about a sixteenth of it), the scale on which the reaction to that source varies.
-        for (const auto& b : in.Sources)
-            for (double size = hNear, pad = 2 * fine; size < hFar; size *= 2, pad *= 2) {
-                const int box = gmsh::model::mesh::field::add("Box");
-                gmsh::model::mesh::field::setNumber(box, "VIn", size);
-                gmsh::model::mesh::field::setNumber(box, "VOut", hFar);
-                gmsh::model::mesh::field::setNumber(box, "XMin", std::max(0.0, b[0] - pad));
-                gmsh::model::mesh::field::setNumber(box, "XMax", b[1] + pad);
-                gmsh::model::mesh::field::setNumber(box, "YMin", b[2] - pad);
-                gmsh::model::mesh::field::setNumber(box, "YMax", b[3] + pad);
-                gmsh::model::mesh::field::setNumber(box, "Thickness", pad);
-                fields.push_back(box);
-            }
-        // On the copy a point s from its centre stands for rho = R^2 / s, where the reaction varies
-        // on the scale rho - extent; the copy's element size is that over 12, mapped by ds/drho.
-        {
-            std::ostringstream f;
-            f.precision(17);
-            f << hArc / 4 << " + (Sqrt(x*x + (y - " << zcCopy << ")*(y - " << zcCopy << "))*(1 - Sqrt(x*x + (y - "
-              << zcCopy << ")*(y - " << zcCopy << "))*" << extent / (R * R) << "))/" << 12 * refine;
-            const int eval = gmsh::model::mesh::field::add("MathEval");
-            gmsh::model::mesh::field::setString(eval, "F", f.str());
-            const int only = gmsh::model::mesh::field::add("Restrict");
-            gmsh::model::mesh::field::setNumber(only, "InField", eval);
-            gmsh::model::mesh::field::setNumbers(only, "FacesList", {double(copy)});
-            fields.push_back(only);
-        }
-        const int least = gmsh::model::mesh::field::add("Min");
-        gmsh::model::mesh::field::setNumbers(least, "FieldsList", fields);
-        gmsh::model::mesh::field::setAsBackgroundMesh(least);
-        gmsh::option::setNumber("Mesh.MeshSizeExtendFromBoundary", 0);
-        gmsh::option::setNumber("Mesh.Algorithm", 6);
-        gmsh::model::mesh::generate(2);
-
-        std::vector<std::size_t> tags;
-        std::vector<double> coords, param;
-        gmsh::model::mesh::getNodes(tags, coords, param);
-        std::map<std::size_t, int> index;
-        std::vector<double> rz;
-        for (std::size_t i = 0; i < tags.size(); ++i) {
-            index[tags[i]] = int(i);
-            rz.push_back(coords[3 * i]);
-            rz.push_back(coords[3 * i + 1]);
-        }
-        std::vector<std::size_t> elems, nodes;
-        gmsh::model::mesh::getElementsByType(2, elems, nodes);
-        std::vector<std::int32_t> vertices;
-        for (std::size_t k = 0; k < 3 * elems.size(); ++k)
-            vertices.push_back(index.at(nodes[k]));
         std::string packed;
-        Put(packed, rz);
-        Put(packed, vertices);
+        meshInGmsh(in, sizes, packed);
         return packed;
     };
     std::string packed;

@@ -36,5 +36,5 @@ public:
 
 // Gmsh meshes in a child process, so that a set cancel flag (may be null; looked at every few
 // milliseconds) stops even a long meshing at once, with IronMeshCancelled. Throws InputError when
-// Gmsh cannot mesh the outlines.
+// Gmsh cannot mesh the outlines or its plugin cannot be loaded (GmshMesher.h).
 IronMesh MeshIron(const IronMeshInput& input, const std::atomic<bool>* cancel = nullptr);

@@ -1,0 +1,28 @@
+#pragma once
+// The Gmsh half of the iron's mesher, built as a plugin of its own (libmorvantm-mesher.so) that
+// alone links Gmsh: a program loads it with the first mesh it makes, so that programs and runs
+// without iron never load Gmsh's large library. The plugin is loaded in the parent and meshes
+// in the forked child (ChildWork.h), as the mesher always has.
+
+#include "model/iron/IronMesh.h"
+
+#include <string>
+
+// The sizes MeshIron derives from the input, which the mesh is made with.
+struct GmshMeshSizes {
+    double Zc = 0, ZcCopy = 0, R = 0;
+    double ZMin = 0, ZMax = 0;
+    double Extent = 0, Fine = 0, Refine = 1;
+    double HNear = 0, HArc = 0, HFar = 0;
+};
+
+// The plugin's entry: meshes with a fresh Gmsh and packs the nodes (r, z pairs) then the
+// triangles' node indices into `packed`. Gmsh's errors are thrown.
+extern "C" void MorvantMeshInGmsh(const IronMeshInput& input, const GmshMeshSizes& sizes, std::string& packed);
+using MeshInGmshFunction = void (*)(const IronMeshInput&, const GmshMeshSizes&, std::string&);
+
+// The plugin's entry, loaded on the first call (every later call returns it at once). Looked
+// for at $MORVANTM_MESHER when set, else beside the installed programs (lib/morvantm, found
+// from the running program and from the library that holds this code), else in the build
+// tree. Throws InputError naming the plugin when it cannot be loaded.
+MeshInGmshFunction LoadGmshMesher();
