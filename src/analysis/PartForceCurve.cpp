@@ -228,8 +228,12 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
             std::function<void(double)> progress;
             if (threads == 1)
                 progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+            // Each offset's lines of the verbose report begin with the offset (threads interleave them).
+            std::function<void(const std::string&)> log;
+            if (control.Log)
+                log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
             const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
-                shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel)};
+                shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel, log)};
             if (ironMoves) {
                 out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
             } else {

@@ -171,6 +171,7 @@ struct LineArgs {
     FieldUnit unit = FieldUnit::Gauss;
     std::optional<LengthUnit> length;
     bool gradient = false;
+    bool verbose = false;
 };
 
 // The line's CSV with the gradient's columns appended, in the field unit per length unit.
@@ -200,7 +201,7 @@ void RunLine(const LineArgs& a)
     CheckSegment(segment);
 
     const InterruptCancels interrupt;  // across the solve of any iron and the line
-    const FieldEvaluator field = PreparedField(LoadMagnetOption(a.mag, a.length), a.solver, EvalPath::Fast, "line");
+    const FieldEvaluator field = PreparedField(LoadMagnetOption(a.mag, a.length), a.solver, EvalPath::Fast, "line", a.verbose);
     if (a.gradient)
         field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
@@ -234,6 +235,7 @@ struct ForceArgs {
     SolverKind solver = SolverKind::Exact;
     bool stiffness = false;
     bool constant = false;
+    bool verbose = false;
 };
 
 void RunForce(const ForceArgs& a)
@@ -283,8 +285,9 @@ void RunForce(const ForceArgs& a)
     if (!a.out.empty())
         out.Open(a.out, "output file");
     ForceAnswer answer;
-    RunInterruptible("force", true,
-                     [&](RunControl& control) { return StudyForce(design, a.solver, question, control, answer); });
+    RunInterruptible(
+        "force", true, [&](RunControl& control) { return StudyForce(design, a.solver, question, control, answer); },
+        a.verbose);
     std::string text;
     if (!a.stiffness) {
         text = ForceCsv(offsets, answer.Fz);
@@ -327,6 +330,7 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--gradient", a->gradient,
                   "Add the columns dBr_dr,dBr_dz,dBz_dr,dBz_dz (field unit per length unit; exact solver only)");
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }
 
@@ -354,6 +358,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
                   "(no iron)");
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });
 }
 
@@ -364,6 +369,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
         std::string n = "64";
         SolverKind solver = SolverKind::Exact;
         std::optional<LengthUnit> length;
+        bool verbose = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -376,6 +382,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
         ->capture_default_str();
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, &work] {
         work = [a] {
             int n = 0;
@@ -383,7 +390,8 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             if (n < 1 || n > 4096)
                 throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
             const InterruptCancels interrupt;
-            const FieldEvaluator field = PreparedField(LoadMagnetOption(a->mag, a->length), a->solver, EvalPath::Fast, "demag");
+            const FieldEvaluator field = PreparedField(LoadMagnetOption(a->mag, a->length), a->solver, EvalPath::Fast, "demag",
+                                                     a->verbose);
             OutputFile out;
             if (!a->out.empty())
                 out.Open(a->out, "output file");

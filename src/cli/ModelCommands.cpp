@@ -78,7 +78,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         SolverKind solver = SolverKind::Slices;
         FieldUnit unit = FieldUnit::Gauss;
         std::optional<LengthUnit> length;
-        bool gradient = false, h = false;
+        bool gradient = false, h = false, verbose = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
@@ -92,6 +92,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                   "Append dBr/dr dBr/dz dBz/dr dBz/dz (field unit per length unit; exact solver only)");
     cmd->add_flag("--h", a->h,
                   "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in; in iron B/(mu0 mu_r))");
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, cmd, &work] {
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
@@ -105,9 +106,9 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
             auto res = std::make_shared<Result>();
             RunUntilInterrupted(
                 [res, design, solver = a->solver, r = a->r, z = a->z, gradient = a->gradient,
-                 h = a->h] {
+                 h = a->h, verbose = a->verbose] {
                     const auto study = Study::Prepare(design, {solver, EvalPath::Plain, SimdLevel::Best},
-                                                      SourcesControl{{}, &InterruptFlag()});
+                                                      SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)});
                     res->f = study->At(r, z);
                     if (gradient)
                         res->g = study->Gradient(r, z);
@@ -141,6 +142,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
         double r = 0, z = 0;
         SolverKind solver = SolverKind::Slices;
         std::optional<LengthUnit> length;
+        bool verbose = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -150,6 +152,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
+    AddVerboseOption(*cmd, a->verbose);
     cmd->callback([a, cmd, &work] {
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
@@ -157,9 +160,9 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
-                                 z = a->z] {
+                                 z = a->z, verbose = a->verbose] {
                 *psi = Study::Prepare(design, {solver, EvalPath::Plain, SimdLevel::Best},
-                                      SourcesControl{{}, &InterruptFlag()})
+                                      SourcesControl{{}, &InterruptFlag(), VerboseLines(verbose)})
                            ->Flux(r, z);
             },
                                 "cancelled");

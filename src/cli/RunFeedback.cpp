@@ -2,6 +2,8 @@
 
 #include "cli/Commands.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cmath>
 #include <optional>
 #include <cstdio>
@@ -51,6 +53,7 @@ void TerminalProgress::Show(double fraction)
 {
     if (!m_on || !(fraction >= 0))
         return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const int percent = static_cast<int>(std::fmin(fraction, 1.0) * 100);
     if (percent == m_percent)
         return;
@@ -61,20 +64,53 @@ void TerminalProgress::Show(double fraction)
 
 void TerminalProgress::Finish()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Wipe();
+}
+
+void TerminalProgress::Wipe()
+{
     if (m_on && m_percent >= 0)
         std::fprintf(stderr, "\r%*s\r", static_cast<int>(std::string(m_label).size()) + 6, "");
     m_percent = -1;
 }
 
+void TerminalProgress::Line(const std::string& line)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Wipe();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void AddVerboseOption(CLI::App& cmd, bool& verbose)
+{
+    cmd.add_flag("-v,--verbose", verbose,
+                 "Report on standard error how the iron is solved: its mesh and each Newton step's residual");
+}
+
+std::function<void(const std::string&)> VerboseLines(bool verbose)
+{
+    if (!verbose)
+        return {};
+    return [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
+}
+
 void ThrowCancelled() { throw RunCancelled("cancelled; the earlier output files are as they were"); }
 
-void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work)
+void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work,
+                      bool verbose)
 {
     InterruptCancels interrupt;
     TerminalProgress progress(label, showProgress);
     RunControl control;
     control.Cancel = &InterruptFlag();
     control.Progress = [&progress](double f) { progress.Show(f); };
+    if (verbose)
+        control.Log = [&progress](const std::string& line) { progress.Line(line); };
     RunOutcome outcome = RunOutcome::Cancelled;
     try {
         outcome = work(control);
@@ -85,14 +121,18 @@ void RunInterruptible(const char* label, bool showProgress, const std::function<
         ThrowCancelled();
 }
 
-FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label)
+FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label, bool verbose)
 {
     std::optional<FieldEvaluator> made;
-    RunInterruptible(label, true, [&](RunControl& control) {
-        made.emplace(std::move(design), solver, path, SimdLevel::Best, SourcesControl{control.Progress, control.Cancel});
-        // A Ctrl-C while sources that do not look at the flag were made stops the command too:
-        // the next long step would start with the flag lowered.
-        return control.Cancelled() ? RunOutcome::Cancelled : RunOutcome::Done;
-    });
+    RunInterruptible(
+        label, true,
+        [&](RunControl& control) {
+            made.emplace(std::move(design), solver, path, SimdLevel::Best,
+                         SourcesControl{control.Progress, control.Cancel, control.Log});
+            // A Ctrl-C while sources that do not look at the flag were made stops the command too:
+            // the next long step would start with the flag lowered.
+            return control.Cancelled() ? RunOutcome::Cancelled : RunOutcome::Done;
+        },
+        verbose);
     return std::move(*made);
 }

@@ -8,9 +8,14 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include <signal.h>
+
+namespace CLI {
+class App;
+}
 
 // Raised by Ctrl-C while an InterruptCancels lives; give it to RunControl::Cancel. One made while
 // another lives changes nothing: the outer one spans the steps of a command.
@@ -28,7 +33,8 @@ private:
     bool m_installed = false;
 };
 
-// "NN%" on standard error, rewritten in place; only when standard error is a terminal.
+// "NN%" on standard error, rewritten in place; only when standard error is a terminal. Any
+// thread may show or write a line.
 class TerminalProgress {
 public:
     TerminalProgress(const char* label, bool wanted);
@@ -38,12 +44,23 @@ public:
 
     void Show(double fraction);
     void Finish();
+    // A line of the verbose report on standard error: the percentage, if shown, is wiped first
+    // and comes back at the next Show.
+    void Line(const std::string& line);
 
 private:
+    void Wipe();
     const char* m_label;
     bool m_on;
     int m_percent = -1;
+    std::mutex m_mutex;
 };
+
+// -v, --verbose: the commands that may solve iron report its mesh and each Newton step's
+// residual on standard error.
+void AddVerboseOption(CLI::App& cmd, bool& verbose);
+// Where the verbose report goes when `verbose`: each line to standard error (empty otherwise).
+std::function<void(const std::string&)> VerboseLines(bool verbose);
 
 // Throws RunCancelled with the message every cancelled command gives.
 [[noreturn]] void ThrowCancelled();
@@ -52,10 +69,13 @@ private:
 // shows on standard error under `label` when `showProgress` and standard error is a terminal.
 // Throws RunCancelled when the work reports Cancelled or the making of an evaluator was stopped
 // (SourcesCancelled).
-void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work);
+// With `verbose`, the work's control carries a Log writing each line to standard error.
+void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work,
+                      bool verbose = false);
 
 // The evaluator of a design made as a long command runs: a design with iron is solved when its
 // evaluator is made, which takes seconds, so Ctrl-C stops that too and its progress shows under
 // `label`. Hold an InterruptCancels around it and the steps after it, so that a Ctrl-C in between
 // is not lost.
-FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label);
+// `verbose`: the iron's solve reports on standard error (AddVerboseOption).
+FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label, bool verbose = false);

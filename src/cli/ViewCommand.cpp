@@ -55,6 +55,7 @@ struct ViewArgs {
     std::string size = "800x600";
     std::string image;
     std::string data;
+    bool verbose = false;
 };
 
 }  // namespace
@@ -103,6 +104,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             },
             ""))
         ->type_name("FILE.png|.svg|.pdf");
+    AddVerboseOption(*cmd, a->verbose);
 
     cmd->callback([a, &work] {
         work = [a] {
@@ -140,7 +142,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!a->data.empty())
                 data.Open(a->data, "CSV file");
             const InterruptCancels interrupt;  // across the solve of any iron and the map
-            const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view");
+            const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view", a->verbose);
 
             // The picture's layout, as the field view page lays out a plot of this size.
             FieldPicture plot(width, height);

@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 struct RunControl {
     std::function<void(double fraction)> Progress;  // may be empty; called from the run's thread
     const std::atomic<bool>* Cancel = nullptr;      // may be null
+    // May be empty: the lines of a verbose report (the iron's Newton steps); any thread may call it.
+    std::function<void(const std::string& line)> Log;
 
     // The rows of a map and the lines of a trace are spread over this many threads; 0 means one
     // per core. Files and drawings are the same whatever the count.

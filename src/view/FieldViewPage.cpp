@@ -482,7 +482,7 @@ void CFieldViewPage::StartBuild(SolverKind solver)
         const RunControl& control = context.Control();
         try {
             m_built = std::make_shared<const FieldEvaluator>(design, solver, EvalPath::Fast, SimdLevel::Best,
-                                                             SourcesControl{control.Progress, control.Cancel});
+                                                             SourcesControl{control.Progress, control.Cancel, control.Log});
         } catch (const SourcesCancelled&) {
             return RunOutcome::Cancelled;
         }

@@ -247,6 +247,75 @@ TEST(IronSaturation, NoConvergenceIsAnError)
     EXPECT_THROW(IronSolution{problem}, IronSolveCancelled);
 }
 
+// The history of Newton's iterations, the verbose report's lines and the progress, for the
+// saturating pot magnet and for the same iron made linear (one solve).
+TEST(IronSaturation, HistoryLogAndProgressFollowNewton)
+{
+    const FieldEvaluator alone(DesignOf({Cylinder(0, 0.6, 1.3)}), SolverKind::Exact);
+    for (bool saturating : {true, false}) {
+        IronProblem problem;
+        problem.Parts = IronPartsOf(PotMagnet("steel-1010"));
+        if (!saturating)
+            for (auto& p : problem.Parts)
+                p.Curve = BHCurve::Linear(1000);
+        problem.Sources = {{0, 1, 0, 0.6}};
+        problem.Field = [&](std::size_t n, const double* r, const double* z, double* br, double* bz) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const FieldSample f = alone.At(r[i], z[i]);
+                br[i] = f.Br, bz[i] = f.Bz;
+            }
+        };
+        problem.Refine = 0.5;
+        std::vector<double> progress;
+        std::vector<std::string> lines;
+        problem.Progress = [&](double f) { progress.push_back(f); };
+        problem.Log = [&](const std::string& line) { lines.push_back(line); };
+        const IronSolution s(problem);
+        SCOPED_TRACE(saturating ? "saturating" : "linear");
+
+        const auto& history = s.History();
+        ASSERT_EQ(int(history.size()), s.NewtonIterations());
+        if (saturating) {
+            ASSERT_GT(history.size(), 2u);
+        } else {
+            ASSERT_EQ(history.size(), 1u);
+        }
+        for (std::size_t i = 0; i < history.size(); ++i) {
+            const NewtonStep& h = history[i];
+            EXPECT_EQ(h.Iteration, int(i) + 1);
+            EXPECT_DOUBLE_EQ(h.Relative, h.Residual / s.DrivingResidual());
+            EXPECT_GT(h.Step, 0);
+            EXPECT_LE(h.Step, 1);
+            // The line search only takes a step that lowers the residual; Newton stops at the first
+            // iteration below the tolerance.
+            EXPECT_LT(h.Residual, i == 0 ? s.DrivingResidual() : history[i - 1].Residual) << i;
+            EXPECT_EQ(h.Relative <= problem.Tolerance, i + 1 == history.size()) << i << ": " << h.Relative;
+        }
+        EXPECT_EQ(s.FinalResidual(), history.back().Relative);
+
+        ASSERT_EQ(lines.size(), history.size() + 1);
+        EXPECT_EQ(lines[0], "iron: mesh " + std::to_string(s.Triangles()) + " triangles, " +
+                                std::to_string(s.Unknowns()) + " unknowns");
+        char want[160];
+        std::snprintf(want, sizeof want, "iron: Newton %d: residual %.3e (relative %.2e), step %g",
+                      int(history.size()), history.back().Residual, history.back().Relative, history.back().Step);
+        EXPECT_EQ(lines.back(), want);
+
+        // Up, never past 1 before the end, and moving through Newton's iterations.
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 1);
+        int inNewton = 0;
+        for (std::size_t i = 0; i < progress.size(); ++i) {
+            EXPECT_GT(progress[i], i == 0 ? 0 : progress[i - 1]) << i;
+            EXPECT_TRUE(progress[i] < 1 || i + 1 == progress.size()) << i << ": " << progress[i];
+            inNewton += progress[i] > 0.25 && progress[i] < 0.95;
+        }
+        if (saturating) {
+            EXPECT_GE(inNewton, 2);
+        }
+    }
+}
+
 TEST(IronCurves, BuiltInAndUserTables)
 {
     for (const std::string& name : BuiltInIronMaterials()) {

@@ -21,3 +21,9 @@ target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST
                                               MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 gtest_discover_tests(model_tests DISCOVERY_MODE PRE_TEST)
 target_sources(model_tests PRIVATE model/PartSourcesTest.cpp model/SourcesAccuracyTest.cpp)
+
+# The iron solve's convergence table against the mirror image (README, "Soft iron"); the test
+# runs its two coarsest levels.
+add_executable(iron-convergence model/IronConvergence.cpp)
+target_link_libraries(iron-convergence PRIVATE morvant_model)
+add_test(NAME iron.convergence COMMAND iron-convergence --levels 2 --check)

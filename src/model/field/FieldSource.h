@@ -65,6 +65,8 @@ public:
 struct SourcesControl {
     std::function<void(double fraction)> Progress;
     const std::atomic<bool>* Cancel = nullptr;
+    // May be empty: the lines of a verbose report of the making (the iron's mesh and Newton steps).
+    std::function<void(const std::string& line)> Log;
 };
 
 class SourcesCancelled : public std::runtime_error {

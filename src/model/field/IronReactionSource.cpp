@@ -45,7 +45,7 @@ std::vector<IronPartInput> IronPartsOf(const Design& design)
 
 IronReactionSource::IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                                        double refine, std::function<void(double)> progress,
-                                       const std::atomic<bool>* cancel)
+                                       const std::atomic<bool>* cancel, std::function<void(const std::string&)> log)
 {
     IronProblem problem;
     problem.Parts = IronPartsOf(design);
@@ -71,6 +71,7 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Refine = refine;
     problem.Progress = std::move(progress);
     problem.Cancel = cancel;
+    problem.Log = std::move(log);
     try {
         m_solution = std::make_shared<const IronSolution>(problem);
     } catch (const IronSolveCancelled&) {
@@ -101,7 +102,7 @@ void MakeIronReactionSources(const Design& design, const SourceSettings& setting
             if (settings.Solver == SolverKind::Slices)
                 throw InputError(KindLabel(design, i) + " has no sliced model: use the exact solver");
             sources.push_back(std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
-                                                                   settings.Control.Cancel));
+                                                                   settings.Control.Cancel, settings.Control.Log));
             return;
         }
 }

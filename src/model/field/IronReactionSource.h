@@ -16,10 +16,12 @@ std::vector<IronPartInput> IronPartsOf(const Design& design);
 
 class IronReactionSource final : public FieldSource {
 public:
-    // Solves at once; `refine` divides the mesh's element sizes.
+    // Solves at once; `refine` divides the mesh's element sizes; `log` (may be empty) takes the
+    // lines of the verbose report (IronProblem::Log).
     IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                        double refine = 1, std::function<void(double)> progress = {},
-                       const std::atomic<bool>* cancel = nullptr);
+                       const std::atomic<bool>* cancel = nullptr,
+                       std::function<void(const std::string& line)> log = {});
 
     FieldSample At(double r, double z) const override;
     double Flux(double r, double z) const override;

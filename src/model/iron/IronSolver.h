@@ -16,6 +16,7 @@
 #include "model/data/IronOutline.h"
 #include "model/iron/IronMesh.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -47,6 +48,19 @@ struct IronProblem {
     int MaxIterations = 60;
     std::function<void(double)> Progress;   // may be empty
     const std::atomic<bool>* Cancel = nullptr;
+    // May be empty: the verbose report's lines as the solve goes ("iron: mesh ...", one line per
+    // Newton iteration), without a line end.
+    std::function<void(const std::string& line)> Log;
+};
+
+// One Newton iteration: the residual's norm after it (the weak form's, in gauss times the length
+// unit squared), that over the driving term's (the residual at A = 0), and the line search's step
+// length (1 for the full step, halved while the residual did not fall).
+struct NewtonStep {
+    int Iteration = 0;
+    double Residual = 0;
+    double Relative = 0;
+    double Step = 1;
 };
 
 // Thrown when the cancel flag stops a solve.
@@ -73,9 +87,14 @@ public:
     double MuRAt(double r, double z) const;
 
     const IronMesh& Mesh() const { return m_mesh; }
+    std::size_t Triangles() const { return m_mesh.Triangles.size(); }
     std::size_t Unknowns() const { return m_unknowns; }
-    int NewtonIterations() const { return m_iterations; }
-    double FinalResidual() const { return m_residual; }
+    // Every Newton iteration taken (one for linear iron; none when nothing drives the iron).
+    const std::vector<NewtonStep>& History() const { return m_history; }
+    int NewtonIterations() const { return int(m_history.size()); }
+    // The last iteration's residual over the driving term (0 when there was none).
+    double FinalResidual() const { return m_history.empty() ? 0 : m_history.back().Relative; }
+    double DrivingResidual() const { return m_drive; }
 
 private:
     struct Local {
@@ -87,6 +106,10 @@ private:
     void Potential(double r, double z, double& a, double& ar, double& az) const;
     // u = r A and its r and z derivatives at a physical point.
     void Stream(double r, double z, double& u, double& ur, double& uz) const;
+    // The last steps of the constructor: the locator's grid of triangles, and the permeability of
+    // each iron triangle at its centroid for the probe.
+    void BucketTriangles();
+    void PermeabilityAtCentroids(const IronProblem& problem);
 
     IronMesh m_mesh;
     std::vector<std::array<int, 6>> m_dofs;  // per triangle: vertices, then edges 01, 12, 20
@@ -97,6 +120,6 @@ private:
     double m_r0 = 0, m_z0 = 0, m_cell = 1;
     int m_nr = 1, m_nz = 1;
     std::size_t m_unknowns = 0;
-    int m_iterations = 0;
-    double m_residual = 0;
+    std::vector<NewtonStep> m_history;
+    double m_drive = 0;
 };
