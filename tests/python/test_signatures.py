@@ -50,7 +50,8 @@ def test_the_stub_is_the_module():
             assert live_parameters(method) == stub_parameters(methods[name]), (cls, name)
     assert live_parameters(morvantm.Design) == stub_parameters(
         next(n for n in classes["Design"].body if isinstance(n, ast.FunctionDef) and n.name == "__init__"))[1:]
-    assert STUB.with_name("py.typed").exists()
+    stub_package = STUB.with_name("morvantm-stubs") / "__init__.pyi"
+    assert stub_package.read_text() == STUB.read_text()
 
 
 def test_bound_methods_drop_self_only():
