@@ -2,6 +2,7 @@
 
 #include "model/data/InputError.h"
 #include "model/exact/ExactSolver.h"
+#include "model/field/FieldSource.h"
 #include "model/parts/Parts.h"
 #include "model/sources/AnalyticQuadrature.h"
 #include "model/sources/LoopField.h"
@@ -255,7 +256,7 @@ std::vector<int> CoilIndices(const Design& design)
     return coils;
 }
 
-std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads)
+std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads, const RunControl& control)
 {
     std::vector<WindingBox> boxes;
     for (const int i : CoilIndices(design))
@@ -274,11 +275,19 @@ std::vector<std::vector<double>> InductanceMatrix(const Design& design, int thre
         return (x.first == x.second) > (y.first == y.second);
     });
     std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
-    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<bool> stopped{false};
     auto work = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < pairs.size();) {
+            if (control.Cancelled()) {
+                stopped = true;
+                return;
+            }
             const auto [i, j] = pairs[k];
             m[i][j] = m[j][i] = WindingMutual(boxes[i], boxes[j]);
+            const std::size_t count = done.fetch_add(1) + 1;
+            if (threads <= 1)
+                control.Report(static_cast<double>(count) / static_cast<double>(pairs.size()));
         }
     };
     if (threads <= 0)
@@ -286,13 +295,15 @@ std::vector<std::vector<double>> InductanceMatrix(const Design& design, int thre
     threads = std::min<int>(threads, static_cast<int>(pairs.size()));
     if (threads <= 1) {
         work();
-        return m;
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(work);
+        for (std::thread& t : pool)
+            t.join();
     }
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-    for (std::thread& t : pool)
-        t.join();
+    if (stopped)
+        throw SourcesCancelled();
     return m;
 }
 

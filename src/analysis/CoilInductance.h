@@ -32,6 +32,7 @@
 // height difference). A winding's zero width (a thin solenoid) takes its radius instead of the
 // mean; a zero height has no closed form here and is refused.
 
+#include "infra/RunControl.h"
 #include "model/data/Design.h"
 
 #include <vector>
@@ -54,8 +55,11 @@ WindingBox BoxOf(const CoilPart& coil, LengthUnit unit);
 double WindingMutual(const WindingBox& p, const WindingBox& q);
 
 // The matrix of the design's coils (in part order), symmetric, H, the pairs spread over
-// `threads` threads (1: one loop on this thread). The design must hold no iron.
-std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads = 0);
+// `threads` threads (1: one loop on this thread). The design's iron is not looked at. The
+// control's flag is looked at between pairs (a few milliseconds each) and stops the matrix with
+// SourcesCancelled; its progress is the share of pairs done.
+std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads = 0,
+                                                  const RunControl& control = {});
 
 // The indices (into design.Parts) of the coils, in order.
 std::vector<int> CoilIndices(const Design& design);
