@@ -35,14 +35,16 @@ std::string CoilLabel(const Design& design, int index)
 // of tanh-sinh in r, cut at the other parts' edges (their field is singular there, and may be a
 // millimetre from the winding); along the one side of a thin or flat winding.
 double MeanFlux(const std::vector<const FieldSource*>& sources, const CoilPart& c, const std::vector<double>& radii,
-                const std::vector<double>& heights)
+                const std::vector<double>& heights, double relative, const RunControl& control)
 {
     if (sources.empty())
         return 0;
     QuadratureTolerance tol;
-    tol.Relative = 1e-12;
+    tol.Relative = relative;
     std::vector<double> row;
     auto psiRow = [&](double z, const double* r, std::size_t n, double* y) {
+        if (control.Cancelled())
+            throw SourcesCancelled();
         row.resize(n);
         std::fill(y, y + n, 0.0);
         for (const FieldSource* s : sources) {
@@ -108,9 +110,13 @@ std::vector<double> FluxLinkages(const Design& design, const std::vector<std::ve
             nonCoils.Parts.push_back(p);
     std::vector<double> radii, heights;
     PartEdges(nonCoils, radii, heights);
+    // The iron's reaction is a finite-element field, smooth only within its elements: the rules
+    // would halve their pieces to the budget for digits it does not have.
+    const double relative = HasIronPart(design) ? 1e-7 : 1e-12;
     for (std::size_t j = 0; j < coils.size(); ++j) {
         const auto& c = std::get<CoilPart>(design.Parts[static_cast<std::size_t>(coils[j])]);
-        lambda[j] += c.Turns * 2 * pi * MeanFlux(rest, c, radii, heights) * kTeslaPerGauss * metres * metres;
+        lambda[j] += c.Turns * 2 * pi * MeanFlux(rest, c, radii, heights, relative, control) * kTeslaPerGauss *
+                     metres * metres;
     }
     return lambda;
 }
