@@ -2,6 +2,7 @@
 
 #include "analysis/CoilInductance.h"
 #include "analysis/PartForce.h"
+#include "model/data/Cancelled.h"
 #include "model/data/InputError.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/FieldSource.h"
@@ -44,7 +45,7 @@ double MeanFlux(const std::vector<const FieldSource*>& sources, const CoilPart& 
     std::vector<double> row;
     auto psiRow = [&](double z, const double* r, std::size_t n, double* y) {
         if (control.Cancelled())
-            throw SourcesCancelled();
+            throw Cancelled();
         row.resize(n);
         std::fill(y, y + n, 0.0);
         for (const FieldSource* s : sources) {
@@ -82,7 +83,7 @@ std::vector<double> FluxLinkages(const Design& design, const std::vector<std::ve
                                  const RunControl& control)
 {
     if (control.Cancelled())
-        throw SourcesCancelled();
+        throw Cancelled();
     const std::vector<int> coils = inductance::CoilIndices(design);
     std::vector<double> lambda(coils.size(), 0.0);
     for (std::size_t j = 0; j < coils.size(); ++j)

@@ -42,7 +42,7 @@ struct CoilCircuitRow {
 // without wire or fill, an iron design's coil without current). With iron the design is solved
 // once, and twice more per coil (four times with `incremental`; without iron the incremental
 // inductance is the self-inductance). The control's flag stops the work between pairs of the
-// matrix and in the iron's solves, with SourcesCancelled.
+// matrix and in the iron's solves, with Cancelled (model/data/Cancelled.h).
 std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::string>& notes,
                                          bool incremental = false, const RunControl& control = {});
 

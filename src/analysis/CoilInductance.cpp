@@ -2,7 +2,7 @@
 
 #include "model/data/InputError.h"
 #include "model/exact/ExactSolver.h"
-#include "model/field/FieldSource.h"
+#include "model/data/Cancelled.h"
 #include "model/parts/Parts.h"
 #include "model/sources/AnalyticQuadrature.h"
 #include "model/sources/LoopField.h"
@@ -303,7 +303,7 @@ std::vector<std::vector<double>> InductanceMatrix(const Design& design, int thre
             t.join();
     }
     if (stopped)
-        throw SourcesCancelled();
+        throw Cancelled();
     return m;
 }
 

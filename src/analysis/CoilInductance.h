@@ -57,7 +57,7 @@ double WindingMutual(const WindingBox& p, const WindingBox& q);
 // The matrix of the design's coils (in part order), symmetric, H, the pairs spread over
 // `threads` threads (1: one loop on this thread). The design's iron is not looked at. The
 // control's flag is looked at between pairs (a few milliseconds each) and stops the matrix with
-// SourcesCancelled; its progress is the share of pairs done.
+// Cancelled; its progress is the share of pairs done.
 std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads = 0,
                                                   const RunControl& control = {});
 

@@ -4,7 +4,7 @@
 #include "analysis/PartForceCurve.h"
 #include "infra/CsvText.h"
 #include "model/data/InputError.h"
-#include "model/field/FieldSource.h"
+#include "model/data/Cancelled.h"
 #include "model/parts/Parts.h"
 #include "study/StudyForce.h"
 
@@ -117,7 +117,7 @@ RunOutcome StudyCoilConstants(const Design& design, SolverKind solver, const std
             k.KE = (lambda[1] - lambda[0]) / (2 * answer.ZStep * metres);
             answer.K.push_back(k);
         }
-    } catch (const SourcesCancelled&) {
+    } catch (const Cancelled&) {
         return RunOutcome::Cancelled;
     }
     return RunOutcome::Done;
