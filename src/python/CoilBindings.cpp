@@ -4,6 +4,7 @@
 #include "analysis/CoilCircuit.h"
 #include "model/data/InputError.h"
 #include "Arguments.h"
+#include "CoilBindings.h"
 #include "Interruptible.h"
 #include "study/StudyCoilConstants.h"
 #include "study/StudyForce.h"
@@ -105,7 +106,7 @@ py::array_t<double> Constants(const Design& design, const py::object& moving, co
     question.Offsets.assign(offsets.data(), offsets.data() + offsets.size());
     try {
         CheckForceQuestion(design, SolverKind::Exact, question);
-        CheckStudyCoilConstants(design, parts, question.Offsets);
+        CheckStudyCoilConstants(design, parts, question.Offsets, 0);
     } catch (const InputError& e) {
         throw InputError(std::string("coil_constants: ") + e.what());
     }
@@ -127,6 +128,30 @@ py::array_t<double> Constants(const Design& design, const py::object& moving, co
 }
 
 }  // namespace
+
+namespace morvant_python {
+
+void CheckForceConstants(const Design& design, const ForceQuestion& question)
+{
+    try {
+        CheckStudyCoilConstants(design, question.Moving, question.Offsets, question.First);
+    } catch (const InputError& e) {
+        throw InputError(std::string("force: constant: ") + e.what());
+    }
+}
+
+CoilConstantsAnswer ForceConstants(const Design& design, SolverKind solver, const ForceQuestion& question,
+                                   int threads)
+{
+    return Interruptible<CoilConstantsAnswer>(
+        [design, solver, question, threads](const RunControl& control, CoilConstantsAnswer& out) {
+            RunControl c = control;
+            c.Threads = threads;
+            StudyCoilConstants(design, solver, question.Moving, question.Offsets, c, out);
+        });
+}
+
+}  // namespace morvant_python
 
 void RegisterCoilBindings(py::module_& m)
 {

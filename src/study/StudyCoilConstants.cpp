@@ -46,7 +46,8 @@ RunControl Share(const RunControl& control, double from, double to)
 
 }  // namespace
 
-void CheckStudyCoilConstants(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets)
+void CheckStudyCoilConstants(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
+                             int first)
 {
     CheckCoilConstants(design, moving);
     if (!HasIronPart(design))
@@ -57,7 +58,7 @@ void CheckStudyCoilConstants(const Design& design, const std::vector<int>& movin
         for (const double d : {-h, h})
             steps.push_back(dz + d);
     try {
-        CheckPartOffsets(design, moving, steps);
+        CheckPartOffsets(design, moving, steps, first);
     } catch (const InputError& e) {
         throw InputError("ke with iron takes the flux linkage at a step of " + ShortestNumber(h) +
                          " either side of each offset: " + e.what());

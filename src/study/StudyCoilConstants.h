@@ -26,9 +26,10 @@ struct CoilConstantsAnswer {
 };
 
 // The refusals before any work, as InputError: the moving parts hold no coil or several; with
-// iron, an offset at which the linkage's steps -/+ h overlap a fixed part.
+// iron, an offset at which the linkage's steps -/+ h overlap a fixed part (parts numbered from
+// `first`, as ForceQuestion::First).
 void CheckStudyCoilConstants(const Design& design, const std::vector<int>& moving,
-                             const std::vector<double>& offsets);
+                             const std::vector<double>& offsets, int first = 1);
 
 // The constants at each offset of the moving parts (the design's unit); progress and cancel
 // through control (answer is then incomplete).

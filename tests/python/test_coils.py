@@ -58,3 +58,14 @@ def test_incremental_inductance_is_the_self_inductance_without_iron():
     report = morvantm.coil_report(morvantm.Design.load(CIRCUIT), incremental=True)
     assert report["incremental_inductance_H"][0] == report["self_inductance_H"][0]
     assert "incremental_inductance_H" not in morvantm.coil_report(morvantm.Design.load(CIRCUIT))
+
+
+def test_force_with_constant_appends_kf_and_ke():
+    d = morvantm.Design.load(CIRCUIT)
+    dz = np.array([-6.0, 0.0, 6.0])
+    out = morvantm.force(d, 1, dz, constant=True)
+    assert out.shape == (3, 3)
+    assert np.array_equal(out[:, 0], morvantm.force(d, 1, dz))
+    assert np.array_equal(out[:, 1:], morvantm.coil_constants(d, 1, dz))
+    both = morvantm.solve(d).force(1, dz, stiffness=True, constant=True)
+    assert both.shape == (3, 4) and np.array_equal(both[:, 2:], out[:, 1:])
