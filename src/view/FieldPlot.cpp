@@ -416,7 +416,7 @@ void FieldPlot::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, do
         m_map->setDataRange(QCPRange(m_fixedRange->first, m_fixedRange->second));
     else
         m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
-    m_map->setVisible(true);
+    MapShown();
     m_quantity = QString::fromLatin1(QuantityLabel(quantity));
     m_valueUnit.clear();
     UpdateScaleLabel();
@@ -438,7 +438,7 @@ void FieldPlot::SetValues(const GridBox& b, const std::vector<double>& values, c
     m_scale->setDataScaleType(QCPAxis::stLinear);
     m_scale->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     m_map->setDataRange(QCPRange(range.Lo, range.Hi));
-    m_map->setVisible(true);
+    MapShown();
     m_quantity = label;
     m_valueUnit = unit;
     UpdateScaleLabel();
@@ -522,10 +522,36 @@ void FieldPlot::SetPins(const std::vector<QPointF>& points)
     m_pins->setData(r, z, false);
 }
 
-void FieldPlot::ClearMap()
+void FieldPlot::ClearMap(const QString& note)
 {
     m_map->data()->clear();
     m_map->setVisible(false);
+    // The scale of a map no longer shown would read as this one's.
+    m_scale->setVisible(false);
+    if (!m_note) {
+        m_note = new QCPItemText(this);
+        m_note->position->setType(QCPItemPosition::ptAxisRectRatio);
+        m_note->position->setCoords(0.5, 0.5);
+        m_note->setPositionAlignment(Qt::AlignCenter);
+        m_note->setColor(QColor(90, 90, 90));
+        m_note->setBrush(QBrush(QColor(255, 255, 255, 210)));
+        m_note->setPadding(QMargins(6, 3, 6, 3));
+        m_note->setLayer(kTopLayer);
+    }
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+QString FieldPlot::MapNote() const { return m_note && m_note->visible() ? m_note->text() : QString(); }
+
+bool FieldPlot::ScaleShown() const { return m_scale->visible(); }
+
+void FieldPlot::MapShown()
+{
+    m_map->setVisible(true);
+    m_scale->setVisible(true);
+    if (m_note)
+        m_note->setVisible(false);
 }
 
 void FieldPlot::SetFluxLines(const std::vector<std::vector<QPointF>>& lines)

@@ -45,7 +45,10 @@ public:
     // The fixed range is not applied.
     void SetValues(const GridBox& box, const std::vector<double>& values, const QString& label, const QString& unit,
                    bool centred, bool negativeRed);
-    void ClearMap();
+    // No map and no colour scale; `note` (e.g. what the map waits for) in the middle of the axes.
+    void ClearMap(const QString& note = {});
+    QString MapNote() const;
+    bool ScaleShown() const;
     // A colour scale from `lo` to `hi` in the shown field unit, kept for every map until cleared
     // (none: each map's own range).
     void SetFixedRange(std::optional<std::pair<double, double>> range);
@@ -91,6 +94,8 @@ public:
 
 private:
     void UpdateScaleLabel();
+    // The map, its scale, no note.
+    void MapShown();
     void ClearOutlines();
     void AddArrow(double r0, double z0, double r1, double z1);
     void AddBox(double r0, double r1, double z0, double z1, const QColor& colour);
@@ -113,6 +118,7 @@ private:
     QVector<QCPCurve*> m_levelCurves;
     QVector<QCPItemText*> m_levelLabels;
     QCPGraph* m_pins = nullptr;
+    QCPItemText* m_note = nullptr;  // what the cleared map waits for
     QCPCurve* m_mesh = nullptr;  // every edge, separated by NaN points
     int m_meshEdges = 0;
     std::optional<std::pair<double, double>> m_fixedRange;

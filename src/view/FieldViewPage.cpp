@@ -410,6 +410,7 @@ void CFieldViewPage::Reload()
         m_design = LoadDesignOrMagnetFile(path, std::nullopt);
         m_designFile = IsDesignFile(path);
         m_fileRead = true;
+        FollowFileIdentity();
         ShowLengthUnits();
         m_magnet = AxialCoils(m_design);
         if (!HoldsOtherKinds(m_design)) {
@@ -441,12 +442,36 @@ void CFieldViewPage::Reload()
     UseField(std::move(field), std::move(probe));
 }
 
-void CFieldViewPage::ClearField()
+void CFieldViewPage::FollowFileIdentity()
+{
+    // Another file is fitted; the same one (read again, or saved in another unit) keeps its view
+    // and its pins where they were, in its new lengths.
+    const QString path = QFileInfo(m_fileName).absoluteFilePath();
+    const LengthUnit unit = FileLength();
+    if (path != m_shownPath)
+        m_fitPending = true;
+    const double factor = m_shownUnit ? LengthScale(*m_shownUnit, unit) : 1.0;
+    if (factor != 1.0) {
+        if (!m_fitPending) {
+            const Region r = m_plot->ShownRegion();
+            m_plot->ShowRegion({r.R0 * factor, r.R1 * factor, r.Z0 * factor, r.Z1 * factor});
+        }
+        m_analysis->Probes().ScalePoints(factor);
+    }
+    m_shownPath = path;
+    m_shownUnit = unit;
+}
+
+void CFieldViewPage::ClearField(const QString& note)
 {
     m_field.reset();
     m_probeField.reset();
-    m_plot->ClearMap();
+    m_plot->ClearMap(note);
     m_mapStage.reset();
+    // Stages of the older field still on their way are not shown.
+    m_lastId = 0;
+    m_shownId = 0;
+    m_fullShown = false;
     m_plot->SetFluxLines({});
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
@@ -463,8 +488,8 @@ void CFieldViewPage::ClearField()
 
 void CFieldViewPage::StartBuild(SolverKind solver)
 {
-    // The parts are drawn at once; the map follows the solve.
-    ClearField();
+    // The parts are drawn at once, on a blank map that says what it waits for.
+    ClearField(QStringLiteral("Solving the iron..."));
     ShowMessage({});
     if (m_fitPending) {
         // Fit again once the field is there (and on show, when the page's size is known).
@@ -513,12 +538,16 @@ void CFieldViewPage::BuildFinished()
     }
     if (m_buildJob.Outcome() == RunOutcome::Cancelled) {
         m_progress->setText(QStringLiteral("The iron's solve was cancelled"));
+        m_plot->ClearMap(QStringLiteral("The iron's solve was cancelled"));
+        m_plot->replot();
         m_solveButton->setText(QStringLiteral("Solve"));
         m_solveButton->setToolTip(QStringLiteral("Solve the iron again"));
         m_solveButton->show();
         return;
     }
     if (!m_buildJob.Error().empty() || !m_built) {
+        m_plot->ClearMap();
+        m_plot->replot();
         ShowMessage(QString::fromStdString(m_buildJob.Error()));
         return;
     }
@@ -672,6 +701,10 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
     if (stage->Id != m_lastId)
         return;  // an older view's
     if (!stage->Error.empty()) {
+        // The message goes over a blank map, not over an older one.
+        m_plot->ClearMap();
+        m_mapStage.reset();
+        m_fullShown = false;
         ShowMessage(QString::fromStdString(stage->Error));
         m_progress->clear();
         return;
@@ -806,6 +839,9 @@ void CFieldViewPage::ApplyLevelBox()
 void CFieldViewPage::SetUnits(const Units& units)
 {
     m_units = units;
+    // A magnet data file's numbers are read in the display unit: they stay as they are.
+    if (m_shownUnit && !m_designFile)
+        m_shownUnit = units.Length;
     if (m_fixedGauss) {
         m_rangeLo->setText(Number(FromGauss(m_fixedGauss->first, units.Field)));
         m_rangeHi->setText(Number(FromGauss(m_fixedGauss->second, units.Field)));

@@ -130,8 +130,12 @@ private:
     void UpdateOutlines(bool force);
     // The probe again for the current file, solver and view.
     void RefreshProbe();
-    // Nothing of an older file stays on show (the outlines of `m_design` excepted).
-    void ClearField();
+    // Nothing of an older file stays on show (the outlines of `m_design` excepted): a blank map
+    // with `note` over it.
+    void ClearField(const QString& note = {});
+    // After a file is read: a file other than the one shown is to be fitted; the shown region and
+    // the pins follow a change of the file's length unit.
+    void FollowFileIdentity();
     // The file's field is ready: the map, the tabs and the probe start on it.
     void UseField(std::shared_ptr<const FieldEvaluator> field, std::shared_ptr<const FieldEvaluator> probe);
     // Makes the field of m_design on the background job (the iron's solve), then UseField.
@@ -176,6 +180,8 @@ private:
     bool m_designFile = false;
     bool m_fileRead = false;
     bool m_fitPending = true;
+    QString m_shownPath;                    // the file last read, absolute
+    std::optional<LengthUnit> m_shownUnit;  // its lengths' unit
     bool m_reequalise = false;
 
     FieldPlot* m_plot = nullptr;

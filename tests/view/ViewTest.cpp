@@ -659,6 +659,7 @@ private slots:
         QVERIFY2(m_page->Message().startsWith(message), qPrintable(m_page->Message()));
         QVERIFY(m_page->findChild<QLabel*>("Message")->isVisible());
         QVERIFY(!m_page->Plot()->Map()->visible());
+        QVERIFY(!m_page->Plot()->ScaleShown());
         // Back to a good file: the message goes and the map comes back.
         m_page->SetMagnetFile(QStringLiteral("MagData1.txt"));
         QVERIFY(WaitForFullMap());
@@ -733,6 +734,68 @@ private slots:
         QVERIFY(m_page->Plot()->MeshEdgeCount() > 1000);
         mesh->setChecked(false);
         QCOMPARE(m_page->Plot()->MeshEdgeCount(), 0);
+    }
+
+    // Another file is never shown over the last one's map: a design with iron shows its parts on
+    // a blank map that says it waits for the solve, and no stage of the older map still coming
+    // lands on it; the scale comes back with the new map.
+    void newFileShowsNothingStale()
+    {
+        QVERIFY(WaitForFullMap());
+        // A view under way for the old file whose stages are still to come.
+        m_page->Plot()->xAxis->setRange(0, 15);
+        m_page->Recompute();
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QVERIFY(m_page->BuildingField());
+        QTest::qWait(300);  // the old view's stages arrive meanwhile
+        FieldPlot* plot = m_page->Plot();
+        QVERIFY(!plot->Map()->visible());
+        QVERIFY(!plot->ScaleShown());
+        QCOMPARE(plot->MapNote(), QStringLiteral("Solving the iron..."));
+        QCOMPARE(plot->MagnetOutlineCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        QVERIFY(WaitForFullMap());
+        QVERIFY(plot->Map()->visible() && plot->ScaleShown());
+        QCOMPARE(plot->MapNote(), QString());
+    }
+
+    // Another file is fitted whatever the last view was; the same file saved in another unit keeps
+    // the region and the pins where they were, in its new numbers.
+    void viewFollowsTheFileAndItsUnit()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"));
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        plot->ShowRegion({0, 8, -2, 4});
+        const Region region = plot->ShownRegion();
+        m_page->Analysis().Probes().Pin(7.5, 0.5);
+        // The same design in mm, written over the same file.
+        WriteFile(QStringLiteral("Pair.toml"), "unit = \"mm\"\n"
+                                               "[[magnet]]\nr = [0, 30]\nz = [-50, 50]\nbr = 1.2\nmagnetisation = \"-z\"\n"
+                                               "[[magnet]]\nr = [50, 100]\nz = [-50, 50]\nbr = 1.2\nmagnetisation = \"+z\"\n");
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"), true);
+        QVERIFY(WaitForFullMap());
+        const Region mm = plot->ShownRegion();
+        QVERIFY2(std::fabs(mm.R0 - 10 * region.R0) < 1e-9 && std::fabs(mm.R1 - 10 * region.R1) < 1e-9 &&
+                     std::fabs(mm.Z0 - 10 * region.Z0) < 1e-9 && std::fabs(mm.Z1 - 10 * region.Z1) < 1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(mm.R0).arg(mm.R1).arg(mm.Z0).arg(mm.Z1)));
+        QCOMPARE(m_page->Analysis().Probes().Pins()[0].R, 75.0);
+        QCOMPARE(m_page->Analysis().Probes().Pins()[0].Z, 5.0);
+        // Another file, a 13 mm magnet in inches: fitted, not a dot in the old numbers.
+        WriteFile(QStringLiteral("Small.toml"), "unit = \"in\"\n"
+                                                "[[magnet]]\nr = [0, 0.25]\nz = [0, 0.5]\nbr = 1.2\nmagnetisation = \"+z\"\n");
+        m_page->SetMagnetFile(QStringLiteral("Small.toml"));
+        QVERIFY(WaitForFullMap());
+        const Region fitted = plot->ShownRegion();
+        QVERIFY2(fitted.R1 > 0.25 && fitted.R1 < 4 && fitted.Z1 > 0.5 && fitted.Z1 - fitted.Z0 < 4,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(fitted.R1).arg(fitted.Z0).arg(fitted.Z1)));
+        // The pin keeps its place: 75 mm is 2.95 in.
+        QVERIFY(std::fabs(m_page->Analysis().Probes().Pins()[0].R - 7.5 / 2.54) < 1e-12);
     }
 
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
