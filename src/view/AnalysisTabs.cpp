@@ -44,7 +44,7 @@ W* Named(W* widget, const char* name)
 QCustomPlot* MakePlot(QWidget* parent, const char* name)
 {
     auto* plot = Named(new QCustomPlot(parent), name);
-    plot->setMinimumHeight(150);
+    plot->setMinimumHeight(80);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     // The legend in a row of its own above the axes, in one line: inside them it would cover the
     // curves wherever they run.

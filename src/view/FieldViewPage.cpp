@@ -133,7 +133,7 @@ void CFieldViewPage::MakePlot()
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     m_plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
-    m_plot->setMinimumSize(320, 240);
+    m_plot->setMinimumSize(240, 120);
     m_plot->installEventFilter(this);
     m_plot->setMouseTracking(true);
 }

@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(m_sheet->GetPage(2), &m_sheet->Page3());
     }
 
+    // The sheet fits a small screen (1024 x 700, or a 1920 x 1080 one at twice the scale): the
+    // buttons stay on it, a page larger than the window scrolls, and the Field View and the
+    // Magnets page shrink to it without scrolling.
+    void sheetFitsASmallScreen()
+    {
+        const QSize small(1024, 700);
+        QVERIFY2(m_sheet->minimumSizeHint().width() <= 900 && m_sheet->minimumSizeHint().height() <= 500,
+                 qPrintable(QStringLiteral("%1x%2").arg(m_sheet->minimumSizeHint().width()).arg(m_sheet->minimumSizeHint().height())));
+        m_sheet->resize(small);
+        for (int i = 0; i < m_sheet->GetPageCount(); ++i) {
+            m_sheet->SetActivePage(i);
+            QApplication::processEvents();
+            QVERIFY(m_sheet->width() <= small.width() && m_sheet->height() <= small.height());
+            for (const char* name : {"OK", "Cancel", "Help", "Units"}) {
+                auto* b = Find<QPushButton>(m_sheet.get(), name);
+                QVERIFY(m_sheet->rect().contains(QRect(b->mapTo(m_sheet.get(), QPoint(0, 0)), b->size())));
+            }
+        }
+        for (QWidget* page : {static_cast<QWidget*>(&m_sheet->FieldView()), static_cast<QWidget*>(&m_sheet->Editor())}) {
+            const QSize need = page->minimumSizeHint();
+            QVERIFY2(need.width() <= 960 && need.height() <= 440,
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(page->objectName()).arg(need.width()).arg(need.height())));
+        }
+    }
+
     void pagesShowTheirDefaults_data()
     {
         QTest::addColumn<int>("page");
