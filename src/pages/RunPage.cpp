@@ -82,6 +82,10 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     // It takes the column's width without setting it: the pictures' places stay where they were.
     m_FileUnit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_MagFileEdit, &QLineEdit::textChanged, this, &CRunPage::ShowFileUnit);
+    // The label follows the file as it is written (an editor's save, a Convert) or appears; an
+    // editor that renames a new file over the old ends the watch, so the folder is watched too.
+    connect(&m_FileWatch, &QFileSystemWatcher::fileChanged, this, &CRunPage::ShowFileUnit);
+    connect(&m_FileWatch, &QFileSystemWatcher::directoryChanged, this, &CRunPage::ShowFileUnit);
 
     m_Zr1Edit = MakeEdit("Zr1", 7);
     m_Zr2Edit = MakeEdit("Zr2", 7);
@@ -188,6 +192,7 @@ bool CRunPage::UseMagnetFile(const QString& path)
     // Only the file box changes: what was typed into the other boxes stays.
     m_MagFile = info.fileName().toStdString();
     m_MagFileEdit->setText(info.fileName());
+    ShowFileUnit();  // the same name may be a file saved anew
     return true;
 }
 
@@ -203,6 +208,18 @@ QString CRunPage::FileUnitText() const { return m_FileUnit->text(); }
 
 void CRunPage::ShowFileUnit()
 {
+    const QString name = m_MagFileEdit->text().trimmed();
+    if (!m_FileWatch.files().isEmpty())
+        m_FileWatch.removePaths(m_FileWatch.files());
+    if (!m_FileWatch.directories().isEmpty())
+        m_FileWatch.removePaths(m_FileWatch.directories());
+    if (!name.isEmpty()) {
+        const QFileInfo info(name);
+        if (info.isFile())
+            m_FileWatch.addPath(info.absoluteFilePath());
+        if (info.absoluteDir().exists())
+            m_FileWatch.addPath(info.absolutePath());
+    }
     const QString what = FileKindAndUnitOf(m_MagFileEdit->text(), m_dataUnit);
     m_FileUnit->setText(what.isEmpty() ? QString() : QStringLiteral("(%1)").arg(what));
 }

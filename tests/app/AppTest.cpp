@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -837,6 +838,36 @@ private slots:
         QCOMPARE(m_sheet->Page3().FileText(), QStringLiteral("Stack.toml (design file, lengths in cm)"));
         QCOMPARE(Find<QLabel>(&m_sheet->FieldView(), "MagFile")->text(),
                  QStringLiteral("Stack.toml (design file, lengths in cm)"));
+    }
+
+    // The computing pages' word on the named file follows the file as it is written, and says
+    // why a missing or broken one cannot be read, before any Run.
+    void fileLabelsFollowTheFileOnDisk()
+    {
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QSaveFile f(Path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            QVERIFY(f.commit());  // a new file renamed over the old, as editors save
+        };
+        const QByteArray magnet = "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nbr = 1.2\nmagnetisation = \"+z\"\n";
+        write(QStringLiteral("Pot.toml"), "unit = \"cm\"\n" + magnet);
+        CRunPage& page = m_sheet->Page1();
+        Edit(&page, "MagFile")->setText(QStringLiteral("Pot.toml"));
+        QCOMPARE(page.FileUnitText(), QStringLiteral("(design file, lengths in cm)"));
+        write(QStringLiteral("Pot.toml"), "unit = \"mm\"\n" + magnet);
+        QTRY_COMPARE(page.FileUnitText(), QStringLiteral("(design file, lengths in mm)"));
+        write(QStringLiteral("Pot.toml"), "unit = \"mm\"\n[[magnet]]\nr = [0, 10]\n");
+        QTRY_VERIFY2(page.FileUnitText().startsWith(QStringLiteral("(cannot be read: ")) &&
+                         page.FileUnitText().contains(QStringLiteral("Pot.toml")),
+                     qPrintable(page.FileUnitText()));
+        Edit(&page, "MagFile")->setText(QStringLiteral("Later.txt"));
+        QCOMPARE(page.FileUnitText(), QStringLiteral("(cannot be read: no such file)"));
+        write(QStringLiteral("Later.txt"), "1\n-5 5 0 3 4x 1 9550\n");
+        QTRY_VERIFY2(page.FileUnitText().startsWith(QStringLiteral("(cannot be read: Later.txt:2: coil 1, Nz:")),
+                     qPrintable(page.FileUnitText()));
+        write(QStringLiteral("Later.txt"), "1\n-5 5 0 3 40 1 9550\n");
+        QTRY_COMPARE(page.FileUnitText(), QStringLiteral("(magnet data file, lengths in cm)"));
     }
 
     void theUnitsMenuChoosesUnitsThatAreKept()
