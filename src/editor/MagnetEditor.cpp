@@ -26,7 +26,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
@@ -267,11 +269,8 @@ QWidget* MagnetEditor::MakeTables()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(m_magnetView, 3);
     leftLayout->addLayout(rowButtons);
-    leftLayout->addWidget(m_problems);
-    leftLayout->addWidget(m_overlaps);
-    leftLayout->addWidget(m_warnings);
-    leftLayout->addWidget(m_status);
-    leftLayout->addWidget(MakeIronGroup(), 2);
+    leftLayout->addWidget(MakeMessageArea());
+    leftLayout->addWidget(MakeIronGroup(), 3);
     leftLayout->addWidget(m_lineGroup, 2);
 
     connect(add, &QPushButton::clicked, this, &MagnetEditor::OnAdd);
@@ -287,15 +286,40 @@ QWidget* MagnetEditor::MakeTables()
     return left;
 }
 
+QWidget* MagnetEditor::MakeMessageArea()
+{
+    // The checks' messages come and go between clicks: they have a room of a fixed height (it
+    // scrolls when they need more), so the lists below never move under the mouse.
+    auto* inside = new QWidget;
+    auto* layout = new QVBoxLayout(inside);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (QLabel* label : {m_problems, m_overlaps, m_warnings, m_status})
+        layout->addWidget(label);
+    layout->addStretch(1);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("Messages"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(inside);
+    area->setFixedHeight(3 * fontMetrics().lineSpacing() + 6);
+    return area;
+}
+
 QWidget* MagnetEditor::MakePointList(IronPointModel& model, QTableView*& view, const QString& title, const char* prefix)
 {
     auto* box = new QGroupBox(title, this);
     view = MakeTable(&model, (std::string(prefix) + "Table").c_str(), box);
-    // The first column as wide as a number needs, the second the rest.
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->horizontalHeader()->setDefaultSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")));
-    view->horizontalHeader()->setStretchLastSection(true);
+    // Both columns share the width, never behind a scroll bar; the view is wide enough for two
+    // numbers and tall enough for several points.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int number = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")) + 12;
+    view->setMinimumWidth(2 * number + view->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16 +
+                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + 6 * view->verticalHeader()->defaultSectionSize() + 4);
     auto* delegate = new CellDelegate(
         [](const QModelIndex&, const QString& text) -> std::optional<CellCheck> {
             double v = 0;
@@ -397,15 +421,22 @@ void MagnetEditor::LayOut(QLayout* top, QWidget* tables)
 
 void MagnetEditor::ConnectKeys()
 {
-    // The keys of an editor; the line being typed in keeps its own undo while it has the focus.
-    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+    // The keys of an editor, every binding the desktop has for each; the line being typed in
+    // keeps its own undo while it has the focus. Redo is Ctrl+Y and Ctrl+Shift+Z on every desktop.
+    const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[] = {
         {QKeySequence::Undo, [this] { m_undo.undo(); }},
         {QKeySequence::Redo, [this] { m_undo.redo(); }},
         {QKeySequence::Save, [this] { Save(); }},
         {QKeySequence::Open, [this] { OnOpen(); }},
     };
     for (const auto& [key, action] : keys) {
-        auto* shortcut = new QShortcut(key, this);
+        QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+        if (key == QKeySequence::Redo)
+            for (const QKeySequence extra : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+                if (!bindings.contains(extra))
+                    bindings.append(extra);
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(bindings);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     }

@@ -141,6 +141,8 @@ private:
     void ApplyUnit(LengthUnit unit);
     void ApplyLengthUnits();
     QWidget* MakeIronGroup();
+    // The room of the checks' messages, of a fixed height.
+    QWidget* MakeMessageArea();
     // A point list with its buttons: Add, Delete, Move Up, Move Down (named `prefix` + those).
     QWidget* MakePointList(IronPointModel& model, QTableView*& view, const QString& title, const char* prefix);
     void ApplyTemperature(double celsius);

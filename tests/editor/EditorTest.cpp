@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <clocale>
@@ -282,6 +285,17 @@ private slots:
             QVERIFY2(m_editor->Document() == states[i], qPrintable(QString::number(i)));
         }
         QVERIFY(!Button("Redo")->isEnabled());
+        // The keys: Ctrl+Z undoes, Ctrl+Y redoes as Ctrl+Shift+Z does.
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(m_editor->Document() == states[states.size() - 3]);
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(m_editor->Document() == states[states.size() - 2]);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(m_editor->Document() == states.back());
         // An edit that changes nothing is no step.
         const int count = m_editor->UndoStack().count();
         QVERIFY(Type(0, C::ZFrom, Cell(0, C::ZFrom)));
@@ -837,6 +851,43 @@ private slots:
         QVERIFY(Type(3, C::MaterialColumn, "steel-1010"));
         QVERIFY(!bh.Editable());
         QVERIFY(std::get<IronPart>(Table().At(3)).BH.empty());
+    }
+
+    // The outline's list does not move when a check's message comes or goes (the next click
+    // lands on the point it aimed at); it shows several points with both columns in view; the
+    // iron's material list is as wide as its longest name.
+    void ironPointListStaysPutAndShowsItsPoints()
+    {
+        QVERIFY(m_editor->Open(Path("PotMagnet.toml")));
+        m_editor->MagnetView()->setCurrentIndex(Table().index(1, C::Name));
+        QApplication::processEvents();
+        auto* view = m_editor->findChild<QTableView*>(QStringLiteral("OutlineTable"));
+        QVERIFY(view && view->isVisible());
+        const QPoint before = view->mapTo(m_editor.get(), QPoint(0, 0));
+        QVERIFY(Type(0, C::OuterRadius, "40"));  // the disc now overlaps the cup: a message
+        QApplication::processEvents();
+        QVERIFY(!Label("Overlaps")->text().isEmpty() || !Label("Problems")->text().isEmpty());
+        QCOMPARE(view->mapTo(m_editor.get(), QPoint(0, 0)), before);
+        m_editor->UndoStack().undo();
+        QApplication::processEvents();
+        QCOMPARE(view->mapTo(m_editor.get(), QPoint(0, 0)), before);
+
+        QVERIFY2(view->viewport()->height() >= 6 * view->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(view->viewport()->height())));
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        const int number = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000"));
+        QVERIFY(view->columnWidth(0) >= number && view->columnWidth(1) >= number);
+
+        const QModelIndex material = Table().index(1, C::MaterialColumn);
+        m_editor->MagnetView()->setCurrentIndex(material);
+        m_editor->MagnetView()->edit(material);
+        auto* box = m_editor->MagnetView()->findChild<QComboBox*>(QStringLiteral("CellChoice"));
+        QVERIFY(box);
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        QVERIFY2(box->width() > widest && box->view()->minimumWidth() > widest,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(box->width()).arg(box->view()->minimumWidth()).arg(widest)));
     }
 
     void aBadIronPartIsMarkedWithTheDesignsOwnMessage()
