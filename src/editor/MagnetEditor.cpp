@@ -672,7 +672,9 @@ void MagnetEditor::OnOpen()
     if (!MaybeSave())
         return;
     const QString folder = m_path.isEmpty() ? QDir::currentPath() : QFileInfo(m_path).absolutePath();
-    const QString path = m_platform.GetOpenFileName(this, QStringLiteral("Open Design or Magnet Data File"), folder);
+    const QString path = m_platform.GetOpenFileName(
+        this, QStringLiteral("Open Design or Magnet Data File"), folder,
+        kDesignFilter + QStringLiteral(";;") + kMagnetDataFilter + QStringLiteral(";;All files (*)"));
     if (!path.isEmpty())
         Open(path);
 }

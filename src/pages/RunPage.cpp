@@ -173,7 +173,9 @@ CRunPage::~CRunPage()
 
 void CRunPage::OnOpenFile()
 {
-    const QString path = Plat().GetOpenFileName(this, QStringLiteral("Open Magnet Data File"), QDir::currentPath());
+    const QString path = Plat().GetOpenFileName(
+        this, QStringLiteral("Open Magnet Data File"), QDir::currentPath(),
+        QStringLiteral("Magnet data files (*.txt);;Design files (*.toml);;All files (*)"));
     if (!path.isEmpty())
         UseMagnetFile(path);
 }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -178,7 +179,7 @@ void CAnalysisTabs::MakeForceTab()
     // Force
     auto* force = new QWidget(this);
     m_moving = Named(new QListWidget(force), "MovingCoils");
-    m_moving->setMaximumWidth(230);
+    m_moving->setFixedWidth(230);
     m_dzFrom = Named(new QLineEdit(QStringLiteral("-5"), force), "DzFrom");
     m_dzTo = Named(new QLineEdit(QStringLiteral("5"), force), "DzTo");
     m_dzSteps = Named(new QSpinBox(force), "DzSteps");
@@ -381,6 +382,16 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     ClearPlots();
 }
 
+void CAnalysisTabs::SuggestOffsets(double half)
+{
+    if (!std::isfinite(half) || !(half > 0))
+        return;
+    const QString text = QString::number(half, 'g', 2);
+    m_dzFrom->setText(QStringLiteral("-") + text);
+    m_dzTo->setText(text);
+    ClearForce();
+}
+
 void CAnalysisTabs::ShowMovingLabels()
 {
     const double f = LengthFactor();
@@ -396,7 +407,15 @@ void CAnalysisTabs::ShowMovingLabels()
                           .arg(e[1].toDouble() * f)
                           .arg(e[2].toDouble() * f)
                           .arg(e[3].toDouble() * f));
+        item->setToolTip(item->text());
     }
+    // As wide as the longest entry (within reason), so the parts' names are not cut.
+    int widest = 0;
+    for (int i = 0; i < m_moving->count(); ++i)
+        widest = std::max(widest, m_moving->fontMetrics().horizontalAdvance(m_moving->item(i)->text()));
+    const int room = widest + 2 * m_moving->frameWidth() + 36 +
+                     (m_moving->count() > 4 ? m_moving->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    m_moving->setFixedWidth(std::clamp(room, 150, 420));
 }
 
 void CAnalysisTabs::ClearPlots()

@@ -60,6 +60,9 @@ public:
     // The CSV texts of the plots shown now (empty when there is none).
     const std::string& LineCsvText() const { return m_lineCsv; }
     const std::string& ForceCsvText() const { return m_forceCsv; }
+    // A new file's offsets: -half..half, in the display unit (two digits), for the range to follow
+    // the design's size.
+    void SuggestOffsets(double half);
     // Starts the force curve for the ticked coils and the offset range in the boxes.
     void ComputeForce();
     bool ForceRunning() const { return m_forceJob.Active(); }

@@ -448,8 +448,22 @@ void CFieldViewPage::FollowFileIdentity()
     // and its pins where they were, in its new lengths.
     const QString path = QFileInfo(m_fileName).absoluteFilePath();
     const LengthUnit unit = FileLength();
-    if (path != m_shownPath)
+    if (path != m_shownPath) {
         m_fitPending = true;
+        // Its force offsets follow its size: half its height either way.
+        double z0 = 0, z1 = 0;
+        bool any = false;
+        for (const Part& part : m_design.Parts) {
+            const PartBox b = BoxOf(part);
+            if (!std::isfinite(b.ZBottom) || !std::isfinite(b.ZTop))
+                continue;
+            z0 = any ? std::min(z0, b.ZBottom) : b.ZBottom;
+            z1 = any ? std::max(z1, b.ZTop) : b.ZTop;
+            any = true;
+        }
+        if (any)
+            m_analysis->SuggestOffsets(0.5 * (z1 - z0) * LengthFactor());
+    }
     const double factor = m_shownUnit ? LengthScale(*m_shownUnit, unit) : 1.0;
     if (factor != 1.0) {
         if (!m_fitPending) {

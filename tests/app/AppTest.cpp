@@ -631,6 +631,8 @@ private slots:
         m_platform->openAnswer.clear();
         Button(&page, "OpenFile")->click();
         QCOMPARE(QDir(m_platform->openFolderAsked), QDir(m_dir->path()));
+        QCOMPARE(m_platform->openFilterAsked,
+                 QStringLiteral("Magnet data files (*.txt);;Design files (*.toml);;All files (*)"));
         QCOMPARE(Edit(&page, "MagFile")->text(), QStringLiteral("MagData1.txt"));
         QCOMPARE(QDir::current(), QDir(m_dir->path()));
 

@@ -437,6 +437,9 @@ private slots:
         QCOMPARE(m_platform->unsavedAsked.size(), 1);
         QVERIFY(m_platform->unsavedAsked[0].startsWith("MagData1.txt: the magnets have changes that are not saved."));
         QCOMPARE(!m_platform->openFolderAsked.isEmpty(), opened);  // the file dialog came only after the answer
+        if (opened)
+            QCOMPARE(m_platform->openFilterAsked,
+                     QStringLiteral("Design files (*.toml);;Magnet data files (*.txt);;All files (*)"));
         QCOMPARE(Table().rowCount(), opened ? 1 : 2);
         QCOMPARE(m_editor->FilePath(), opened ? Path("Other.txt") : Path("MagData1.txt"));
         QCOMPARE(m_editor->IsModified(), !opened);

@@ -798,6 +798,34 @@ private slots:
         QVERIFY(std::fabs(m_page->Analysis().Probes().Pins()[0].R - 7.5 / 2.54) < 1e-12);
     }
 
+    // A new file's force offsets follow its size (half its height either way, in the display
+    // unit); the moving list is wide enough for its longest entry.
+    void forceOffsetsFollowTheDesignsSize()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzTo")->text(), QStringLiteral("5"));  // the example: 10 cm tall
+        WriteFile(QStringLiteral("Coil.toml"), "unit = \"mm\"\n"
+                                               "[[magnet]]\nname = \"a ring with a long name\"\nr = [10, 150]\n"
+                                               "z = [-3, 8]\nbr = 1.2\nmagnetisation = \"+r\"\n"
+                                               "[[coil]]\nname = \"the voice coil\"\nr = [160, 170]\nz = [-4, 4]\nturns = 100\ncurrent = 1\n");
+        m_page->SetMagnetFile(QStringLiteral("Coil.toml"));
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(m_page->Message(), QString());
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzFrom")->text(), QStringLiteral("-0.6"));  // 12 mm tall, in cm
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzTo")->text(), QStringLiteral("0.6"));
+        // Typed offsets stay when the same file is read again.
+        tabs.findChild<QLineEdit*>("DzTo")->setText(QStringLiteral("2"));
+        m_page->SetMagnetFile(QStringLiteral("Coil.toml"), true);
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzTo")->text(), QStringLiteral("2"));
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->count(), 2);
+        for (int i = 0; i < moving->count(); ++i)
+            QVERIFY2(moving->width() > moving->fontMetrics().horizontalAdvance(moving->item(i)->text()) + 20,
+                     qPrintable(moving->item(i)->text()));
+    }
+
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
     // both, and the force on either from the other: equal and opposite.
     // A design in cm shown in mm: every length it shows, takes and writes is ten times the file's,
