@@ -140,6 +140,9 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     m_Status = new QLabel(this);
     m_Status->setObjectName(QStringLiteral("Status"));
     m_Status->setWordWrap(true);
+    // A long message wraps within the column rather than widening it (the pictures beside it
+    // would move).
+    m_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QWidget* w : {static_cast<QWidget*>(m_Progress), static_cast<QWidget*>(m_CancelButton)}) {
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);

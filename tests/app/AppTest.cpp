@@ -844,6 +844,24 @@ private slots:
 
     // The computing pages' word on the named file follows the file as it is written, and says
     // why a missing or broken one cannot be read, before any Run.
+    // A long status or file message wraps within the page's column: the column, and the pictures
+    // right of it, stay where they were.
+    void longMessagesDoNotWidenTheColumn()
+    {
+        m_sheet->SetActivePage(0);
+        CRunPage& page = m_sheet->Page1();
+        QApplication::processEvents();
+        auto* report = Find<QPlainTextEdit>(&page, "Report");
+        const int right = report->geometry().right();
+        const QString text = QStringLiteral("a long message ").repeated(40);
+        Find<QLabel>(&page, "Status")->setText(text);
+        Edit(&page, "MagFile")->setText(QStringLiteral("a-very-long-file-name-that-is-not-there-").repeated(4));
+        report->setPlainText(text);
+        QApplication::processEvents();
+        page.layout()->activate();
+        QCOMPARE(report->geometry().right(), right);
+    }
+
     void fileLabelsFollowTheFileOnDisk()
     {
         auto write = [&](const QString& name, const QByteArray& text) {
