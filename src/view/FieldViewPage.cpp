@@ -1,6 +1,7 @@
 #include "view/FieldViewPage.h"
 
 #include "model/parts/Parts.h"
+#include "analysis/Demagnetisation.h"
 #include "analysis/EdgeCircle.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapQuantities.h"
@@ -481,6 +482,9 @@ void CFieldViewPage::ClearField(const QString& note)
     m_field.reset();
     m_probeField.reset();
     m_plot->ClearMap(note);
+    m_plot->SetMarks({});
+    m_demagField = nullptr;
+    m_demagRows.clear();
     m_mapStage.reset();
     // Stages of the older field still on their way are not shown.
     m_lastId = 0;
@@ -572,6 +576,7 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
 {
     m_field = std::move(field);
     m_probeField = std::move(probe);
+    m_demagField = nullptr;
     ShowMessage({});
     UpdateOutlines(true);
     m_plot->SetFluxLines({});
@@ -758,9 +763,11 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
                 v = FromGauss(v, m_units.Field) / LengthFactor();
         m_plot->SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
                           CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
+        m_plot->SetMarks(quantity == MapQuantity::DemagMargin ? WorstDemagMarks() : std::vector<FieldPlot::Mark>{});
         ShowLevelLines(grid);
         return;
     }
+    m_plot->SetMarks({});
     if (m_fixedGauss)
         m_plot->SetFixedRange(
             std::pair{FromGauss(m_fixedGauss->first, m_units.Field), FromGauss(m_fixedGauss->second, m_units.Field)});
@@ -768,6 +775,39 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
         m_plot->SetFixedRange(std::nullopt);
     m_plot->SetMap(grid, quantity, m_logBox->isChecked(), FromGauss(1.0, m_units.Field));
     ShowLevelLines(grid);
+}
+
+std::vector<FieldPlot::Mark> CFieldViewPage::WorstDemagMarks()
+{
+    // Each graded magnet's worst point, as the study's Demag finds it on its grid: often on the
+    // magnet's edge, under its outline, so it is marked rather than left to a pixel's colour.
+    // The probes' evaluator: the values the demag command gives.
+    if (!m_probeField)
+        return {};
+    if (m_demagField != m_probeField.get()) {
+        m_demagField = m_probeField.get();
+        m_demagRows.clear();
+        try {
+            m_demagRows = Demagnetisation(*m_probeField, kDemagGrid);
+        } catch (const std::exception&) {
+            // No margin to be had (a solver without it): nothing to mark.
+        }
+    }
+    std::vector<FieldPlot::Mark> marks;
+    for (const DemagRow& row : m_demagRows) {
+        if (!row.HcJ)
+            continue;
+        // A field made of the axial magnets' coils numbers them in the design's order: the
+        // design's name for the number where it has one.
+        QString part = QString::fromStdString(row.Part);
+        bool numbered = false;
+        const int k = part.toInt(&numbered);
+        if (numbered && k >= 1 && k <= static_cast<int>(m_design.Parts.size()) &&
+            !NameOf(m_design.Parts[static_cast<std::size_t>(k - 1)]).empty())
+            part = QString::fromStdString(NameOf(m_design.Parts[static_cast<std::size_t>(k - 1)]));
+        marks.push_back({row.R, row.Z, QStringLiteral("%1: worst %2 kA/m").arg(part, Number(row.Margin))});
+    }
+    return marks;
 }
 
 void CFieldViewPage::ShowLevelLines(const FieldGrid& grid)

@@ -9,7 +9,9 @@
 // plot's points are the file's lengths; what is shown or typed is in the display unit, converted
 // here and in the tabs.
 
+#include "analysis/Demagnetisation.h"
 #include "analysis/MapValues.h"
+#include "view/FieldPlot.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/data/FieldSample.h"
 #include "model/data/Design.h"
@@ -27,7 +29,6 @@
 #include <vector>
 
 class CAnalysisTabs;
-class FieldPlot;
 class MapJob;
 class Platform;
 class QCheckBox;
@@ -164,6 +165,9 @@ private:
     void OnExportData();
     void ApplyRangeBoxes();
     void ApplyLevelBox();
+    // The worst demagnetisation point of each graded magnet with its margin (kDemagGrid cells a
+    // side, as the demag command's default), computed once per field.
+    std::vector<FieldPlot::Mark> WorstDemagMarks();
     // The level lines of `grid` for the levels asked for, drawn over it.
     void ShowLevelLines(const FieldGrid& grid);
     void SettingsChanged();
@@ -229,6 +233,9 @@ private:
     BackgroundJob m_buildJob;
     std::shared_ptr<const FieldEvaluator> m_built;
     bool m_buildStale = false;
+    static constexpr int kDemagGrid = 64;
+    const FieldEvaluator* m_demagField = nullptr;  // the field m_demagRows belong to
+    std::vector<DemagRow> m_demagRows;
     std::uint64_t m_lastId = 0;
     std::uint64_t m_shownId = 0;
     bool m_fullShown = false;

@@ -3,6 +3,7 @@
 
 #include "FakePlatform.h"
 
+#include "analysis/Demagnetisation.h"
 #include "analysis/PartForce.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -824,6 +825,53 @@ private slots:
         for (int i = 0; i < moving->count(); ++i)
             QVERIFY2(moving->width() > moving->fontMetrics().horizontalAdvance(moving->item(i)->text()) + 20,
                      qPrintable(moving->item(i)->text()));
+    }
+
+    // The colour scale spans the map's values or says how far they go beyond it; the margin map
+    // marks each graded magnet's worst point (the demag command's) with its value.
+    void colourScaleSaysWhatLiesBeyondIt()
+    {
+        WriteFile(QStringLiteral("Graded.toml"),
+                  "unit = \"mm\"\n"
+                  "[[magnet]]\nname = \"disc\"\nr = [0, 10]\nz = [0, 3]\nmaterial = \"N42\"\nmagnetisation = \"+z\"\n"
+                  "[[magnet]]\nname = \"ring\"\nr = [12, 20]\nz = [0, 3]\nmaterial = \"N35\"\nmagnetisation = \"-z\"\n");
+        m_page->SetMagnetFile(QStringLiteral("Graded.toml"));
+        auto* quantity = m_page->findChild<QComboBox*>("Quantity");
+        FieldPlot* plot = m_page->Plot();
+        for (int q : {0, 1, 3, 4}) {
+            quantity->setCurrentIndex(q);
+            QVERIFY(WaitForFullMap());
+            QCPColorMapData* data = plot->Map()->data();
+            double hi = -1e300, lo = 1e300;
+            for (int j = 0; j < data->valueSize(); ++j)
+                for (int i = 0; i < data->keySize(); ++i)
+                    if (const double v = data->cell(i, j); std::isfinite(v)) {
+                        hi = std::max(hi, v);
+                        lo = std::min(lo, v);
+                    }
+            const QCPRange span = plot->ColourSpan();
+            const bool above = hi > span.upper + 1e-6 * std::fabs(span.upper);
+            const bool below = q != 0 && lo < span.lower - 1e-6 * std::fabs(span.lower);
+            const QString note = plot->OverRangeText();
+            QVERIFY2(note.contains(QStringLiteral("above the scale")) == above &&
+                         note.contains(QStringLiteral("below the scale")) == below,
+                     qPrintable(QStringLiteral("%1: %2 [%3, %4] data [%5, %6]").arg(q).arg(note).arg(span.lower).arg(span.upper).arg(lo).arg(hi)));
+            if (above)
+                QVERIFY(note.contains(QString::number(hi, 'g', 4)));
+            QCOMPARE(plot->MarkCount(), q == 4 ? 2 : 0);
+        }
+        const FieldEvaluator field(LoadDesignOrMagnetFile("Graded.toml", std::nullopt), SolverKind::Exact);
+        const std::vector<DemagRow> rows = Demagnetisation(field, 64);
+        quantity->setCurrentIndex(4);
+        bool found = false;
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
+                found = found || t->text() == QStringLiteral("disc: worst %1 kA/m").arg(rows[0].Margin, 0, 'g', 6);
+        QStringList texts;
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
+                texts << t->text();
+        QVERIFY2(found, qPrintable(QStringLiteral("disc: worst %1 kA/m").arg(rows[0].Margin, 0, 'g', 6) + texts.join("|")));
     }
 
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
