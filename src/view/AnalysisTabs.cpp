@@ -9,6 +9,7 @@
 #include "model/data/InputError.h"
 #include "gui/Platform.h"
 #include "gui/ShowError.h"
+#include "view/PlotTools.h"
 #include "view/ProbeTab.h"
 #include "gui/UnitLabel.h"
 #include "infra/OutputFile.h"
@@ -120,7 +121,11 @@ void CAnalysisTabs::MakeLineTab()
     lineRow->addWidget(m_linePoints);
     lineRow->addWidget(new QLabel(QStringLiteral("Across"), line));
     lineRow->addWidget(m_lineAxis);
+    m_lineReadout = new PlotReadout(m_linePlot, {m_linePlot->graph(0), m_linePlot->graph(1), m_linePlot->graph(2)});
+    m_lineKeep = new KeptCurves(m_linePlot, {m_linePlot->graph(0), m_linePlot->graph(1), m_linePlot->graph(2)}, line);
+    m_lineKeep->Button()->setObjectName(QStringLiteral("LineKeep"));
     lineRow->addStretch(1);
+    lineRow->addWidget(m_lineKeep->Button());
     lineRow->addWidget(m_lineExport);
     auto* lineLayout = new QVBoxLayout(line);
     lineLayout->addLayout(lineRow);
@@ -216,7 +221,11 @@ void CAnalysisTabs::MakeForceTab()
     form->addWidget(new QLabel(QStringLiteral("unit"), force));
     form->addWidget(m_unit);
     form->addWidget(m_compute);
+    m_forceReadout = new PlotReadout(m_forcePlot, {curve});
+    m_forceKeep = new KeptCurves(m_forcePlot, {curve}, force);
+    m_forceKeep->Button()->setObjectName(QStringLiteral("ForceKeep"));
     form->addStretch(1);
+    form->addWidget(m_forceKeep->Button());
     form->addWidget(m_forceExport);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Moving magnets"), force));
@@ -478,7 +487,7 @@ void CAnalysisTabs::ShowLineSamples()
     m_linePlot->graph(1)->setData(s, bz, sorted);
     m_linePlot->graph(2)->setData(s, b, sorted);
     m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(), UnitLabel(m_units.Length)));
-    m_linePlot->rescaleAxes();
+    RescaleWithMargin(m_linePlot);
     m_linePlot->replot();
     m_lineCsv = LineCsv(shown);
     m_lineExport->setEnabled(true);
@@ -587,7 +596,7 @@ void CAnalysisTabs::ShowForceCurve()
         hereY.push_back(*m_fzHere);
     }
     m_forcePlot->graph(1)->setData(hereX, hereY, true);
-    m_forcePlot->rescaleAxes();
+    RescaleWithMargin(m_forcePlot);
     m_forcePlot->replot();
     m_forceCsv = ForceCsv(shown, m_fz);
     m_forceExport->setEnabled(true);

@@ -22,6 +22,8 @@
 #include <vector>
 
 class CProbeTab;
+class KeptCurves;
+class PlotReadout;
 class Platform;
 class QComboBox;
 class QCustomPlot;
@@ -73,6 +75,11 @@ public:
     CProbeTab& Probes() const { return *m_probes; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
+    // The plots' cursor read-outs and kept curves.
+    PlotReadout& LineReadout() const { return *m_lineReadout; }
+    PlotReadout& ForceReadout() const { return *m_forceReadout; }
+    KeptCurves& LineKeep() const { return *m_lineKeep; }
+    KeptCurves& ForceKeep() const { return *m_forceKeep; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,6 +129,10 @@ private:
     CProbeTab* m_probes = nullptr;
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
+    PlotReadout* m_lineReadout = nullptr;
+    KeptCurves* m_lineKeep = nullptr;
+    PlotReadout* m_forceReadout = nullptr;
+    KeptCurves* m_forceKeep = nullptr;
 
     QListWidget* m_moving = nullptr;
     QLineEdit* m_dzFrom = nullptr;

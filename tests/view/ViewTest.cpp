@@ -14,6 +14,7 @@
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
 #include "view/MapJob.h"
+#include "view/PlotTools.h"
 #include "view/ProbeTab.h"
 
 #include <QApplication>
@@ -872,6 +873,60 @@ private slots:
             if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
                 texts << t->text();
         QVERIFY2(found, qPrintable(QStringLiteral("disc: worst %1 kA/m").arg(rows[0].Margin, 0, 'g', 6) + texts.join("|")));
+    }
+
+    // The curve plots: no extreme on the frame, the values under the cursor as the CSV has them,
+    // and a kept copy that stays while the next curve is computed and goes when unticked.
+    void curvePlotsHaveMarginsReadOutsAndKeptCurves()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QCustomPlot* line = tabs.LinePlot();
+        m_page->SetSegment(0, -8, 12, 8);
+        double lo = 1e300, hi = -1e300;
+        for (int g = 0; g < 3; ++g)
+            for (auto it = line->graph(g)->data()->constBegin(); it != line->graph(g)->data()->constEnd(); ++it) {
+                lo = std::min(lo, it->value);
+                hi = std::max(hi, it->value);
+            }
+        const QCPRange y = line->yAxis->range();
+        QVERIFY2(y.lower < lo - 0.03 * (hi - lo) && y.upper > hi + 0.03 * (hi - lo),
+                 qPrintable(QStringLiteral("[%1, %2] for [%3, %4]").arg(y.lower).arg(y.upper).arg(lo).arg(hi)));
+        // At the 11th point (s = 2 cm) the read-out says the CSV's values.
+        const QList<QByteArray> row = QByteArray::fromStdString(tabs.LineCsvText()).split('\n')[11].split(',');
+        tabs.LineReadout().ShowAt(row[0].toDouble());
+        const QString text = tabs.LineReadout().Text();
+        QVERIFY2(text.startsWith(QStringLiteral("s = 2 cm")) &&
+                     text.contains(QStringLiteral("Bz = %1 G").arg(QString::number(row[4].toDouble(), 'g', 5))) &&
+                     text.contains(QStringLiteral("|B| = %1 G").arg(QString::number(row[5].toDouble(), 'g', 5))),
+                 qPrintable(text + QStringLiteral(" / ") + QString::fromLatin1(row.join(','))));
+        tabs.LineReadout().Hide();
+        QCOMPARE(tabs.LineReadout().Text(), QString());
+
+        auto* keep = tabs.findChild<QPushButton*>("LineKeep");
+        keep->setChecked(true);
+        QCOMPARE(tabs.LineKeep().KeptCount(), 3 * 101);
+        QCOMPARE(line->graphCount(), 6);
+        m_page->SetSegment(0, 0, 12, 0);
+        QCOMPARE(tabs.LineKeep().KeptCount(), 3 * 101);
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()).split('\n')[1].split(',')[2], QByteArray("0"));
+        keep->setChecked(false);
+        QCOMPARE(line->graphCount(), 3);
+
+        // The force: its read-out at dz = 0 is the CSV's force there.
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        moving->item(0)->setCheckState(Qt::Checked);
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(2);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        const QList<QByteArray> here = QByteArray::fromStdString(tabs.ForceCsvText()).split('\n')[2].split(',');
+        QCOMPARE(here[0], QByteArray("0"));
+        tabs.ForceReadout().ShowAt(0);
+        QVERIFY2(tabs.ForceReadout().Text() ==
+                     QStringLiteral("dz = 0 cm   Fz = %1 N").arg(QString::number(here[1].toDouble(), 'g', 5)),
+                 qPrintable(tabs.ForceReadout().Text()));
+        tabs.findChild<QPushButton*>("ForceKeep")->setChecked(true);
+        QCOMPARE(tabs.ForceKeep().KeptCount(), 3);
     }
 
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
