@@ -121,6 +121,9 @@ QLayout* MagnetEditor::MakeFileRow()
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long name must not widen the window: the label gives way (its tooltip has the path).
     m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* newDesign = MakeButton(QStringLiteral("New"), "NewDesign");
+    newDesign->setToolTip(QStringLiteral("An empty design, its lengths in the Units menu's length unit"));
+    connect(newDesign, &QPushButton::clicked, this, [this] { NewDesign(); });
     auto* open = MakeButton(QStringLiteral("Open..."), "OpenMagnets");
     m_save = MakeButton(QStringLiteral("Save"), "SaveMagnets");
     auto* saveAs = MakeButton(QStringLiteral("Save As..."), "SaveMagnetsAs");
@@ -131,7 +134,7 @@ QLayout* MagnetEditor::MakeFileRow()
     m_redoButton = MakeButton(QStringLiteral("Redo"), "Redo");
     auto* top = new QHBoxLayout;
     top->addWidget(m_fileLabel, 1);
-    for (QPushButton* b : {open, m_save, saveAs, exportData})
+    for (QPushButton* b : {newDesign, open, m_save, saveAs, exportData})
         top->addWidget(b);
 
     connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
@@ -428,6 +431,7 @@ void MagnetEditor::ConnectKeys()
         {QKeySequence::Redo, [this] { m_undo.redo(); }},
         {QKeySequence::Save, [this] { Save(); }},
         {QKeySequence::Open, [this] { OnOpen(); }},
+        {QKeySequence::New, [this] { NewDesign(); }},
     };
     for (const auto& [key, action] : keys) {
         QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
@@ -665,6 +669,26 @@ void MagnetEditor::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FitTableWidth(false);
+}
+
+bool MagnetEditor::NewDesign()
+{
+    if (!MaybeSave())
+        return false;
+    Design design;
+    design.Unit = m_units.Length;
+    m_format = Format::Design;
+    m_path.clear();
+    m_commentedText.clear();
+    m_typing.clear();
+    m_status->clear();
+    ApplyDesign(design);
+    m_undo.clear();
+    SelectRow(0);
+    Refresh();
+    FitTableWidth(false);
+    emit modifiedChanged(false);
+    return true;
 }
 
 void MagnetEditor::OnOpen()

@@ -859,6 +859,29 @@ private slots:
     // The outline's list does not move when a check's message comes or goes (the next click
     // lands on the point it aimed at); it shows several points with both columns in view; the
     // iron's material list is as wide as its longest name.
+    // New: after the question about unsaved edits, an empty design in the Units menu's length
+    // unit, saved as a design file.
+    void newDesignIsEmptyInTheMenusUnit()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QVERIFY(Type(0, C::OuterRadius, "4"));
+        m_editor->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        m_platform->unsavedAnswer = UnsavedAnswer::Cancel;
+        Button("NewDesign")->click();
+        QCOMPARE(Table().rowCount(), 2);
+        m_platform->unsavedAnswer = UnsavedAnswer::Discard;
+        Button("NewDesign")->click();
+        QCOMPARE(Table().rowCount(), 0);
+        QVERIFY(m_editor->FilePath().isEmpty() && !m_editor->IsModified());
+        QCOMPARE(m_editor->Document().Unit, LengthUnit::Millimetre);
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::Design);
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("New design (lengths in mm)"));
+        Button("AddMagnet")->click();
+        m_platform->saveAnswer = Path("New.toml");
+        QVERIFY(m_editor->Save());
+        QCOMPARE(ReadDesignFile(Path("New.toml").toStdString()).Unit, LengthUnit::Millimetre);
+    }
+
     void ironPointListStaysPutAndShowsItsPoints()
     {
         QVERIFY(m_editor->Open(Path("PotMagnet.toml")));
