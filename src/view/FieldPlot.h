@@ -99,6 +99,8 @@ public:
     QCPColorMap* Map() const { return m_map; }
     int FluxLineCount() const { return static_cast<int>(m_fluxCurves.size() / 2); }
     int MagnetOutlineCount() const { return static_cast<int>(m_magnetCurves.size() / 2); }
+    // The coils' hatching and the iron's polygons drawn.
+    int PartCurveCount() const { return static_cast<int>(m_partCurves.size()); }
     // The arrows of the magnetisation (each drawn once).
     int ArrowCount() const { return static_cast<int>(m_arrows.size() / 2); }
     bool HasSegment() const { return !m_segmentCurves.isEmpty(); }

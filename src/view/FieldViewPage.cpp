@@ -168,6 +168,14 @@ void CFieldViewPage::MakeControls()
     m_meshBox = Named(new QCheckBox(QStringLiteral("Mesh"), this), "Mesh");
     m_meshBox->setToolTip(QStringLiteral("Draw the finite-element mesh the iron is solved on"));
     m_meshBox->setEnabled(false);
+    m_ironBox = Named(new QCheckBox(QStringLiteral("Iron"), this), "IronOverlay");
+    m_ironBox->setToolTip(QStringLiteral("Draw the iron parts over the map (untick to see the field inside them)"));
+    m_ironBox->setChecked(true);
+    m_limitsBox = Named(new QLineEdit(this), "ViewLimits");
+    m_limitsBox->setPlaceholderText(QStringLiteral("r0, r1, z0, z1"));
+    m_limitsBox->setToolTip(QStringLiteral("The region to show: r from, r to, z from, z to, in the length unit "
+                                           "(Return applies; the plot keeps equal scales)"));
+    m_limitsBox->setMaximumWidth(190);
     m_solveButton = Named(new QPushButton(this), "SolveIron");
     m_solveButton->setAutoDefault(false);
     m_solveButton->hide();
@@ -231,6 +239,7 @@ void CFieldViewPage::LayOut()
     controls->addWidget(m_logBox);
     controls->addWidget(m_mirrorBox);
     controls->addWidget(m_meshBox);
+    controls->addWidget(m_ironBox);
     controls->addWidget(new QLabel(QStringLiteral("Solver"), this));
     controls->addWidget(m_solverBox);
     controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
@@ -261,6 +270,8 @@ void CFieldViewPage::LayOut()
     status->addWidget(m_probeLabel, 1);
     status->addWidget(m_progress);
     status->addWidget(m_solveButton);
+    status->addWidget(new QLabel(QStringLiteral("View"), this));
+    status->addWidget(m_limitsBox);
 
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
@@ -359,6 +370,13 @@ void CFieldViewPage::ConnectControls()
         m_plot->replot();
     });
     connect(m_solveButton, &QPushButton::clicked, this, &CFieldViewPage::SolveButtonClicked);
+    connect(m_ironBox, &QCheckBox::toggled, this, [this] {
+        UpdateOutlines(true);
+        m_plot->replot();
+    });
+    m_limitsBox->installEventFilter(this);
+    // The keys move the view once the plot has the focus (a click on it gives it).
+    m_plot->setFocusPolicy(Qt::ClickFocus);
     connect(m_mirrorBox, &QCheckBox::toggled, this, [this] {
         UpdateOutlines(true);
         Fit();
@@ -609,6 +627,7 @@ void CFieldViewPage::ShowLengthUnits()
     m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
     m_fileLabel->setToolTip(m_fileLabel->text());
     m_plot->SetLengthScale(LengthFactor());
+    ShowLimits();
 }
 
 LengthUnit CFieldViewPage::FileLength() const { return m_designFile ? m_design.Unit : m_units.Length; }
@@ -621,6 +640,7 @@ void CFieldViewPage::ViewMoved()
         return;  // the export's own layout, undone before it returns
     m_rangeTimer.start();
     UpdateOutlines(false);
+    ShowLimits();
     // The point under a still mouse is another one once the view has moved.
     if (m_mousePixel)
         ProbeAt(m_plot->ToPlot(*m_mousePixel).x(), m_plot->ToPlot(*m_mousePixel).y());
@@ -649,7 +669,13 @@ void CFieldViewPage::UpdateOutlines(bool force)
     if (!force && left == m_outlinesLeft)
         return;
     m_outlinesLeft = left;
-    m_plot->SetDesign(m_design, left);
+    if (m_ironBox->isChecked()) {
+        m_plot->SetDesign(m_design, left);
+    } else {
+        Design shown = m_design;
+        std::erase_if(shown.Parts, [](const Part& p) { return KindOf(p) == PartKind::Iron; });
+        m_plot->SetDesign(shown, left);
+    }
     if (m_meshBox->isChecked())
         UpdateMesh();
 }
@@ -1111,8 +1137,85 @@ void CFieldViewPage::OnExport()
     }
 }
 
+void CFieldViewPage::ShowLimits()
+{
+    if (m_limitsBox->hasFocus())
+        return;  // not under the user's typing
+    const Region r = m_plot->ShownRegion();
+    const double k = LengthFactor();
+    m_limitsBox->setText(QStringLiteral("%1, %2, %3, %4")
+                             .arg(QString::number(r.R0 * k, 'g', 4), QString::number(r.R1 * k, 'g', 4),
+                                  QString::number(r.Z0 * k, 'g', 4), QString::number(r.Z1 * k, 'g', 4)));
+}
+
+void CFieldViewPage::ShowLimits(double r0, double r1, double z0, double z1)
+{
+    if (!std::isfinite(r0) || !std::isfinite(r1) || !std::isfinite(z0) || !std::isfinite(z1) || !(r0 < r1) ||
+        !(z0 < z1))
+        throw InputError("the view's limits need four numbers r0 < r1 and z0 < z1");
+    const double k = LengthFactor();
+    m_fitPending = false;
+    m_plot->ShowRegion({r0 / k, r1 / k, z0 / k, z1 / k});
+    UpdateOutlines(false);
+    Recompute();
+}
+
+void CFieldViewPage::ApplyLimitsBox()
+{
+    const QStringList parts =
+        m_limitsBox->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    double v[4] = {};
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i)
+        v[i] = parts[i].toDouble(&ok);
+    try {
+        if (!ok)
+            throw InputError("the view's limits are four numbers: r from, r to, z from, z to");
+        ShowLimits(v[0], v[1], v[2], v[3]);
+        m_plot->setFocus();
+        ShowLimits();
+    } catch (const InputError& e) {
+        ShowError(m_platform, this, e, Title());
+    }
+}
+
+bool CFieldViewPage::PlotKey(int key)
+{
+    // + and - zoom about the middle, the arrows pan by a tenth of the view, Home fits.
+    const Region r = m_plot->ShownRegion();
+    const double w = r.R1 - r.R0, h = r.Z1 - r.Z0, rc = 0.5 * (r.R0 + r.R1), zc = 0.5 * (r.Z0 + r.Z1);
+    double zoom = 1, dr = 0, dz = 0;
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoom = 1 / 1.25; break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: zoom = 1.25; break;
+    case Qt::Key_Left: dr = -0.1 * w; break;
+    case Qt::Key_Right: dr = 0.1 * w; break;
+    case Qt::Key_Up: dz = 0.1 * h; break;
+    case Qt::Key_Down: dz = -0.1 * h; break;
+    case Qt::Key_Home: Fit(); return true;
+    default: return false;
+    }
+    const double hw = 0.5 * w * zoom, hh = 0.5 * h * zoom;
+    m_plot->xAxis->setRange(rc + dr - hw, rc + dr + hw);
+    m_plot->yAxis->setRange(zc + dz - hh, zc + dz + hh);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    return true;
+}
+
 bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_plot &&
+        PlotKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    if (event->type() == QEvent::KeyPress && watched == m_limitsBox) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ApplyLimitsBox();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_rangeLo || watched == m_rangeHi || watched == m_levelsBox)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

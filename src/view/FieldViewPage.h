@@ -79,6 +79,9 @@ public:
     // The line tool's segment in the file's lengths, as if dragged on the map: shown there and in
     // the Line plot.
     void SetSegment(double r1, double z1, double r2, double z2);
+    // Shows the region r0..r1, z0..z1 typed in the display unit (grown to equal scales), as the
+    // View box does. Throws InputError for an empty or reversed span.
+    void ShowLimits(double r0, double r1, double z0, double z1);
     CAnalysisTabs& Analysis() const { return *m_analysis; }
     // Whether the equal-flux lines of the newest view are on show.
     bool ShowsFluxLines() const { return m_linesShown; }
@@ -173,6 +176,11 @@ private:
     void SettingsChanged();
     void WatchFile();
     void PlotMouse(QMouseEvent* event, QEvent::Type type);
+    // The View box says the shown region (in the display unit) unless it is being typed in.
+    void ShowLimits();
+    void ApplyLimitsBox();
+    // A key on the plot: zoom, pan or fit; false for another key.
+    bool PlotKey(int key);
 
     RunState& m_state;
     Platform& m_platform;
@@ -215,6 +223,8 @@ private:
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
     QCheckBox* m_meshBox = nullptr;
+    QCheckBox* m_ironBox = nullptr;     // the iron's overlay drawn
+    QLineEdit* m_limitsBox = nullptr;   // the shown region, typed or said
     QPushButton* m_solveButton = nullptr;  // Cancel while the iron is solved, Solve after a cancel
     std::optional<FieldSample> m_probe;
     std::optional<FieldGradient> m_probeGradient;

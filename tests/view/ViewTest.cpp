@@ -929,6 +929,61 @@ private slots:
         QCOMPARE(tabs.ForceKeep().KeptCount(), 3);
     }
 
+    // The keys on the plot zoom about the middle, pan by a tenth and fit; the View box shows a
+    // typed region (in the display unit) and says the shown one; the iron's overlay can go.
+    void keysAndTypedLimitsMoveTheView()
+    {
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        const Region fitted = plot->ShownRegion();
+        const double w = fitted.R1 - fitted.R0;
+        QTest::keyClick(plot, Qt::Key_Plus);
+        QVERIFY(std::fabs((plot->ShownRegion().R1 - plot->ShownRegion().R0) - w / 1.25) < 1e-9 * w);
+        QTest::keyClick(plot, Qt::Key_Minus);
+        const Region back = plot->ShownRegion();
+        QVERIFY(std::fabs((back.R1 - back.R0) - w) < 1e-9 * w);
+        QTest::keyClick(plot, Qt::Key_Right);
+        QVERIFY(std::fabs(plot->ShownRegion().R0 - (back.R0 + 0.1 * w)) < 1e-9 * w);
+        QTest::keyClick(plot, Qt::Key_Up);
+        QVERIFY(plot->ShownRegion().Z0 > back.Z0);
+        QTest::keyClick(plot, Qt::Key_Home);
+        QVERIFY(std::fabs(plot->ShownRegion().R0 - fitted.R0) < 1e-9 * w);
+        QVERIFY(WaitForFullMap());
+
+        // Typed in mm on a design in cm: the region holds the typed one.
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"));
+        QVERIFY(WaitForFullMap());
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        auto* box = m_page->findChild<QLineEdit*>("ViewLimits");
+        box->setFocus();
+        box->setText(QStringLiteral("20, 60, -10, 10"));
+        QTest::keyClick(box, Qt::Key_Return);
+        const Region typed = plot->ShownRegion();
+        QVERIFY(typed.R0 <= 2 + 1e-9 && typed.R1 >= 6 - 1e-9 && typed.Z0 <= -1 + 1e-9 && typed.Z1 >= 1 - 1e-9);
+        QVERIFY(typed.R1 - typed.R0 < 4.1 || typed.Z1 - typed.Z0 < 2.1);  // no more than equal scales need
+        QVERIFY(WaitForFullMap());
+        QVERIFY2(box->text().startsWith(QString::number(typed.R0 * 10, 'g', 4) + QStringLiteral(", ")), qPrintable(box->text()));
+        m_platform.messages.clear();
+        box->setFocus();
+        box->setText(QStringLiteral("60, 20, 0, 1"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(m_platform.messages.size(), 1);
+        QCOMPARE(plot->ShownRegion(), typed);
+
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QCOMPARE(plot->PartCurveCount(), 1);
+        m_page->findChild<QCheckBox*>("IronOverlay")->setChecked(false);
+        QCOMPARE(plot->PartCurveCount(), 0);
+        QCOMPARE(plot->MagnetOutlineCount(), 1);
+        m_page->CancelBuild();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+    }
+
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
     // both, and the force on either from the other: equal and opposite.
     // A design in cm shown in mm: every length it shows, takes and writes is ten times the file's,
