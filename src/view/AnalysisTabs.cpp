@@ -12,10 +12,12 @@
 #include "view/PlotTools.h"
 #include "view/ProbeTab.h"
 #include "gui/UnitLabel.h"
+#include "infra/CsvText.h"
 #include "infra/OutputFile.h"
 
 #include <qcustomplot.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -208,8 +210,22 @@ void CAnalysisTabs::MakeForceTab()
     here->setName(QStringLiteral("present position"));
     here->setLineStyle(QCPGraph::lsNone);
     here->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0xd6, 0x27, 0x28), 9));
+    // The stiffness on the right-hand axis, when asked for.
+    QCPGraph* kz = m_forcePlot->addGraph(m_forcePlot->xAxis, m_forcePlot->yAxis2);
+    kz->setName(QStringLiteral("kz"));
+    kz->setPen(QPen(QColor(0x2c, 0xa0, 0x2c), 1.5));
+    QCPGraph* kr = m_forcePlot->addGraph(m_forcePlot->xAxis, m_forcePlot->yAxis2);
+    kr->setName(QStringLiteral("kr"));
+    kr->setPen(QPen(QColor(0x94, 0x67, 0xbd), 1.5, Qt::DashLine));
+    for (QCPGraph* g : {kz, kr}) {
+        g->setVisible(false);
+        g->removeFromLegend();
+    }
     m_forcePlot->legend->setVisible(true);
     m_forcePlot->yAxis->setLabel(QStringLiteral("Fz (N)"));
+    m_stiffness = Named(new QCheckBox(QStringLiteral("Stiffness"), force), "ForceStiffness");
+    m_stiffness->setToolTip(QStringLiteral("Also kz = -dFz/dz (and kr = -kz/2 where it holds: without iron), "
+                                           "on the right-hand axis"));
 
     auto* form = new QHBoxLayout;
     form->addWidget(new QLabel(QStringLiteral("dz from"), force));
@@ -220,9 +236,10 @@ void CAnalysisTabs::MakeForceTab()
     form->addWidget(m_dzSteps);
     form->addWidget(new QLabel(QStringLiteral("unit"), force));
     form->addWidget(m_unit);
+    form->addWidget(m_stiffness);
     form->addWidget(m_compute);
-    m_forceReadout = new PlotReadout(m_forcePlot, {curve});
-    m_forceKeep = new KeptCurves(m_forcePlot, {curve}, force);
+    m_forceReadout = new PlotReadout(m_forcePlot, {curve, kz, kr});
+    m_forceKeep = new KeptCurves(m_forcePlot, {curve, kz}, force);
     m_forceKeep->Button()->setObjectName(QStringLiteral("ForceKeep"));
     form->addStretch(1);
     form->addWidget(m_forceKeep->Button());
@@ -248,6 +265,7 @@ void CAnalysisTabs::MakeForceTab()
     connect(m_dzTo, &QLineEdit::textEdited, this, &CAnalysisTabs::ClearForce);
     connect(m_dzSteps, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAnalysisTabs::ClearForce);
     connect(m_moving, &QListWidget::itemChanged, this, &CAnalysisTabs::ClearForce);
+    connect(m_stiffness, &QCheckBox::toggled, this, &CAnalysisTabs::ClearForce);
 }
 
 CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
@@ -325,6 +343,7 @@ void CAnalysisTabs::ClearForce()
     m_compute->setEnabled(true);
     m_forcePlot->graph(0)->data()->clear();
     m_forcePlot->graph(1)->data()->clear();
+    ClearStiffness();
     m_forceCsv.clear();
     m_forceExport->setEnabled(false);
     ShowForceMessage({});
@@ -427,12 +446,28 @@ void CAnalysisTabs::ShowMovingLabels()
     m_moving->setFixedWidth(std::clamp(room, 150, 420));
 }
 
+void CAnalysisTabs::ClearStiffness()
+{
+    m_kz.clear();
+    m_kzError.clear();
+    m_hasKr = false;
+    m_krNote.clear();
+    for (int g : {2, 3}) {
+        m_forcePlot->graph(g)->data()->clear();
+        m_forcePlot->graph(g)->setVisible(false);
+        m_forcePlot->graph(g)->removeFromLegend();
+    }
+    m_forcePlot->yAxis2->setVisible(false);
+    m_forcePlot->yAxis2->setLabel(QString());
+}
+
 void CAnalysisTabs::ClearPlots()
 {
     for (int k = 0; k < 3; ++k)
         m_linePlot->graph(k)->data()->clear();
     m_forcePlot->graph(0)->data()->clear();
     m_forcePlot->graph(1)->data()->clear();
+    ClearStiffness();
     m_lineSamples.clear();
     m_segment.reset();
     m_lineCsv.clear();
@@ -529,6 +564,7 @@ void CAnalysisTabs::ComputeForce()
     auto question = std::make_shared<ForceQuestion>();
     question->Moving = moving;
     question->Offsets = m_fileOffsets;
+    question->Stiffness = m_stiffness->isChecked();
     try {
         CheckForceQuestion(*design, solver, *question);
     } catch (const InputError& e) {
@@ -568,9 +604,17 @@ void CAnalysisTabs::ForceFinished()
     }
     ShowForceMessage({});
     m_fz = m_forceAnswer.Fz;
+    m_kz = m_forceAnswer.Kz;
+    m_kzError = m_forceAnswer.KzError;
+    m_hasKr = m_forceAnswer.HasKr;
+    m_krNote = QString::fromStdString(m_forceAnswer.KrNote);
     if (m_hereAdded) {
         m_fzHere = m_fz.back();
         m_fz.pop_back();
+        if (!m_kz.empty())
+            m_kz.pop_back();
+        if (!m_kzError.empty())
+            m_kzError.pop_back();
     }
     ShowForceCurve();
 }
@@ -596,9 +640,40 @@ void CAnalysisTabs::ShowForceCurve()
         hereY.push_back(*m_fzHere);
     }
     m_forcePlot->graph(1)->setData(hereX, hereY, true);
+    m_forceCsv = ForceCsv(shown, m_fz);
+    if (m_kz.size() == m_fz.size() && !m_kz.empty()) {
+        // N per shown length: the force command's columns, its kz per the design's length said
+        // per the display's.
+        const double perShown = 1.0 / LengthScale(ForceUnit(), m_units.Length);
+        QVector<double> kz, kr;
+        m_forceCsv = m_hasKr ? "dz,Fz,kz,kr\n" : "dz,Fz,kz,kz_error\n";
+        for (std::size_t i = 0; i < m_kz.size(); ++i) {
+            const double k = m_kz[i] * perShown;
+            kz.push_back(k);
+            kr.push_back(-k / 2);
+            if (m_hasKr)
+                AppendCsvRow(m_forceCsv, {shown[i], m_fz[i], k, -k / 2});
+            else
+                AppendCsvRow(m_forceCsv, {shown[i], m_fz[i], k, i < m_kzError.size() ? m_kzError[i] * perShown : 0.0});
+        }
+        m_forcePlot->graph(2)->setData(dz, kz, true);
+        m_forcePlot->graph(2)->setVisible(true);
+        m_forcePlot->graph(2)->addToLegend();
+        if (m_hasKr) {
+            m_forcePlot->graph(3)->setData(dz, kr, true);
+            m_forcePlot->graph(3)->setVisible(true);
+            m_forcePlot->graph(3)->addToLegend();
+        }
+        m_forcePlot->yAxis2->setVisible(true);
+        m_forcePlot->yAxis2->setLabel(QStringLiteral("k (N/%1)").arg(UnitLabel(m_units.Length)));
+        // Without kr the reason is said, as the force command says it.
+        if (!m_hasKr && !m_krNote.isEmpty()) {
+            m_forceMessage->setText(QStringLiteral("kz by differences of forces solved again; ") + m_krNote);
+            m_forceMessage->setStyleSheet(QString());
+        }
+    }
     RescaleWithMargin(m_forcePlot);
     m_forcePlot->replot();
-    m_forceCsv = ForceCsv(shown, m_fz);
     m_forceExport->setEnabled(true);
 }
 

@@ -25,6 +25,7 @@ class CProbeTab;
 class KeptCurves;
 class PlotReadout;
 class Platform;
+class QCheckBox;
 class QComboBox;
 class QCustomPlot;
 class QLabel;
@@ -107,6 +108,8 @@ private:
     void ClearPlots();
     // The moving parts' extents in the display unit.
     void ShowMovingLabels();
+    // Forgets the stiffness curves and their values.
+    void ClearStiffness();
     // Forgets the force curve: its inputs are no longer those shown.
     void ClearForce();
     void ShowForceMessage(const QString& text);
@@ -158,4 +161,8 @@ private:
     LengthUnit m_offsetsUnit = LengthUnit::Centimetre;
     std::vector<double> m_fileOffsets;  // the same in the file's lengths
     std::vector<double> m_fz;
+    QCheckBox* m_stiffness = nullptr;
+    std::vector<double> m_kz, m_kzError;  // N per the force's length unit, as computed
+    bool m_hasKr = false;
+    QString m_krNote;
 };

@@ -86,7 +86,7 @@ void PlotReadout::ShowAt(double key)
         const double v = GraphValueAt(g, key);
         if (!g->visible() || !std::isfinite(v))
             continue;
-        const QString unit = UnitOf(m_plot->yAxis->label());
+        const QString unit = UnitOf(g->valueAxis()->label());
         parts << QStringLiteral("%1 = %2%3").arg(g->name(), Short(v), unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
     }
     if (parts.isEmpty()) {

@@ -984,6 +984,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
     }
 
+    // The stiffness: kz and kr without iron, kz by differences with iron and the note why kr is
+    // not given; the CSV is the force command's with --stiffness.
+    void forceTabGivesTheStiffness()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto run = [&](int moving, const QString& from, const QString& to, int steps) {
+            auto* list = tabs.findChild<QListWidget*>("MovingCoils");
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(i == moving ? Qt::Checked : Qt::Unchecked);
+            tabs.findChild<QLineEdit*>("DzFrom")->setText(from);
+            tabs.findChild<QLineEdit*>("DzTo")->setText(to);
+            tabs.findChild<QSpinBox*>("DzSteps")->setValue(steps);
+            tabs.findChild<QCheckBox*>("ForceStiffness")->setChecked(true);
+            tabs.ComputeForce();
+            return QTest::qWaitFor([&] { return !tabs.ForceRunning(); }, 300000);
+        };
+        QVERIFY(run(0, QStringLiteral("-2"), QStringLiteral("3"), 5));
+        QCOMPARE(tabs.ForceMessage(), QString());
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()),
+                 Cli({"force", "--mag", "MagData1.txt", "--moving", "1", "--dz", "-2:3:5", "--stiffness"}));
+        QCOMPARE(tabs.ForcePlot()->graph(2)->dataCount(), 6);
+        QCOMPARE(tabs.ForcePlot()->graph(3)->dataCount(), 6);  // kr
+
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 300000);
+        QVERIFY(run(0, QStringLiteral("0"), QStringLiteral("0"), 1));
+        QVERIFY2(tabs.ForceMessage().startsWith(QStringLiteral("kz by differences")), qPrintable(tabs.ForceMessage()));
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()),
+                 Cli({"force", "--mag", "Pot.toml", "--moving", "1", "--dz", "0:0:1", "--stiffness"}));
+        QCOMPARE(tabs.ForcePlot()->graph(3)->dataCount(), 0);  // no kr with iron
+    }
+
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of
     // both, and the force on either from the other: equal and opposite.
     // A design in cm shown in mm: every length it shows, takes and writes is ten times the file's,
