@@ -153,6 +153,8 @@ void CPSheet::PageChanged(int index)
     QWidget* page = PageWidget(index);
     if (page == &m_page1 || page == &m_page2)
         m_lastRunPage = static_cast<CRunPage*>(page);
+    else if (page == &m_view && m_editor.IsModified())
+        m_view.ShowUnsaved(m_editor.Document(), m_editor.FilePath());  // a preview of the edits
     else if (page == &m_view && m_lastRunPage != nullptr)
         m_view.SetMagnetFile(m_lastRunPage->MagnetFileText());
     // The editor first shows the file the computing pages name, when it holds nothing of its own;

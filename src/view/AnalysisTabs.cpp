@@ -236,7 +236,6 @@ void CAnalysisTabs::MakeForceTab()
     form->addWidget(m_dzSteps);
     form->addWidget(new QLabel(QStringLiteral("unit"), force));
     form->addWidget(m_unit);
-    form->addWidget(m_stiffness);
     form->addWidget(m_compute);
     m_forceReadout = new PlotReadout(m_forcePlot, {curve, kz, kr});
     m_forceKeep = new KeptCurves(m_forcePlot, {curve, kz}, force);
@@ -247,6 +246,7 @@ void CAnalysisTabs::MakeForceTab()
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Moving magnets"), force));
     left->addWidget(m_moving, 1);
+    left->addWidget(m_stiffness);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
     right->addWidget(m_forceMessage);

@@ -390,8 +390,22 @@ CFieldViewPage::~CFieldViewPage()
     m_job.reset();  // before the plot and the evaluator go
 }
 
+void CFieldViewPage::ShowUnsaved(const Design& design, const QString& path)
+{
+    // The same design as on show: nothing to do (the page is shown again without an edit).
+    if (m_unsaved && m_unsaved->path == path && m_unsaved->design == design)
+        return;
+    m_unsaved = Unsaved{design, path};
+    Reload();
+}
+
 void CFieldViewPage::SetMagnetFile(const QString& name, bool reread)
 {
+    if (m_unsaved) {
+        // Back to the files: the edits were saved or undone.
+        m_unsaved.reset();
+        reread = true;
+    }
     if (name == m_fileName && !reread)
         return;
     if (name != m_fileName)
@@ -411,7 +425,7 @@ void CFieldViewPage::WatchFile()
 
 void CFieldViewPage::Reload()
 {
-    m_fileLabel->setText(m_fileName);
+    m_fileLabel->setText(m_unsaved ? QStringLiteral("unsaved edits of the Magnets page") : m_fileName);
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
     if (m_buildJob.Active()) {
@@ -424,11 +438,17 @@ void CFieldViewPage::Reload()
     }
     std::shared_ptr<const FieldEvaluator> field, probe;
     try {
-        if (m_fileName.trimmed().isEmpty())
-            throw InputError("no magnet data file is named on the computing pages");
-        const std::string path = QFile::encodeName(m_fileName).toStdString();
-        m_design = LoadDesignOrMagnetFile(path, std::nullopt);
-        m_designFile = IsDesignFile(path);
+        if (m_unsaved) {
+            // The Magnets page's edits, not yet in any file.
+            m_design = m_unsaved->design;
+            m_designFile = true;
+        } else {
+            if (m_fileName.trimmed().isEmpty())
+                throw InputError("no magnet data file is named on the computing pages");
+            const std::string path = QFile::encodeName(m_fileName).toStdString();
+            m_design = LoadDesignOrMagnetFile(path, std::nullopt);
+            m_designFile = IsDesignFile(path);
+        }
         m_fileRead = true;
         FollowFileIdentity();
         ShowLengthUnits();
@@ -466,7 +486,7 @@ void CFieldViewPage::FollowFileIdentity()
 {
     // Another file is fitted; the same one (read again, or saved in another unit) keeps its view
     // and its pins where they were, in its new lengths.
-    const QString path = QFileInfo(m_fileName).absoluteFilePath();
+    const QString path = m_unsaved ? QStringLiteral("unsaved:") + m_unsaved->path : QFileInfo(m_fileName).absoluteFilePath();
     const LengthUnit unit = FileLength();
     if (path != m_shownPath) {
         m_fitPending = true;
@@ -624,7 +644,13 @@ double CFieldViewPage::LengthFactor() const { return LengthScale(FileLength(), m
 
 void CFieldViewPage::ShowLengthUnits()
 {
-    m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
+    if (m_unsaved)
+        m_fileLabel->setText(QStringLiteral("%1 \u2014 unsaved edits of the Magnets page")
+                                 .arg(FileNameWithUnit(m_unsaved->path.isEmpty() ? QStringLiteral("New design")
+                                                                                 : QFileInfo(m_unsaved->path).fileName(),
+                                                       true, FileLength())));
+    else
+        m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
     m_fileLabel->setToolTip(m_fileLabel->text());
     m_plot->SetLengthScale(LengthFactor());
     ShowLimits();

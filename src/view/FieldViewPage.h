@@ -54,6 +54,10 @@ public:
     // from the one shown or `reread` is set.
     void SetMagnetFile(const QString& name, bool reread = false);
     QString MagnetFile() const { return m_fileName; }
+    // Shows the Magnets page's design with edits not yet saved (of the file at `path`, empty for a
+    // new design), marked so; SetMagnetFile goes back to the files.
+    void ShowUnsaved(const Design& design, const QString& path);
+    bool ShowsUnsaved() const { return m_unsaved.has_value(); }
 
     // Reads the file again and starts a new picture.
     void Reload();
@@ -185,6 +189,11 @@ private:
     RunState& m_state;
     Platform& m_platform;
     QString m_fileName;
+    struct Unsaved {
+        Design design;
+        QString path;
+    };
+    std::optional<Unsaved> m_unsaved;  // the editor's design on show instead of the file
     std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
     std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
     Magnet m_magnet;    // the axially magnetised magnets (edge circles)

@@ -8,6 +8,7 @@
 #include "view/FieldViewPage.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/Materials.h"
+#include "model/field/FieldEvaluator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -888,6 +889,34 @@ private slots:
                      qPrintable(page.FileUnitText()));
         write(QStringLiteral("Later.txt"), "1\n-5 5 0 3 40 1 9550\n");
         QTRY_COMPARE(page.FileUnitText(), QStringLiteral("(magnet data file, lengths in cm)"));
+    }
+
+    // The Field View previews the Magnets page's unsaved edits, marked so; once saved it shows
+    // the file again.
+    void fieldViewPreviewsUnsavedEdits()
+    {
+        MagnetEditor& editor = m_sheet->Editor();
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        QVERIFY(editor.Open(Path("Pair.toml")));
+        auto& table = editor.Magnets();
+        QVERIFY(table.setData(table.index(1, MagnetTableModel::OuterRadius), QStringLiteral("12")));
+        QVERIFY(editor.IsModified());
+        m_sheet->SetActivePage(3);
+        CFieldViewPage& view = m_sheet->FieldView();
+        QVERIFY(view.ShowsUnsaved());
+        QVERIFY2(Find<QLabel>(&view, "MagFile")->text().endsWith(QStringLiteral("unsaved edits of the Magnets page")),
+                 qPrintable(Find<QLabel>(&view, "MagFile")->text()));
+        QCOMPARE(view.Message(), QString());
+        const FieldEvaluator edited(editor.Document(), SolverKind::Exact);
+        view.ProbeAt(11, 0);
+        QVERIFY(view.ProbeSample());
+        QVERIFY(std::fabs(view.ProbeSample()->Bz - edited.At(11, 0).Bz) <= 1e-9 * edited.At(11, 0).Bmag);
+        // Saved: the computing pages name the file and the view reads it, no longer marked.
+        m_sheet->SetActivePage(4);
+        QVERIFY(editor.Save());
+        m_sheet->SetActivePage(3);
+        QTRY_VERIFY(!view.ShowsUnsaved());
+        QCOMPARE(Find<QLabel>(&view, "MagFile")->text(), QStringLiteral("Pair.toml (design file, lengths in cm)"));
     }
 
     void theUnitsMenuChoosesUnitsThatAreKept()
