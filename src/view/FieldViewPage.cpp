@@ -175,7 +175,7 @@ void CFieldViewPage::MakeControls()
     m_limitsBox->setPlaceholderText(QStringLiteral("r0, r1, z0, z1"));
     m_limitsBox->setToolTip(QStringLiteral("The region to show: r from, r to, z from, z to, in the length unit "
                                            "(Return applies; the plot keeps equal scales)"));
-    m_limitsBox->setMaximumWidth(190);
+    m_limitsBox->setMaximumWidth(230);
     m_solveButton = Named(new QPushButton(this), "SolveIron");
     m_solveButton->setAutoDefault(false);
     m_solveButton->hide();
