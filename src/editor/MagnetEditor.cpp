@@ -257,6 +257,9 @@ QWidget* MagnetEditor::MakeTables()
         },
         nullptr, this));
     m_pointView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // It gives way to the parts and the iron's lists on a small page (it scrolls).
+    m_pointView->setMinimumHeight(m_pointView->horizontalHeader()->sizeHint().height() +
+                                  2 * m_pointView->verticalHeader()->defaultSectionSize() + 4);
     auto* addPoint = MakeButton(QStringLiteral("Add Point"), "AddPoint");
     m_deletePoint = MakeButton(QStringLiteral("Delete Point"), "DeletePoint");
     auto* pointButtons = new QVBoxLayout;
@@ -270,6 +273,10 @@ QWidget* MagnetEditor::MakeTables()
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    // The parts stay in view, three rows at least, whatever the lists below take.
+    m_magnetView->setMinimumHeight(m_magnetView->horizontalHeader()->sizeHint().height() +
+                                   3 * m_magnetView->verticalHeader()->defaultSectionSize() +
+                                   m_magnetView->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     leftLayout->addWidget(m_magnetView, 3);
     leftLayout->addLayout(rowButtons);
     leftLayout->addWidget(MakeMessageArea());
@@ -306,7 +313,7 @@ QWidget* MagnetEditor::MakeMessageArea()
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(inside);
-    area->setFixedHeight(3 * fontMetrics().lineSpacing() + 6);
+    area->setFixedHeight(2 * fontMetrics().lineSpacing() + 4);
     return area;
 }
 
@@ -322,7 +329,7 @@ QWidget* MagnetEditor::MakePointList(IronPointModel& model, QTableView*& view, c
     const int number = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")) + 12;
     view->setMinimumWidth(2 * number + view->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16 +
                           view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + 6 * view->verticalHeader()->defaultSectionSize() + 4);
+    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + 5 * view->verticalHeader()->defaultSectionSize() + 4);
     auto* delegate = new CellDelegate(
         [](const QModelIndex&, const QString& text) -> std::optional<CellCheck> {
             double v = 0;

@@ -166,9 +166,12 @@ private slots:
                 QVERIFY(m_sheet->rect().contains(QRect(b->mapTo(m_sheet.get(), QPoint(0, 0)), b->size())));
             }
         }
+        // The Field View fits even at twice the scale; the Magnets page at 1024 x 700 (smaller, it
+        // scrolls).
         for (QWidget* page : {static_cast<QWidget*>(&m_sheet->FieldView()), static_cast<QWidget*>(&m_sheet->Editor())}) {
             const QSize need = page->minimumSizeHint();
-            QVERIFY2(need.width() <= 960 && need.height() <= 440,
+            const int height = page == &m_sheet->FieldView() ? 440 : 600;
+            QVERIFY2(need.width() <= 960 && need.height() <= height,
                      qPrintable(QStringLiteral("%1: %2x%3").arg(page->objectName()).arg(need.width()).arg(need.height())));
         }
     }

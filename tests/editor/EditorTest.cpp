@@ -927,7 +927,7 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(view->mapTo(m_editor.get(), QPoint(0, 0)), before);
 
-        QVERIFY2(view->viewport()->height() >= 6 * view->verticalHeader()->defaultSectionSize(),
+        QVERIFY2(view->viewport()->height() >= 5 * view->verticalHeader()->defaultSectionSize(),
                  qPrintable(QString::number(view->viewport()->height())));
         QVERIFY(!view->horizontalScrollBar()->isVisible());
         const int number = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000"));
