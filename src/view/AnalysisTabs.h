@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class CCoilsTab;
 class CProbeTab;
 class KeptCurves;
 class PlotReadout;
@@ -74,6 +75,7 @@ public:
 
     QCustomPlot* LinePlot() const { return m_linePlot; }
     CProbeTab& Probes() const { return *m_probes; }
+    CCoilsTab& Coils() const { return *m_coils; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
     // The plots' cursor read-outs and kept curves.
@@ -130,6 +132,7 @@ private:
     QComboBox* m_lineAxis = nullptr;  // s, r or z across
     std::optional<std::array<double, 4>> m_segment;
     CProbeTab* m_probes = nullptr;
+    CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
     PlotReadout* m_lineReadout = nullptr;
