@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -83,6 +84,37 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     addTab(m_probes, QStringLiteral("Probes"));
     m_coils = new CCoilsTab(platform, this);
     addTab(m_coils, QStringLiteral("Coils"));
+    ScrollEveryTab();
+}
+
+void CAnalysisTabs::ScrollEveryTab()
+{
+    // A tab taller than the room the window leaves scrolls, rather than pushing the map (and
+    // the window) past a small screen.
+    for (int i = 0; i < count(); ++i) {
+        QWidget* page = widget(i);
+        if (qobject_cast<QScrollArea*>(page) != nullptr)
+            continue;
+        const QString text = tabText(i), tip = tabToolTip(i);
+        removeTab(i);
+        auto* area = new QScrollArea(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidget(page);
+        insertTab(i, area, text);
+        setTabToolTip(i, tip);
+    }
+    setCurrentIndex(0);
+}
+
+void CAnalysisTabs::ShowPage(QWidget* page)
+{
+    for (int i = 0; i < count(); ++i) {
+        auto* area = qobject_cast<QScrollArea*>(widget(i));
+        if (widget(i) == page || (area != nullptr && area->widget() == page))
+            setCurrentIndex(i);
+    }
 }
 
 void CAnalysisTabs::MakeLineTab()

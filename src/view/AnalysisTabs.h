@@ -73,6 +73,8 @@ public:
     // Writes the CSV text whole or not at all. Throws InputError.
     static void WriteCsv(const std::string& path, const std::string& text);
 
+    // Brings the tab holding `page` (one of the tabs' own widgets) to the front.
+    void ShowPage(QWidget* page);
     QCustomPlot* LinePlot() const { return m_linePlot; }
     CProbeTab& Probes() const { return *m_probes; }
     CCoilsTab& Coils() const { return *m_coils; }
@@ -92,6 +94,8 @@ signals:
     void segmentTyped(double r1, double z1, double r2, double z2);
 
 private:
+    // Each tab in a scroll area of its own, once every tab is made.
+    void ScrollEveryTab();
     void MakeLineTab();
     void MakeForceTab();
     void ShowLineSamples();

@@ -319,7 +319,7 @@ void CFieldViewPage::ConnectView()
     connect(m_plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
         const QPointF p = m_plot->ToPlot(e->position());
         m_analysis->Probes().Pin(p.x(), p.y());
-        m_analysis->setCurrentWidget(&m_analysis->Probes());
+        m_analysis->ShowPage(&m_analysis->Probes());
     });
     connect(&m_analysis->Probes(), &CProbeTab::showAt, this, [this](double r, double z) {
         m_mousePixel.reset();
