@@ -24,5 +24,6 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddDemagCommand(*app, work);
     AddMeshCommand(*app, work);
     AddViewCommand(*app, work);
+    AddDxfCommands(*app, work);
     return app;
 }

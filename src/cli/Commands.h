@@ -48,6 +48,8 @@ void AddDemagCommand(CLI::App& app, CommandWork& work);
 void AddMeshCommand(CLI::App& app, CommandWork& work);
 // The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);
+// Other programs' formats (InteropCommands.cpp): DXF sections in and out.
+void AddDxfCommands(CLI::App& app, CommandWork& work);
 
 #include "model/data/Design.h"
 #include <vector>
