@@ -110,7 +110,7 @@ DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& m
     if (section.Regions.empty())
         throw InputError(path + ": no closed region on a part's layer (IRON..., MAGNET+Z..., COIL... or a mapped one)");
 
-    const double tol = 1e-6 * section.Size;
+    const double tol = 1e-9 * section.Size;
     std::map<std::string, int> onLayer;
     std::vector<std::vector<Point>> shapes;
     for (const DxfRegion& region : section.Regions) {

@@ -280,7 +280,8 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
     }
     section.Size = std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
     section.ChordError = chord * section.Size;
-    const double tol = 1e-6 * section.Size;
+    // Ends within `tol` meet; points within `tight` are one point, and r within it of 0 is the axis.
+    const double tol = 1e-6 * section.Size, tight = 1e-9 * section.Size;
 
     // A polyline whose last vertex is its first is closed.
     for (Piece& p : pieces)
@@ -298,7 +299,7 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
         const Piece& first = pieces[i];
         DxfRegion region{first.Layer, first.Entity, {}};
         if (first.Closed) {
-            region.Points = Clean(Flatten(first, section.ChordError, false), tol);
+            region.Points = Clean(Flatten(first, section.ChordError, false), tight);
         } else {
             // Join the open pieces of the layer end to end until the contour closes.
             std::vector<Point> points = Flatten(first, section.ChordError, false);
@@ -331,16 +332,16 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
                 end = reversed ? FirstOf(pieces[*next]) : LastOf(pieces[*next]);
                 lastEntity = pieces[*next].Entity;
             }
-            region.Points = Clean(points, tol);
+            region.Points = Clean(points, tight);
         }
         if (region.Points.size() < 3)
             throw InputError(path + ": " + region.Entity + ": the contour encloses no area");
         for (Point& p : region.Points) {
-            if (p[0] < -tol)
+            if (p[0] < -tight)
                 throw InputError(path + ": " + region.Entity + ": the point " + At(p) +
                                  " lies at r < 0 (x is the radius: draw the section at x >= 0)");
             // The axis drawn within the joining tolerance is the axis.
-            if (p[0] < tol)
+            if (p[0] < tight)
                 p[0] = 0;
         }
         section.Regions.push_back(std::move(region));

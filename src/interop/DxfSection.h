@@ -3,7 +3,8 @@
 // writing of polygons back as closed polylines. Read through dxflib.
 //
 // Closed polylines (LWPOLYLINE, POLYLINE) are regions of their own; lines, arcs and open
-// polylines of one layer are joined end to end (ends within 1e-6 of the drawing's size meet)
+// polylines of one layer are joined end to end (ends within 1e-6 of the drawing's size meet; points
+// within 1e-9 of it are one point, and x within that of 0 is on the axis)
 // into closed contours. Arcs, circles and the bulges of polylines become chords whose sagitta is
 // at most the chord error. Entities inside blocks, and layers the caller does not want, are left
 // out.
