@@ -25,5 +25,6 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddMeshCommand(*app, work);
     AddViewCommand(*app, work);
     AddDxfCommands(*app, work);
+    AddSolidCommands(*app, work);
     return app;
 }

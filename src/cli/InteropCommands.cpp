@@ -4,6 +4,7 @@
 #include "cli/MagnetOptions.h"
 #include "infra/OutputFile.h"
 #include "interop/DxfDesign.h"
+#include "interop/SolidExport.h"
 #include "model/data/DesignFile.h"
 
 #include <CLI/CLI.hpp>
@@ -55,7 +56,43 @@ void RunExportDxf(const ExportDxfArgs& a)
                  std::string(Label(design.Unit)).c_str(), a.map.empty() ? "" : (" and " + a.map).c_str());
 }
 
+struct SolidArgs {
+    std::string mag, out;
+    double angle = 360;
+};
+
+void RunSolids(const SolidArgs& a, SolidFormat format, const char* command)
+{
+    const Design design = LoadMagnetOption(a.mag, std::nullopt);
+    const std::string bytes = SolidsOf(design, a.angle, format);
+    OutputFile out;
+    out.Open(a.out, format == SolidFormat::Step ? "STEP file" : "STL file");
+    out.Write(bytes);
+    out.Commit();
+    std::fprintf(stderr, "%s: wrote %s (%zu solids, lengths in %s, revolved by %g degrees)\n", command, a.out.c_str(),
+                 design.Parts.size(), std::string(Label(design.Unit)).c_str(), a.angle);
+}
+
+void AddSolidCommand(CLI::App& app, CommandWork& work, const char* name, SolidFormat format, const char* what)
+{
+    auto a = std::make_shared<SolidArgs>();
+    auto* cmd = app.add_subcommand(name, what);
+    AddMagOption(*cmd, a->mag)->required();
+    cmd->add_option("--out", a->out, format == SolidFormat::Step ? "STEP file to write" : "STL file to write")->required();
+    cmd->add_option("--angle", a->angle, "Degrees the sections are revolved by (default 360; less for a cut-away)")
+        ->check(CLI::Range(1e-6, 360.0));
+    cmd->callback([a, &work, format, name] { work = [a, format, name] { RunSolids(*a, format, name); }; });
+}
+
 }  // namespace
+
+void AddSolidCommands(CLI::App& app, CommandWork& work)
+{
+    AddSolidCommand(app, work, "export-step", SolidFormat::Step,
+                    "Revolve each part into a named solid and write them as STEP (through the mesher's plugin)");
+    AddSolidCommand(app, work, "export-stl", SolidFormat::Stl,
+                    "Revolve each part into a solid and write its surface as STL, one solid per part");
+}
 
 void AddDxfCommands(CLI::App& app, CommandWork& work)
 {
