@@ -26,5 +26,6 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddViewCommand(*app, work);
     AddDxfCommands(*app, work);
     AddSolidCommands(*app, work);
+    AddFemCommand(*app, work);
     return app;
 }

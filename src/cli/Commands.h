@@ -50,6 +50,8 @@ void AddMeshCommand(CLI::App& app, CommandWork& work);
 void AddViewCommand(CLI::App& app, CommandWork& work);
 // Other programs' formats (InteropCommands.cpp): DXF sections in and out.
 void AddDxfCommands(CLI::App& app, CommandWork& work);
+// Text models of a finite-element package in.
+void AddFemCommand(CLI::App& app, CommandWork& work);
 // The parts revolved into solids: STEP and STL.
 void AddSolidCommands(CLI::App& app, CommandWork& work);
 

@@ -4,6 +4,7 @@
 #include "cli/MagnetOptions.h"
 #include "infra/OutputFile.h"
 #include "interop/DxfDesign.h"
+#include "interop/FemModel.h"
 #include "interop/SolidExport.h"
 #include "model/data/DesignFile.h"
 
@@ -84,7 +85,33 @@ void AddSolidCommand(CLI::App& app, CommandWork& work, const char* name, SolidFo
     cmd->callback([a, &work, format, name] { work = [a, format, name] { RunSolids(*a, format, name); }; });
 }
 
+struct ImportFemArgs {
+    std::string fem, out;
+};
+
+void RunImportFem(const ImportFemArgs& a)
+{
+    const FemImport in = ImportFem(a.fem);
+    OutputFile out;
+    out.Open(a.out, "design file");
+    out.Write(FormatDesign(in.Result));
+    out.Commit();
+    for (const std::string& line : in.Report)
+        std::fprintf(stderr, "import-fem: %s\n", line.c_str());
+    std::fprintf(stderr, "import-fem: wrote %s (%zu parts)\n", a.out.c_str(), in.Result.Parts.size());
+}
+
 }  // namespace
+
+void AddFemCommand(CLI::App& app, CommandWork& work)
+{
+    auto a = std::make_shared<ImportFemArgs>();
+    auto* cmd = app.add_subcommand("import-fem",
+                                   "Turn an axisymmetric magnetostatic text model (.fem) into a design file");
+    cmd->add_option("model", a->fem, "The model's .fem file")->required();
+    cmd->add_option("--out", a->out, "Design file to write")->required();
+    cmd->callback([a, &work] { work = [a] { RunImportFem(*a); }; });
+}
 
 void AddSolidCommands(CLI::App& app, CommandWork& work)
 {
