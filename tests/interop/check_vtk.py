@@ -14,7 +14,12 @@ import numpy as np
 
 cli, examples, work = sys.argv[1:4]
 os.makedirs(work, exist_ok=True)
-pot = os.path.join(examples, "PotMagnet.toml")
+# The pot magnet with linear iron: each point the command line prints solves it again.
+pot = os.path.join(work, "pot-linear.toml")
+with open(os.path.join(examples, "PotMagnet.toml")) as f:
+    text = f.read().replace('material = "steel-1010"', "mu_r = 500")
+with open(pot, "w") as f:
+    f.write(text)
 failures = []
 
 
