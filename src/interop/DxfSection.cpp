@@ -384,8 +384,9 @@ std::string FormatDxfSection(const std::vector<DxfPolygon>& polygons, int insUni
             dxf.writeLayer(*dw, DL_LayerData(layers[k], 0),
                            DL_Attributes("", k == 0 ? 7 : int(1 + (k - 1) % 6), -1, 100, "CONTINUOUS"));
         dw->tableEnd();
+        // "Standard" by that name: the dimension style refers to its handle.
         dw->tableStyle(1);
-        dxf.writeStyle(*dw, DL_StyleData("standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
+        dxf.writeStyle(*dw, DL_StyleData("Standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
         dw->tableEnd();
         dxf.writeView(*dw);
         dxf.writeUcs(*dw);
