@@ -60,7 +60,8 @@ TEST(Fem, CoilsOfCircuitsAndOfCurrentDensity)
                                                   {"<Sigma> = 0.667", "<Sigma> = 0"},
                                                   {"[CircuitProps]  = 0", "[CircuitProps]  = 1\n  <BeginCircuit>\n    <CircuitName> = \"drive\"\n    <TotalAmps_re> = 3\n    <TotalAmps_im> = 0\n    <CircuitType> = 1\n  <EndCircuit>"},
                                                   {"5\t3.5\t2\t-1\t0\t90\t0\t0\t0", "5\t3.5\t2\t-1\t1\t0\t0\t200\t0"}});
-    const auto& coil = std::get<CoilPart>(ImportFem(series).Result.Parts[0]);
+    const FemImport inSeries = ImportFem(series);
+    const auto& coil = std::get<CoilPart>(inSeries.Result.Parts[0]);
     EXPECT_EQ(coil.Turns, 200);
     EXPECT_EQ(coil.Current, 3);
     const std::string density =
