@@ -39,7 +39,7 @@ std::string Changed(const std::string& name, const std::vector<std::pair<std::st
 TEST(Fem, TheExampleIsTheHandWrittenDesignFieldForField)
 {
     const FemImport in = ImportFem(MORVANT_EXAMPLES "/disc-over-plate.fem");
-    const Design hand = ReadDesignFile(MORVANT_EXAMPLES "/disc-over-plate.toml");
+    const Design hand = ReadDesignFile(MORVANT_TEST_DATA "/interop/disc-over-plate.toml");
     EXPECT_EQ(in.Result, hand);
     const FieldEvaluator imported(in.Result, SolverKind::Exact), written(hand, SolverKind::Exact);
     for (const auto& [r, z] : {std::array<double, 2>{0, 0.5}, {5, 8}, {12, 3}, {20, -8}, {3, -2}}) {

@@ -15,7 +15,6 @@ CASES = [
     ("MagData1.toml", 1, "-2:2:4"),
     ("PotMagnet.toml", 1, "0:0:1"),  # the disc sits between cup and pole: it moves nowhere
     ("SpherePair.toml", 2, "-1:1:2"),
-    ("disc-over-plate.toml", 1, "0:0:1"),
     ("radial-bearing.toml", 1, "-1:1:2"),
     ("voice-coil-actuator.toml", 2, "-1:1:2"),
     ("voice-coil-circuit.toml", 2, "-1:1:2"),
