@@ -52,6 +52,25 @@ bool IsRectangle(const std::vector<Point>& points, double tol)
     return true;
 }
 
+// Whether the polygon is a half-disc centred on the axis: two poles on it, every other point on
+// the circle through them (within `tol`) at r > 0.
+bool IsHalfDisc(const std::vector<Point>& points, double tol)
+{
+    double z0 = points[0][1], z1 = z0;
+    int onAxis = 0;
+    for (const Point& p : points) {
+        z0 = std::min(z0, p[1]), z1 = std::max(z1, p[1]);
+        onAxis += p[0] == 0;
+    }
+    const double zc = (z0 + z1) / 2, radius = (z1 - z0) / 2;
+    if (onAxis != 2 || !(radius > 0))
+        return false;
+    return std::all_of(points.begin(), points.end(), [&](const Point& p) {
+        return p[0] == 0 ? std::abs(std::abs(p[1] - zc) - radius) <= tol
+                         : std::abs(std::hypot(p[0], p[1] - zc) - radius) <= tol;
+    });
+}
+
 std::vector<Point> RectangleOf(const PartBox& b)
 {
     return {{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom}, {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
@@ -118,7 +137,11 @@ DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& m
         const int count = ++onLayer[region.Layer];
         if (count > 1)
             rule.Name = (rule.Name.empty() ? region.Layer : rule.Name) + " " + std::to_string(count);
-        if (rule.Type != LayerRule::Iron && !IsRectangle(region.Points, tol))
+        if (rule.Type == LayerRule::Sphere && !IsHalfDisc(region.Points, 1e-6 * section.Size))
+            throw InputError(path + ": " + region.Entity +
+                             ": a sphere must be a half-disc on the axis (an arc from pole to pole and the axis "
+                             "between them) near (" + Short(region.Points[0][0]) + ", " + Short(region.Points[0][1]) + ")");
+        if ((rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Coil) && !IsRectangle(region.Points, tol))
             throw InputError(path + ": " + region.Entity + ": a " +
                              (rule.Type == LayerRule::Magnet ? "magnet" : "coil") +
                              " must be a rectangle with its sides along r and z; this region has " +
@@ -132,7 +155,8 @@ DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& m
             }
         }
         Part part = PartOfRule(rule, region.Points);
-        const std::vector<Point> shape = rule.Type == LayerRule::Iron ? region.Points : RectangleOf(BoxOf(part));
+        const std::vector<Point> shape =
+            rule.Type == LayerRule::Iron || rule.Type == LayerRule::Sphere ? region.Points : RectangleOf(BoxOf(part));
         for (std::size_t j = 0; j < shapes.size(); ++j)
             if (OutlinesOverlap(shapes[j], shape))
                 throw InputError(path + ": " + region.Entity + " overlaps " + section.Regions[j].Entity +
@@ -167,7 +191,15 @@ DxfExport ExportDxf(const Design& design)
         for (int k = 2; std::any_of(rules.begin(), rules.end(), [&](const auto& r) { return r.first == layer; }); ++k)
             layer = base + "-" + std::to_string(k);
         const PartOutline outline = OutlineOf(design.Parts[i]);
-        polygons.push_back({layer, outline.Kind == PartOutline::Polygon ? outline.Corners : RectangleOf(outline.Box)});
+        if (outline.Kind == PartOutline::Circle)
+            // From the bottom pole round through r > 0 to the top one (a bulge of 1 is a half
+            // turn counter-clockwise), and down the axis.
+            polygons.push_back({layer,
+                                {{0, outline.CentreZ - outline.Radius}, {0, outline.CentreZ + outline.Radius}},
+                                {1, 0}});
+        else
+            polygons.push_back(
+                {layer, outline.Kind == PartOutline::Polygon ? outline.Corners : RectangleOf(outline.Box), {}});
         rules.emplace_back(layer, rule);
     }
     return {FormatDxfSection(polygons, InsUnitsOf(design.Unit)), FormatLayerMap(rules)};

@@ -409,8 +409,9 @@ std::string FormatDxfSection(const std::vector<DxfPolygon>& polygons, int insUni
         for (const DxfPolygon& p : polygons) {
             const DL_Attributes attributes(p.Layer, 256, -1, -1, "BYLAYER");
             dxf.writePolyline(*dw, DL_PolylineData(int(p.Points.size()), 0, 0, 1), attributes);
-            for (const Point& v : p.Points)
-                dxf.writeVertex(*dw, DL_VertexData(v[0], v[1], 0, 0));
+            for (std::size_t k = 0; k < p.Points.size(); ++k)
+                dxf.writeVertex(*dw, DL_VertexData(p.Points[k][0], p.Points[k][1], 0,
+                                                   k < p.Bulges.size() ? p.Bulges[k] : 0.0));
             dxf.writePolylineEnd(*dw);
         }
         dw->sectionEnd();

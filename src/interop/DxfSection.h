@@ -40,6 +40,7 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
 struct DxfPolygon {
     std::string Layer;
     std::vector<std::array<double, 2>> Points;
+    std::vector<double> Bulges;  // of the edge from each point to the next; none: straight
 };
 
 // The text of a DXF (R2000) file holding each polygon as a closed LWPOLYLINE on its layer, with

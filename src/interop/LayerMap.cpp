@@ -92,6 +92,18 @@ std::optional<LayerRule> RuleOfLayerName(const std::string& layer)
         rule.Name = *rest;
         return rule;
     }
+    for (const Direction d : {Direction::PlusZ, Direction::MinusZ})
+        if (const auto rest = After(layer, std::string("SPHERE") + Upper(DirectionText(d)))) {
+            rule.Type = LayerRule::Sphere;
+            rule.Magnetisation = d;
+            if (const Material* grade = FindMaterial(*rest)) {
+                rule.Material = std::string(grade->Name);
+            } else {
+                rule.Material = kMagnetGrade;
+                rule.Name = *rest;
+            }
+            return rule;
+        }
     for (const Direction d : {Direction::PlusZ, Direction::MinusZ, Direction::PlusR, Direction::MinusR})
         if (const auto rest = After(layer, std::string("MAGNET") + Upper(DirectionText(d)))) {
             rule.Type = LayerRule::Magnet;
@@ -148,8 +160,10 @@ std::map<std::string, LayerRule> ReadLayerMap(const std::string& path)
                 rule.Type = LayerRule::Magnet;
             else if (kind == "coil")
                 rule.Type = LayerRule::Coil;
+            else if (kind == "sphere")
+                rule.Type = LayerRule::Sphere;
             else
-                fail(*kindNode, "layer." + layer + ".kind", "unknown kind \"" + kind + "\" (iron, magnet or coil)");
+                fail(*kindNode, "layer." + layer + ".kind", "unknown kind \"" + kind + "\" (iron, magnet, coil or sphere)");
             if (const auto byName = RuleOfLayerName(layer); byName && byName->Type == rule.Type)
                 rule.Name = byName->Name;
             bool given = false;
@@ -184,12 +198,14 @@ std::map<std::string, LayerRule> ReadLayerMap(const std::string& path)
                     rule.MuR = number();
                     given = true;
                 } else if (name == "br") {
-                    only(rule.Type == LayerRule::Magnet);
+                    only(rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Sphere);
                     rule.Br = number();
                     given = true;
                 } else if (name == "magnetisation") {
-                    only(rule.Type == LayerRule::Magnet);
+                    only(rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Sphere);
                     const auto d = DirectionOfText(string());
+                    if (!d || (rule.Type == LayerRule::Sphere && *d != Direction::PlusZ && *d != Direction::MinusZ))
+                        fail(v, where, rule.Type == LayerRule::Sphere ? "expected \"+z\" or \"-z\"" : "expected \"+z\", \"-z\", \"+r\" or \"-r\"");
                     if (!d)
                         fail(v, where, "expected \"+z\", \"-z\", \"+r\" or \"-r\"");
                     rule.Magnetisation = *d;
@@ -213,7 +229,7 @@ std::map<std::string, LayerRule> ReadLayerMap(const std::string& path)
             }
             if (!given && rule.Type == LayerRule::Iron)
                 rule.Material = kIronCurve;
-            if (!given && rule.Type == LayerRule::Magnet)
+            if (!given && (rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Sphere))
                 rule.Material = kMagnetGrade;
             rules[layer] = rule;
         }
@@ -226,7 +242,8 @@ std::string FormatLayerMap(const std::vector<std::pair<std::string, LayerRule>>&
     std::string out = "# What each layer of the drawing holds (morvantm-cli import-dxf --map).\n";
     for (const auto& [layer, rule] : rules) {
         out += "\n[layer." + Quoted(layer) + "]\n";
-        out += std::string("kind = \"") + (rule.Type == LayerRule::Iron ? "iron" : rule.Type == LayerRule::Magnet ? "magnet" : "coil") + "\"\n";
+        const char* kinds[] = {"iron", "magnet", "coil", "sphere"};
+        out += std::string("kind = \"") + kinds[rule.Type] + "\"\n";
         out += "name = " + Quoted(rule.Name) + "\n";
         if (!rule.Material.empty())
             out += "material = " + Quoted(rule.Material) + "\n";
@@ -238,6 +255,8 @@ std::string FormatLayerMap(const std::vector<std::pair<std::string, LayerRule>>&
             out += std::string("magnetisation = \"") + DirectionText(rule.Magnetisation) + "\"\n";
             out += "slices = " + std::to_string(rule.Slices) + "\n";
         }
+        if (rule.Type == LayerRule::Sphere)
+            out += std::string("magnetisation = \"") + DirectionText(rule.Magnetisation) + "\"\n";
         if (rule.Type == LayerRule::Coil) {
             out += "turns = " + RoundTripNumber(rule.Turns) + "\n";
             out += "current = " + RoundTripNumber(rule.Current) + "\n";
@@ -284,6 +303,14 @@ std::pair<std::string, LayerRule> LayerOfPart(const Design& design, std::size_t 
         rule.MuR = i->MuR;
         return {"IRON-" + tag, rule};
     }
+    if (const auto* b = std::get_if<SpherePart>(&part)) {
+        rule.Type = LayerRule::Sphere;
+        rule.Material = b->Material;
+        rule.Br = b->Br;
+        rule.Magnetisation = b->Magnetisation;
+        rule.Temperature = b->Temperature;
+        return {std::string("SPHERE") + Upper(DirectionText(b->Magnetisation)) + "-" + tag, rule};
+    }
     throw InputError(PartLabel(design, index) + ": a " + KindInfo(part).Label +
                      " has no closed polygon for a DXF section");
 }
@@ -314,6 +341,17 @@ Part PartOfRule(const LayerRule& rule, const std::vector<std::array<double, 2>>&
         magnet.Slices = rule.Slices;
         magnet.Temperature = rule.Temperature;
         return magnet;
+    }
+    case LayerRule::Sphere: {
+        SpherePart sphere;
+        sphere.Name = rule.Name;
+        sphere.Z = (z0 + z1) / 2;
+        sphere.Radius = (z1 - z0) / 2;
+        sphere.Material = rule.Br ? std::string() : rule.Material;
+        sphere.Br = rule.Br;
+        sphere.Magnetisation = rule.Magnetisation;
+        sphere.Temperature = rule.Temperature;
+        return sphere;
     }
     case LayerRule::Coil: {
         CoilPart coil;

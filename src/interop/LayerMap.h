@@ -7,14 +7,16 @@
 //   MAGNET+Z, MAGNET-Z,      a magnet magnetised along +z, -z, +r or -r (a rectangle), of N42
 //   MAGNET+R, MAGNET-R       unless a grade follows: MAGNET+Z-N52
 //   COIL...                  a coil (a rectangle) of one turn carrying no current
+//   SPHERE+Z, SPHERE-Z       a sphere (a half-disc on the axis) of N42 along +z or -z, or of the
+//                            grade that follows
 // Any other layer is not a part (construction lines, dimensions, a frame).
 //
 // A mapping file names layers and what they hold, overriding the names:
 //   [layer."YOKE"]
-//   kind = "iron"            # iron, magnet or coil
+//   kind = "iron"            # iron, magnet, coil or sphere
 //   name = "yoke"            # the part's name (the layer's name after the kind when absent)
 //   material = "steel-1010"  # iron: a B-H curve (or mu_r = 1000); magnet: a grade (or br = 1.3)
-//   magnetisation = "+z"     # magnet: +z, -z, +r or -r
+//   magnetisation = "+z"     # magnet: +z, -z, +r or -r; sphere: +z or -z
 //   slices = 40              # magnet: the sliced model's Nz
 //   turns = 200              # coil
 //   current = 1.5            # coil, A
@@ -27,7 +29,7 @@
 #include <string>
 
 struct LayerRule {
-    enum Kind { Iron, Magnet, Coil } Type = Iron;
+    enum Kind { Iron, Magnet, Coil, Sphere } Type = Iron;
     std::string Name;
     std::string Material;
     std::optional<double> MuR, Br, Temperature;
@@ -47,9 +49,11 @@ std::map<std::string, LayerRule> ReadLayerMap(const std::string& path);
 std::string FormatLayerMap(const std::vector<std::pair<std::string, LayerRule>>& rules);
 
 // The rule that carries a part (its kind, name and values) and the layer export-dxf puts it on:
-// "IRON-cup", "MAGNET+Z-disc", "COIL-drive" ("MAGNET+Z-2" for the unnamed second part).
-// InputError for a part a layer cannot carry (a sphere, iron with a B-H table of its own).
+// "IRON-cup", "MAGNET+Z-disc", "COIL-drive", "SPHERE+Z-ball" ("MAGNET+Z-2" for the unnamed
+// second part). InputError for a part a layer cannot carry (iron with a B-H table of its own, a
+// coil's winding).
 std::pair<std::string, LayerRule> LayerOfPart(const Design& design, std::size_t index);
 
-// The part of a rule with the given cross-section (a rectangle for a magnet or a coil).
+// The part of a rule with the given cross-section (a rectangle for a magnet or a coil, the
+// half-disc's box for a sphere).
 Part PartOfRule(const LayerRule& rule, const std::vector<std::array<double, 2>>& outline);

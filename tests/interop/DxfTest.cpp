@@ -128,6 +128,13 @@ mu_r = 1234.5
 name = "cap"
 outline = [[0, 5], [1e-7, 5], [2.71828, 5.5], [0, 6]]
 material = "steel-1010"
+[[sphere]]
+name = "ball"
+z = 9.87654321
+radius = 1.5
+br = 1.1
+magnetisation = "-z"
+temperature = 45
 )",
                                       "round.toml");
     const DxfExport drawn = ExportDxf(design);
@@ -234,6 +241,8 @@ TEST(Dxf, RefusesWhatADesignCannotHoldNamingTheEntity)
         {DxfOf(Polyline("IRON", 0x90, {{0, 0}, {5, 0}, {0, 5}, {5, 5}})), "LWPOLYLINE 90 on layer IRON: "},
         {DxfOf(Polyline("COIL", 0xA0, {{1, 0}, {5, 0}, {5, 5}, {1, 5}}), 0), "$INSUNITS is 0, not mm, cm, m or in"},
         {DxfOf(Line("FRAME", 0xB0, 0, 0, 5, 0)), "no closed region on a part's layer"},
+        {DxfOf(Polyline("SPHERE+Z", 0xC0, {{0, 0}, {2, 0}, {2, 2}, {0, 2}})),
+         "LWPOLYLINE C0 on layer SPHERE+Z: a sphere must be a half-disc on the axis"},
     };
     for (const auto& [text, message] : cases) {
         Write(dir / "bad.dxf", text);
