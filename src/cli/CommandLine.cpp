@@ -24,5 +24,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddDemagCommand(*app, work);
     AddMeshCommand(*app, work);
     AddViewCommand(*app, work);
+    AddSweepCommand(*app, work);
+    AddOptimiseCommand(*app, work);
+    AddToleranceCommand(*app, work);
     return app;
 }

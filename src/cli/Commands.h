@@ -48,6 +48,11 @@ void AddDemagCommand(CLI::App& app, CommandWork& work);
 void AddMeshCommand(CLI::App& app, CommandWork& work);
 // The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);
+// Design studies over a design file's parameters (SweepCommand.cpp, OptimiseCommand.cpp,
+// ToleranceCommand.cpp).
+void AddSweepCommand(CLI::App& app, CommandWork& work);
+void AddOptimiseCommand(CLI::App& app, CommandWork& work);
+void AddToleranceCommand(CLI::App& app, CommandWork& work);
 
 #include "model/data/Design.h"
 #include <vector>

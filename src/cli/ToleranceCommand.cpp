@@ -1,0 +1,3 @@
+#include "cli/Commands.h"
+#include <CLI/CLI.hpp>
+void AddToleranceCommand(CLI::App&, CommandWork&) {}
