@@ -38,10 +38,11 @@ struct StudyInputs {
 };
 StudyInputs ReadStudyInputs(const StudyArgs& a);
 
-// The outputs of the design with `set` (over the --set values): NaN values and `error` set when
-// the design or its outputs are refused; Cancelled through `cancel`.
+// The outputs of the design with `set` (over the --set values), every magnet's remanence times
+// `remanenceScale`: NaN values and `error` set when the design or its outputs are refused;
+// Cancelled through `cancel`.
 RunOutcome EvaluateStudyRow(const StudyInputs& in, const ParameterValues& set, const std::atomic<bool>* cancel,
-                            std::vector<double>& values, std::string& error);
+                            std::vector<double>& values, std::string& error, double remanenceScale = 1);
 
 // Writes "label: done/total designs, NN%, ETA m:ss" on standard error in place (a terminal only),
 // at most ten times a second.
