@@ -67,6 +67,7 @@ void RunOptimise(const OptimiseArgs& a)
     std::vector<ParameterRange> ranges;
     for (const std::string& v : a.vary) {
         const ParameterRange r = ParseParameterRange(v);
+        CheckParameterName(in, r.Name, "--vary");
         if (!r.Continuous)
             throw InputError("--vary: " + v + ": the optimiser takes bounds, name=LOW..HIGH");
         OptimiseBound b{r.Name, r.Low, r.High, (r.Low + r.High) / 2};
@@ -77,7 +78,6 @@ void RunOptimise(const OptimiseArgs& a)
         problem.Parameters.push_back(b);
         ranges.push_back(r);
     }
-    ParseDesign(in.Text, in.FileName, RowSettings(ranges, std::vector<double>(ranges.size(), 0)));  // names known
     problem.Algorithm = a.algorithm;
     problem.XTolerance = a.xtol;
     problem.MaxEvaluations = a.maxEvals;

@@ -108,6 +108,18 @@ StudyInputs ReadStudyInputs(const StudyArgs& a)
     return in;
 }
 
+void CheckParameterName(const StudyInputs& in, const std::string& name, const std::string& what)
+{
+    std::string known;
+    for (const auto& [p, value] : in.Parsed.Parameters) {
+        if (p == name)
+            return;
+        known += (known.empty() ? "" : ", ") + p;
+    }
+    throw InputError(what + ": no parameter \"" + name + "\" in " + in.FileName + " (" +
+                     (known.empty() ? std::string("it has no [parameters]") : "parameters: " + known) + ")");
+}
+
 RunOutcome EvaluateStudyRow(const StudyInputs& in, const ParameterValues& set, const std::atomic<bool>* cancel,
                             std::vector<double>& values, std::string& error, double remanenceScale)
 {

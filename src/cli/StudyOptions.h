@@ -37,6 +37,8 @@ struct StudyInputs {
     OutputQuestion Question;
 };
 StudyInputs ReadStudyInputs(const StudyArgs& a);
+// InputError "what: no parameter "x" in FILE (parameters: ...)" for a name the design lacks.
+void CheckParameterName(const StudyInputs& in, const std::string& name, const std::string& what);
 
 // The outputs of the design with `set` (over the --set values), every magnet's remanence times
 // `remanenceScale`: NaN values and `error` set when the design or its outputs are refused;

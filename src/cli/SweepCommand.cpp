@@ -87,12 +87,12 @@ void RunSweep(const SweepArgs& a)
             throw InputError("--vary: " + v + ": LOW..HIGH has no grid: give START:STOP:STEPS, or --samples N");
     }
     for (std::size_t i = 0; i < ranges.size(); ++i)
+        CheckParameterName(in, ranges[i].Name, "--vary");
+    for (std::size_t i = 0; i < ranges.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (ranges[i].Name == ranges[j].Name)
                 throw InputError("--vary: " + ranges[i].Name + " is varied twice");
-    // Every varied name must be a parameter: the design with the first row's values says so.
     const std::vector<std::vector<double>> rows = SweepPoints(ranges, a.samples, a.seed);
-    ParseDesign(in.Text, a.study.mag, RowSettings(ranges, rows.front()));
 
     int shard = 1, shards = 1;
     if (!a.shard.empty())

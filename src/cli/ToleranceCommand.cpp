@@ -60,8 +60,7 @@ void RunTolerance(const ToleranceArgs& a)
         if (!known && name == "br")
             brSpread = static_cast<int>(spreads.size()) - 1;
         else if (!known)
-            throw InputError("--spread: " + name + " is not a parameter of " + in.FileName +
-                             " (nor br, the magnets' remanence)");
+            CheckParameterName(in, name, "--spread");
     }
     const std::vector<std::vector<double>> offsets = SpreadOffsets(spreads, a.samples, a.seed);
     auto settings = [&](std::size_t i) {

@@ -24,6 +24,9 @@ struct ExpressionEvaluator::Impl {
 
 ExpressionEvaluator::ExpressionEvaluator(const ParameterList& parameters) : m_impl(new Impl)
 {
+    // The parser's own constants carry fewer digits than a double holds.
+    m_impl->Parser.DefineConst("_pi", 3.14159265358979323846);
+    m_impl->Parser.DefineConst("_e", 2.71828182845904523536);
     for (const auto& [name, value] : parameters) {
         // A constant, not a variable: an expression cannot assign to it.
         m_impl->Parser.DefineConst(name, value);
