@@ -722,6 +722,7 @@ double BatchSeconds(const Design& design, const Array& r, const Array& z, const 
 }  // namespace
 
 void RegisterCoilBindings(py::module_& m);  // CoilBindings.cpp
+void RegisterStudyBindings(py::module_& m);  // StudyBindings.cpp
 
 PYBIND11_MODULE(morvantm, m)
 {
@@ -841,5 +842,6 @@ PYBIND11_MODULE(morvantm, m)
     m.def("_batch_seconds", &BatchSeconds, "design"_a, "r"_a, "z"_a, "solver"_a = "exact", "threads"_a = 0,
           "Benchmark aid: the seconds the evaluator's batch takes over the points, timed in C++.");
     RegisterCoilBindings(m);
+    RegisterStudyBindings(m);
     m.attr("__version__") = MORVANT_VERSION;
 }
