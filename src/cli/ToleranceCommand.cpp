@@ -44,6 +44,14 @@ std::string FileSafe(const std::string& text)
     return out;
 }
 
+// Five significant digits, for a picture's title.
+std::string Short(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", v);
+    return text;
+}
+
 std::string Quoted(const std::string& text) { return text.find(',') == std::string::npos ? text : "\"" + text + "\""; }
 
 void RunTolerance(const ToleranceArgs& a)
@@ -166,7 +174,7 @@ void RunTolerance(const ToleranceArgs& a)
             const std::string path = a.histogram + "-" + FileSafe(in.Outputs[k].Text) + ".png";
             const OutputStatistics& s = stats[k];
             const std::string title = in.Outputs[k].Text + ": " + std::to_string(s.Count) + " designs, mean " +
-                                      ShortestNumber(s.Mean) + ", std " + ShortestNumber(s.StdDev);
+                                      Short(s.Mean) + ", std " + Short(s.StdDev);
             OutputFile png;
             png.Open(path, "histogram");
             png.Write(PaintedFileBytes(
