@@ -3,7 +3,7 @@
 #include "cli/MagnetOptions.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
-#include "model/field/FieldSource.h"
+#include "model/data/Cancelled.h"
 
 #include <CLI/CLI.hpp>
 
@@ -151,7 +151,7 @@ RunOutcome EvaluateStudyRow(const StudyInputs& in, const ParameterValues& set, c
                              : o.Kind == OutputKind::Mass ? MagnetMass(design) * 1000
                                                           : fieldValues[next++]);
         return RunOutcome::Done;
-    } catch (const SourcesCancelled&) {
+    } catch (const Cancelled&) {
         return RunOutcome::Cancelled;
     } catch (const InputError& e) {
         values.assign(in.Outputs.size(), std::nan(""));

@@ -174,7 +174,7 @@ void RunSweep(const SweepArgs& a)
                       (a.study.verbose ? "" : "; -v says why"));
     if (!whole) {
         if (!a.out.empty())
-            throw RunCancelled("cancelled; the rows done are in " + partial + ": --resume continues the sweep");
+            throw Cancelled("cancelled; the rows done are in " + partial + ": --resume continues the sweep");
         ThrowCancelled();
     }
     if (!a.out.empty() && std::rename(partial.c_str(), a.out.c_str()) != 0)
