@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,11 +14,12 @@
 namespace {
 
 // The --set values of each command's --mag, found again by the address of its path: every
-// command that reads a design gets --set where it gets --mag.
+// command that reads a design gets --set where it gets --mag. The option owns its values; the
+// table only looks at them, and forgets those of parsers that are gone.
 std::mutex g_setsMutex;
-std::map<const std::string*, std::shared_ptr<std::vector<std::string>>>& Sets()
+std::map<const std::string*, std::weak_ptr<std::vector<std::string>>>& Sets()
 {
-    static std::map<const std::string*, std::shared_ptr<std::vector<std::string>>> sets;
+    static std::map<const std::string*, std::weak_ptr<std::vector<std::string>>> sets;
     return sets;
 }
 
@@ -28,12 +30,15 @@ CLI::Option* AddMagOption(CLI::App& cmd, std::string& path)
     auto sets = std::make_shared<std::vector<std::string>>();
     {
         const std::lock_guard<std::mutex> lock(g_setsMutex);
+        for (auto it = Sets().begin(); it != Sets().end();)
+            it = it->second.expired() ? Sets().erase(it) : std::next(it);
         Sets()[&path] = sets;
     }
     CLI::Option* mag = cmd.add_option("--mag", path, "Magnet data file or design file");
     cmd.add_option("--set", *sets, "A value for a parameter of the design file's [parameters] (repeatable)")
         ->type_name("NAME=VALUE")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->each([sets](const std::string&) {});  // the option keeps its values alive
     return mag;
 }
 
@@ -44,7 +49,7 @@ ParameterValues ParameterSettings(const std::string& path)
         const std::lock_guard<std::mutex> lock(g_setsMutex);
         const auto found = Sets().find(&path);
         if (found != Sets().end())
-            sets = found->second;
+            sets = found->second.lock();
     }
     ParameterValues values;
     if (sets)

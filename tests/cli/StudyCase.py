@@ -117,6 +117,32 @@ existing.write_text("earlier\n")
 run("sweep", "--mag", "two.toml", "--vary", "gap=1,2", "--output", "force", "--out", "keep.csv", status=1)
 check(existing.read_text() == "earlier\n", "a refused sweep touched its output file")
 
+# Ctrl-C keeps the rows done in FILE.partial, FILE as it was; --resume finishes the sweep.
+import signal
+import time
+big = ["sweep", "--mag", "two.toml", "--vary", "gap=0.5:5:199", "--vary", "height=1:10:199", "--output", "force",
+       "--moving", "2", "--threads", "2", "--out", "big.csv"]
+pathlib.Path("big.csv").write_text("earlier\n")
+proc = subprocess.Popen([CLI, *big], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+deadline = time.monotonic() + 120
+while time.monotonic() < deadline and proc.poll() is None:
+    partial = pathlib.Path("big.csv.partial")
+    if partial.exists() and partial.stat().st_size > 20000:
+        break
+    time.sleep(0.01)
+proc.send_signal(signal.SIGINT)
+out, err = proc.communicate()
+check(proc.returncode == 130, f"interrupted sweep: exit {proc.returncode}, {err}")
+check("--resume continues the sweep" in err, f"interrupted sweep said: {err}")
+check(pathlib.Path("big.csv").read_text() == "earlier\n", "the interrupted sweep changed its file")
+kept = pathlib.Path("big.csv.partial").read_text()
+check(kept.endswith("\n") and kept.count("\n") > 100, "the partial file holds no whole rows")
+run(*big, "--resume")
+resumed = pathlib.Path("big.csv").read_text()
+check(resumed.startswith(kept) and resumed.count("\n") == 40001, f"resumed: {resumed.count(chr(10))} lines")
+whole = run(*big[:-2]).stdout
+check(resumed == whole, "the resumed sweep differs from a whole one")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
