@@ -54,9 +54,10 @@ void BenchSweep(Bench& b)
                 else
                     values[static_cast<std::size_t>(s)] = {0};
             },
-            [&](int, int s) {
-                std::string row = SweepRow(rows[0], values[static_cast<std::size_t>(s)]);
-                checksum += values[static_cast<std::size_t>(s)][0] + static_cast<double>(row.size()) * 0;
+            [&](int i, int s) {
+                // The row as the CSV writes it, so that its formatting is timed too.
+                const std::string row = SweepRow(rows[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(s)]);
+                checksum += values[static_cast<std::size_t>(s)][0] + (row.empty() ? 1 : 0);
             },
             [] { return false; });
     };
