@@ -43,5 +43,5 @@ std::string SweepHeader(const std::vector<ParameterRange>& ranges, const std::ve
 // back to the same double.
 std::string SweepRow(const std::vector<double>& parameters, const std::vector<double>& values);
 
-// The design of one row: `text` (a design file named `fileName`) with the row's parameters set.
+// The parameter values of one row, by name, as ParseDesign's `set` takes them.
 ParameterValues RowSettings(const std::vector<ParameterRange>& ranges, const std::vector<double>& row);
