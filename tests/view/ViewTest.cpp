@@ -1008,6 +1008,9 @@ private slots:
         QCOMPARE(tabs.ForcePlot()->graph(2)->dataCount(), 6);
         QCOMPARE(tabs.ForcePlot()->graph(3)->dataCount(), 6);  // kr
 
+#ifdef MORVANT_SANITIZED_BUILD
+        return;  // with iron: ten solves, compared in the normal build
+#endif
         WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
                                               "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
                                               "magnetisation = \"+z\"\n"
@@ -1177,6 +1180,9 @@ private slots:
     // CSV, byte for byte, and an offset that overlaps refused naming it.
     void forceWithIronIsTheForceCommands()
     {
+#ifdef MORVANT_SANITIZED_BUILD
+        QSKIP("the iron solved at every offset: compared in the normal build");
+#endif
         QVERIFY(WaitForFullMap());
         WriteFile(QStringLiteral("Cup.toml"), "unit = \"mm\"\n"
                                               "[[magnet]]\nname = \"disc\"\nr = [0, 10]\nz = [0, 6]\n"
@@ -1240,6 +1246,10 @@ private slots:
         QFETCH(QString, to);
         QFETCH(int, steps);
         QFETCH(int, unit);
+#ifdef MORVANT_SANITIZED_BUILD
+        if (file == QLatin1String("PotMagnet.toml") || file == QLatin1String("voice-coil-motor-iron.toml"))
+            QSKIP("the iron solved at every offset: compared in the normal build");
+#endif
         QVERIFY(WaitForFullMap());
         if (!QFile::exists(Path(file)))  // the working folder starts with the example magnet
             QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/") + file, Path(file)));
