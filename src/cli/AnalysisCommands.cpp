@@ -172,6 +172,7 @@ struct LineArgs {
     std::optional<LengthUnit> length;
     bool gradient = false;
     bool verbose = false;
+    bool recoil = false;
 };
 
 // The line's CSV with the gradient's columns appended, in the field unit per length unit.
@@ -201,7 +202,7 @@ void RunLine(const LineArgs& a)
     CheckSegment(segment);
 
     const InterruptCancels interrupt;  // across the solve of any iron and the line
-    const FieldEvaluator field = PreparedField(LoadMagnetOption(a.mag, a.length), a.solver, EvalPath::Fast, "line", a.verbose);
+    const FieldEvaluator field = PreparedField(WithRecoil(LoadMagnetOption(a.mag, a.length), a.recoil), a.solver, EvalPath::Fast, "line", a.verbose);
     if (a.gradient)
         field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
@@ -236,6 +237,7 @@ struct ForceArgs {
     bool stiffness = false;
     bool constant = false;
     bool verbose = false;
+    bool recoil = false;
 };
 
 void RunForce(const ForceArgs& a)
@@ -254,7 +256,7 @@ void RunForce(const ForceArgs& a)
         offsets = EvenOffsets(range.from, range.to, range.steps);
     }
 
-    const Design design = LoadMagnetOption(a.mag, a.unit);
+    const Design design = WithRecoil(LoadMagnetOption(a.mag, a.unit), a.recoil);
     // Part numbers from 1 in the list, indices from 0 in the model.
     std::vector<int> moving;
     for (const auto& [lo, hi] : ranges) {
@@ -331,6 +333,7 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
                   "Add the columns dBr_dr,dBr_dz,dBz_dr,dBz_dz (field unit per length unit; exact solver only)");
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }
 
@@ -359,6 +362,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });
 }
 
@@ -370,6 +374,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
         SolverKind solver = SolverKind::Exact;
         std::optional<LengthUnit> length;
         bool verbose = false;
+        bool recoil = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -383,6 +388,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, &work] {
         work = [a] {
             int n = 0;
@@ -390,7 +396,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             if (n < 1 || n > 4096)
                 throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
             const InterruptCancels interrupt;
-            const FieldEvaluator field = PreparedField(LoadMagnetOption(a->mag, a->length), a->solver, EvalPath::Fast, "demag",
+            const FieldEvaluator field = PreparedField(WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil), a->solver, EvalPath::Fast, "demag",
                                                      a->verbose);
             OutputFile out;
             if (!a->out.empty())

@@ -13,6 +13,7 @@ add_executable(model_tests
   model/MagnetChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
+  model/RecoilTest.cpp
   model/SphereSourceTest.cpp
   model/UnitsTest.cpp
 )
