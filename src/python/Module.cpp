@@ -787,6 +787,8 @@ PYBIND11_MODULE(morvantm, m)
                                "The length unit: mm, cm, m or in.")
         .def_property_readonly("temperature", [](const Design& d) { return d.Temperature; },
                                "The temperature in degrees C.")
+        .def_property("recoil", [](const Design& d) { return d.Recoil; }, [](Design& d, bool on) { d.Recoil = on; },
+                      "[solve] recoil: the magnets' recoil permeability solved by finite elements without iron too.")
         .def_property_readonly(
             "parts",
             [](const Design& d) {

@@ -232,7 +232,7 @@ TEST(Recoil, PotMagnetsWorkingPointMovesWithTheRecoilPermeability)
     const double zMid = (disc.ZBottom + disc.ZTop) / 2, zGap = disc.ZTop + 0.25 * (disc.ZTop - disc.ZBottom);
     const double bMid = recoil.At(0, zMid).Bz, bMidRigid = rigidField.At(0, zMid).Bz;
     const double bGap = recoil.At(0, zGap).Bz, bGapRigid = rigidField.At(0, zGap).Bz;
-    std::printf("disc centre: Bz %.6g G with mu_r 1.05, %.6g G rigid (%+.3g %%); above it %.6g and %.6g (%+.3g %%)\n",
+    std::printf("disc centre: Bz %.6g G with mu_r 1.05, %.6g G rigid (%+.3g %%); in the pole plate above it %.6g and %.6g (%+.3g %%)\n",
                 bMid, bMidRigid, 100 * (bMid / bMidRigid - 1), bGap, bGapRigid, 100 * (bGap / bGapRigid - 1));
     // A magnet working below its remanence loses a little more flux with mu_r > 1: B = Br + mu0 mu H.
     EXPECT_LT(std::fabs(bMid), std::fabs(bMidRigid));
