@@ -4,6 +4,7 @@
 #include "model/parts/Parts.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/Demagnetisation.h"
+#include "analysis/IrreversibleLoss.h"
 #include "analysis/FieldAlongLine.h"
 #include "analysis/PartForce.h"
 #include "analysis/PartForceCurve.h"
@@ -375,6 +376,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
         std::optional<LengthUnit> length;
         bool verbose = false;
         bool recoil = false;
+        std::string exposure;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -389,6 +391,10 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
     AddRecoilOption(*cmd, a->recoil);
+    cmd->add_option("--exposure", a->exposure,
+                    "Expose the assembly at TEMP degrees C (and its coils at these currents, A, in part order) and "
+                    "write each magnet's irreversible loss: the cells past the knee HcJ(T), the flux lost at 20 C")
+        ->type_name("TEMP[,I...]");
     cmd->callback([a, &work] {
         work = [a] {
             int n = 0;
@@ -396,6 +402,20 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             if (n < 1 || n > 4096)
                 throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
             const InterruptCancels interrupt;
+            if (!a->exposure.empty()) {
+                const Exposure exposure = ParseExposure(a->exposure);
+                const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
+                OutputFile out;
+                if (!a->out.empty())
+                    out.Open(a->out, "output file");
+                const std::vector<LossRow> rows = IrreversibleLoss(design, exposure, n, [&](const Design& d) {
+                    return PreparedField(d, a->solver, EvalPath::Fast, "demag", a->verbose);
+                });
+                if (InterruptFlag().load())
+                    ThrowCancelled();
+                Deliver(LossCsv(rows), out, a->out, "demag", std::to_string(rows.size()) + " magnets");
+                return;
+            }
             const FieldEvaluator field = PreparedField(WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil), a->solver, EvalPath::Fast, "demag",
                                                      a->verbose);
             OutputFile out;
