@@ -11,6 +11,7 @@
 #include "model/field/IronReactionSource.h"
 #include "model/field/RecoilMagnets.h"
 #include "model/iron/IronMesh.h"
+#include "model/data/Cancelled.h"
 
 #include <CLI/CLI.hpp>
 
@@ -137,7 +138,7 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
                 const InterruptCancels interrupt;
                 try {
                     mesh = MeshIron(input, &InterruptFlag());
-                } catch (const IronMeshCancelled&) {
+                } catch (const Cancelled&) {
                     ThrowCancelled();
                 }
             }

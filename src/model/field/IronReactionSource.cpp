@@ -79,11 +79,7 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Log = std::move(log);
     if (problem.Log && !problem.Magnets.empty())
         problem.Log(DescribeRecoil(problem.Magnets));
-    try {
-        m_solution = std::make_shared<const IronSolution>(problem);
-    } catch (const IronSolveCancelled&) {
-        throw SourcesCancelled();
-    }
+    m_solution = std::make_shared<const IronSolution>(problem);
 }
 
 FieldSample IronReactionSource::At(double r, double z) const

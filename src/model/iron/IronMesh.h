@@ -8,6 +8,7 @@
 // are regions of their own, conforming like the iron (a sphere's outline a true arc).
 
 #include "model/data/IronOutline.h"
+#include "model/data/Cancelled.h"
 
 #include <array>
 #include <atomic>
@@ -39,12 +40,8 @@ struct IronMesh {
 };
 
 // Thrown when the cancel flag stops the meshing.
-class IronMeshCancelled : public std::runtime_error {
-public:
-    IronMeshCancelled() : std::runtime_error("the iron's meshing was cancelled") {}
-};
-
 // Gmsh meshes in a child process, so that a set cancel flag (may be null; looked at every few
-// milliseconds) stops even a long meshing at once, with IronMeshCancelled. Throws InputError when
-// Gmsh cannot mesh the outlines (or there is neither iron nor a magnet region) or its plugin cannot be loaded (GmshMesher.h).
+// milliseconds) stops even a long meshing at once, with Cancelled. Throws InputError when
+// Gmsh cannot mesh the outlines (or there is neither iron nor a magnet region) or its plugin
+// cannot be loaded (GmshMesher.h).
 IronMesh MeshIron(const IronMeshInput& input, const std::atomic<bool>* cancel = nullptr);
