@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -159,7 +160,8 @@ TEST(Recoil, AMagnetOfPermeabilityOneAssemblesAsAir)
     std::fill(air.Magnet.begin(), air.Magnet.end(), -1);
     const Dofs dofs = NumberDofs(mesh, nullptr);
     const ironsteps::Unknowns unknowns = Constrain(mesh, dofs, true);
-    SolveProgress progress({});
+    const std::function<void(double)> noReport;
+    SolveProgress progress(noReport);  // holds a reference to it
     const SourceInIron source = SourceAtQuadrature(mesh, problem, progress), airSource = SourceAtQuadrature(air, problem, progress);
     const Assembly withMagnet(mesh, dofs, unknowns, source, problem), withAir(air, dofs, unknowns, airSource, problem);
     std::mt19937 random(7);
