@@ -47,9 +47,6 @@ void AddViewCommand(CLI::App& app, CommandWork& work);
 #include "model/data/Design.h"
 #include "model/data/Cancelled.h"
 #include <vector>
-// The force CSV with the columns kF_N_per_A and ke_V_s_per_m of its one moving coil added to
-// each offset's row (force --constant).
-// Refuses --constant (iron, not one moving coil) before any work.
-void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving);
-std::string WithCoilConstants(const std::string& csv, const Design& design, const std::vector<int>& moving,
+// Refuses --constant (not one moving coil; with iron, offsets whose steps overlap) before any work.
+void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving,
                               const std::vector<double>& offsets);

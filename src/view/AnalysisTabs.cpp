@@ -9,6 +9,7 @@
 #include "model/data/InputError.h"
 #include "gui/Platform.h"
 #include "gui/ShowError.h"
+#include "view/CoilsTab.h"
 #include "view/ProbeTab.h"
 #include "gui/UnitLabel.h"
 #include "infra/OutputFile.h"
@@ -76,6 +77,8 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     MakeForceTab();
     m_probes = new CProbeTab(platform, this);
     addTab(m_probes, QStringLiteral("Probes"));
+    m_coils = new CCoilsTab(platform, this);
+    addTab(m_coils, QStringLiteral("Coils"));
 }
 
 void CAnalysisTabs::MakeLineTab()
@@ -327,6 +330,7 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
         SetMagnet(AxialCoils(design), std::move(field));
         return;
     }
+    m_coils->SetDesign(design);
     m_forceJob.CancelAndWait();
     m_compute->setEnabled(true);
     m_moving->clear();
@@ -356,6 +360,7 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
 
 void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
 {
+    m_coils->SetDesign(std::nullopt);  // a magnet data file's coils are magnets
     m_partsForce = false;
     m_design = {};
     LockForceUnit();

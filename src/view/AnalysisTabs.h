@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class CCoilsTab;
 class CProbeTab;
 class Platform;
 class QComboBox;
@@ -68,6 +69,7 @@ public:
 
     QCustomPlot* LinePlot() const { return m_linePlot; }
     CProbeTab& Probes() const { return *m_probes; }
+    CCoilsTab& Coils() const { return *m_coils; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
 
@@ -117,6 +119,7 @@ private:
     QComboBox* m_lineAxis = nullptr;  // s, r or z across
     std::optional<std::array<double, 4>> m_segment;
     CProbeTab* m_probes = nullptr;
+    CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
 
