@@ -24,5 +24,11 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddDemagCommand(*app, work);
     AddMeshCommand(*app, work);
     AddViewCommand(*app, work);
+    AddDxfCommands(*app, work);
+    AddSolidCommands(*app, work);
+    AddFemCommand(*app, work);
+    AddSweepCommand(*app, work);
+    AddOptimiseCommand(*app, work);
+    AddToleranceCommand(*app, work);
     return app;
 }

@@ -43,6 +43,17 @@ void AddDemagCommand(CLI::App& app, CommandWork& work);
 void AddMeshCommand(CLI::App& app, CommandWork& work);
 // The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);
+// Other programs' formats (InteropCommands.cpp): DXF sections in and out.
+void AddDxfCommands(CLI::App& app, CommandWork& work);
+// Text models of a finite-element package in.
+void AddFemCommand(CLI::App& app, CommandWork& work);
+// The parts revolved into solids: STEP and STL.
+void AddSolidCommands(CLI::App& app, CommandWork& work);
+// Design studies over a design file's parameters (SweepCommand.cpp, OptimiseCommand.cpp,
+// ToleranceCommand.cpp).
+void AddSweepCommand(CLI::App& app, CommandWork& work);
+void AddOptimiseCommand(CLI::App& app, CommandWork& work);
+void AddToleranceCommand(CLI::App& app, CommandWork& work);
 
 #include "model/data/Design.h"
 #include "model/data/Cancelled.h"

@@ -140,7 +140,9 @@ TEST(Recoil, AMagnetOfPermeabilityOneAssemblesAsAir)
     block.MuR = 10;
     Design d;
     d.Parts = {m, block};
-    const FieldEvaluator rigid(Design{d.Unit, d.Temperature, {m}, std::nullopt, false}, SolverKind::Exact);
+    Design alone = d;
+    alone.Parts = {m};
+    const FieldEvaluator rigid(alone, SolverKind::Exact);
     IronProblem problem;
     problem.Parts = IronPartsOf(d);
     problem.Magnets = RecoilMagnetsOf(d);

@@ -26,10 +26,15 @@ public:
             if (Saved() != 1)
                 Api().Set(1);
         }
-        if (Users() == 1 && Omp().Set != nullptr && Omp().Get != nullptr) {
+        if (Users() == 1 && Omp().Get != nullptr)
             SavedLevels() = Omp().Get();
+    }
+    // OpenMP keeps the limit per thread (a task's own setting): each call into CHOLMOD sets it on
+    // the thread that makes the call.
+    static void QuietOpenMp()
+    {
+        if (Omp().Set != nullptr)
             Omp().Set(0);
-        }
     }
     ~SerialBlas()
     {
@@ -129,12 +134,14 @@ SparseFactor::~SparseFactor() = default;
 
 void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 {
+    SerialBlas::QuietOpenMp();
     m_impl->Cholmod.analyzePattern(m);
     m_impl->UseLdlt = m_impl->Cholmod.info() != Eigen::Success;
 }
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
+    SerialBlas::QuietOpenMp();
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
         if (m_impl->Cholmod.info() == Eigen::Success)
@@ -151,6 +158,7 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
+    SerialBlas::QuietOpenMp();
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
     return m_impl->Cholmod.solve(b);
