@@ -498,7 +498,7 @@ std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
     return text + "]";
 }
 
-void WritePart(std::string& out, const IronPart& iron, const NumberWriter& n)
+void WritePart(std::string& out, const IronPart& iron, const NumberWriter& /*n: an outline is plain numbers*/)
 {
     out += "\n[[iron]]\n";
     if (!iron.Name.empty())
@@ -767,7 +767,9 @@ ParameterList ReadParameters(const Reader& in, const toml::table& root, const Pa
             known += (known.empty() ? "" : ", ") + name;
         }
     }
-    for (const auto& [name, value] : set) {
+    for (const auto& setting : set) {
+        const std::string& name = setting.first;  // named, not bound: the lambda captures it
+        const double value = setting.second;
         const auto p = std::find_if(parameters.begin(), parameters.end(), [&](const auto& q) { return q.first == name; });
         if (p == parameters.end())
             throw InputError(in.File() + ": no parameter \"" + name + "\" to set (" +
