@@ -59,6 +59,21 @@ void BenchIron(Bench& b)
                 s.Unknowns(), s.NewtonIterations(), s.FinalResidual());
     std::printf("  field at a point     %8.3f us  (r 1.1, z 0.3: Br %.2f G, Bz %.2f G; mu_r in the wall %.0f)\n",
                 pointTime / points * 1e6, gap.Br, gap.Bz, iron.MuRAt(1.35, 0.3));
+    // The same pot with the disc's recoil permeability of 1.05 in the solve (its region meshed).
+    {
+        Design recoil = pot;
+        std::get<MagnetPart>(recoil.Parts[0]).MuR = 1.05;
+        double recoilTime = 1e300;
+        std::unique_ptr<FieldEvaluator> withRecoil;
+        for (int k = 0; k < b.m_o.repeat; ++k)
+            recoilTime = std::min(recoilTime, Seconds([&] { withRecoil = std::make_unique<FieldEvaluator>(recoil, SolverKind::Exact); }));
+        const auto& r = dynamic_cast<const IronReactionSource&>(*withRecoil->Sources().back()).Solution();
+        const FieldSample centre = evaluator->At(0, 0.3), centreRecoil = withRecoil->At(0, 0.3);
+        std::printf("  mesh + solve, mu_r 1.05 %5.3f s   %zu unknowns, %d Newton iterations (%+.0f %% of the rigid disc's); "
+                    "Bz at the disc's centre %.1f G (rigid %.1f G)\n",
+                    recoilTime, r.Unknowns(), r.NewtonIterations(), 100 * (recoilTime / solveTime - 1), centreRecoil.Bz,
+                    centre.Bz);
+    }
 
     const int side = 1000, cells = side / 4;
     const Region shown = EqualScales(FitRegion(pot, false), side, side);

@@ -4,6 +4,7 @@
 #include "model/parts/Parts.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/Demagnetisation.h"
+#include "analysis/IrreversibleLoss.h"
 #include "analysis/FieldAlongLine.h"
 #include "analysis/PartForce.h"
 #include "analysis/PartForceCurve.h"
@@ -173,6 +174,7 @@ struct LineArgs {
     std::optional<LengthUnit> length;
     bool gradient = false;
     bool verbose = false;
+    bool recoil = false;
 };
 
 // The line's CSV with the gradient's columns appended, in the field unit per length unit.
@@ -202,7 +204,7 @@ void RunLine(const LineArgs& a)
     CheckSegment(segment);
 
     const InterruptCancels interrupt;  // across the solve of any iron and the line
-    const FieldEvaluator field = PreparedField(LoadMagnetOption(a.mag, a.length), a.solver, EvalPath::Fast, "line", a.verbose);
+    const FieldEvaluator field = PreparedField(WithRecoil(LoadMagnetOption(a.mag, a.length), a.recoil), a.solver, EvalPath::Fast, "line", a.verbose);
     if (a.gradient)
         field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
@@ -237,6 +239,7 @@ struct ForceArgs {
     bool stiffness = false;
     bool constant = false;
     bool verbose = false;
+    bool recoil = false;
 };
 
 void RunForce(const ForceArgs& a)
@@ -255,7 +258,7 @@ void RunForce(const ForceArgs& a)
         offsets = EvenOffsets(range.from, range.to, range.steps);
     }
 
-    const Design design = LoadMagnetOption(a.mag, a.unit);
+    const Design design = WithRecoil(LoadMagnetOption(a.mag, a.unit), a.recoil);
     // Part numbers from 1 in the list, indices from 0 in the model.
     std::vector<int> moving;
     for (const auto& [lo, hi] : ranges) {
@@ -351,6 +354,7 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
                   "Add the columns dBr_dr,dBr_dz,dBz_dr,dBz_dz (field unit per length unit; exact solver only)");
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, &work] { work = [a] { RunLine(*a); }; });
 }
 
@@ -379,6 +383,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, &work] { work = [a] { RunForce(*a); }; });
 }
 
@@ -390,6 +395,8 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
         SolverKind solver = SolverKind::Exact;
         std::optional<LengthUnit> length;
         bool verbose = false;
+        bool recoil = false;
+        std::string exposure;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -403,6 +410,11 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
+    cmd->add_option("--exposure", a->exposure,
+                    "Expose the assembly at TEMP degrees C (and its coils at these currents, A, in part order) and "
+                    "write each magnet's irreversible loss: the cells past the knee HcJ(T), the flux lost at 20 C")
+        ->type_name("TEMP[,I...]");
     cmd->callback([a, &work] {
         work = [a] {
             int n = 0;
@@ -410,7 +422,21 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             if (n < 1 || n > 4096)
                 throw InputError("--n: a grid of 1 to 4096 cells a side, found " + a->n);
             const InterruptCancels interrupt;
-            const FieldEvaluator field = PreparedField(LoadMagnetOption(a->mag, a->length), a->solver, EvalPath::Fast, "demag",
+            if (!a->exposure.empty()) {
+                const Exposure exposure = ParseExposure(a->exposure);
+                const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
+                OutputFile out;
+                if (!a->out.empty())
+                    out.Open(a->out, "output file");
+                const std::vector<LossRow> rows = IrreversibleLoss(design, exposure, n, [&](const Design& d) {
+                    return PreparedField(d, a->solver, EvalPath::Fast, "demag", a->verbose);
+                });
+                if (InterruptFlag().load())
+                    ThrowCancelled();
+                Deliver(LossCsv(rows), out, a->out, "demag", std::to_string(rows.size()) + " magnets");
+                return;
+            }
+            const FieldEvaluator field = PreparedField(WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil), a->solver, EvalPath::Fast, "demag",
                                                      a->verbose);
             OutputFile out;
             if (!a->out.empty())

@@ -91,3 +91,15 @@ Design LoadMagnetOption(const std::string& path, std::optional<LengthUnit> unit)
         std::fprintf(stderr, "morvantm-cli: warning: %s: %s\n", path.c_str(), warning.c_str());
     return design;
 }
+
+void AddRecoilOption(CLI::App& cmd, bool& recoil)
+{
+    cmd.add_flag("--recoil", recoil,
+                 "Solve the magnets' recoil permeability (their grade's or mu_r) by finite elements, without iron too");
+}
+
+Design WithRecoil(Design design, bool recoil)
+{
+    design.Recoil = design.Recoil || recoil;
+    return design;
+}

@@ -22,6 +22,12 @@ ParameterValues ParameterSettings(const std::string& path);
 // --unit mm|cm|m|in, unset unless given.
 void AddLengthUnitOption(CLI::App& cmd, std::optional<LengthUnit>& unit);
 
+// --recoil: the magnets' recoil permeability solved by finite elements without iron too, as
+// [solve] recoil = true in a design file.
+void AddRecoilOption(CLI::App& cmd, bool& recoil);
+// The design with [solve] recoil set when `recoil` is (else as it is).
+Design WithRecoil(Design design, bool recoil);
+
 // Throws CLI::ValidationError (exit status 2) when a unit is given for a design file.
 void CheckUnitOption(const std::string& path, std::optional<LengthUnit> unit);
 // The design of the file (a magnet data file in `unit`, centimetres when none is given), after

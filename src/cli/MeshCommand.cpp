@@ -13,6 +13,7 @@
 #include "model/data/InputError.h"
 #include "model/data/DesignFile.h"
 #include "model/field/IronReactionSource.h"
+#include "model/field/RecoilMagnets.h"
 #include "model/iron/IronMesh.h"
 #include "model/data/Cancelled.h"
 
@@ -144,7 +145,11 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
             IronMeshInput input;
             for (const IronPartInput& p : IronPartsOf(design))
                 input.Iron.push_back(p.Shape);
-            if (input.Iron.empty())
+            // The magnets whose recoil permeability is solved are regions of the same mesh.
+            if (SolvesRecoil(design))
+                for (const IronMagnetInput& m : RecoilMagnetsOf(design))
+                    input.Magnets.push_back(m.Shape);
+            if (input.Iron.empty() && input.Magnets.empty())
                 throw InputError(a->mag + ": no [[iron]] part to mesh");
             for (const Part& p : design.Parts)
                 if (KindOf(p) != PartKind::Iron) {

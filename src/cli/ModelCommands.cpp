@@ -79,6 +79,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         FieldUnit unit = FieldUnit::Gauss;
         std::optional<LengthUnit> length;
         bool gradient = false, h = false, verbose = false;
+        bool recoil = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
@@ -93,10 +94,11 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--h", a->h,
                   "Append Hr Hz |H| in kA/m (H = B/mu0 - M, M of the magnet the point is in; in iron B/(mu0 mu_r))");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, cmd, &work] {
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
-            const Design design = LoadMagnetOption(a->mag, a->length);
+            const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
             struct Result {
                 FieldSample f;
@@ -143,6 +145,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
         SolverKind solver = SolverKind::Slices;
         std::optional<LengthUnit> length;
         bool verbose = false;
+        bool recoil = false;
     };
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand(
@@ -153,10 +156,11 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
     AddSolverOption(*cmd, a->solver);
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
     cmd->callback([a, cmd, &work] {
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
-            const Design design = LoadMagnetOption(a->mag, a->length);
+            const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,

@@ -58,6 +58,7 @@ struct ViewArgs {
     std::string data;
     std::string vtk;
     bool verbose = false;
+    bool recoil = false;
 };
 
 }  // namespace
@@ -110,6 +111,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             ""))
         ->type_name("FILE.png|.svg|.pdf");
     AddVerboseOption(*cmd, a->verbose);
+    AddRecoilOption(*cmd, a->recoil);
 
     cmd->callback([a, &work] {
         work = [a] {
@@ -121,7 +123,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 CheckPlotFile(a->image, width, height);
             if (const QRect map = FieldMapArea(width, height); map.width() <= 0 || map.height() <= 0)
                 throw InputError("view: a picture of " + a->size + " pixels leaves no room for the map");
-            const Design design = LoadMagnetOption(a->mag, a->length);
+            const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
             const Region fit = FitRegion(design, a->rr1 && *a->rr1 < 0);
             const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
                                a->zr2.value_or(fit.Z1)};

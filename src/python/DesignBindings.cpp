@@ -547,6 +547,8 @@ void BindDesign(py::module_& m)
             "The length unit: mm, cm, m or in. Setting it converts every length (the same physical design).")
         .def_property("temperature", [](const Design& d) { return d.Temperature; }, &SetTemperature,
                       "The temperature in degrees C (a magnet's own, when it has one, comes first).")
+        .def_property("recoil", [](const Design& d) { return d.Recoil; }, [](Design& d, bool on) { d.Recoil = on; },
+                      "[solve] recoil: the magnets' recoil permeability solved by finite elements without iron too.")
         .def_property_readonly(
             "parts",
             [](const Design& d) {

@@ -31,6 +31,7 @@ Design EveryKey()
     ring.Slices = 7;
     ring.Nr = -3;
     ring.Temperature = 150;
+    ring.MuR = 1.0 + 1.0 / 3;
     MagnetPart disc;
     disc.RInner = 0;
     disc.ROuter = 5e-324;
@@ -55,6 +56,7 @@ Design EveryKey()
     coil.Current = -1.5e-3;
     d.Parts = {ring, coil, disc, exact};
     d.Lines = std::vector<std::array<double, 2>>{{0.1, -0.0}, {2.5, 1e22}};
+    d.Recoil = true;
     return d;
 }
 
@@ -123,7 +125,7 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {"unit = \"km\"\n", "d.toml:1: unit: expected \"mm\", \"cm\", \"m\" or \"in\", found \"km\""},
         {"unit = 1\n", "d.toml:1: unit: expected a string, found a whole number"},
         {head + "format = 2\n", "d.toml:2: format: format 2 is not one this program reads (1 to 1)"},
-        {head + "colour = 3\n", "d.toml:2: colour: unknown key (known: format, unit, temperature, parameters, lines and the "
+        {head + "colour = 3\n", "d.toml:2: colour: unknown key (known: format, unit, temperature, parameters, lines, solve and the "
                                 "parts [[magnet]], [[coil]], [[iron]], [[sphere]])"},
         {head + "[[spring]]\nk = 1\n", "d.toml:2: spring: unknown kind of part (known: [[magnet]], [[coil]], [[iron]], [[sphere]])"},
         {head + "[magnet]\nr = [0, 1]\n", "d.toml:2: magnet: expected [[magnet]] tables, one per part, found a table"},
@@ -132,7 +134,12 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + "temperature = -300\n", "d.toml:2: temperature: -300 degrees C is below absolute zero"},
         {head + "temperature = nan\n", "d.toml:2: temperature: expected a finite number, found nan"},
         {head + magnet + "br = 1\ncolor = 2\n", "d.toml:7: color: unknown key in [[magnet]] (known: name, r, z, "
-                                                "material, br, ni, magnetisation, slices, nr, temperature)"},
+                                                "material, br, ni, magnetisation, slices, nr, temperature, mu_r)"},
+        {head + magnet + "br = 1\nmu_r = 0.9\n", "d.toml:7: mu_r: the recoil permeability must be at least 1, found 0.9"},
+        {head + "[[sphere]]\nz = 0\nradius = 1\nbr = 1\nmagnetisation = \"+z\"\nmu_r = true\n",
+         "d.toml:7: mu_r: expected a number, found true or false"},
+        {head + "[solve]\nrecoil = 1\n", "d.toml:3: recoil: expected true or false, found a whole number"},
+        {head + "[solve]\nrigid = true\n", "d.toml:3: rigid: unknown key in [solve] (known: recoil)"},
         {head + "[[magnet]]\nr = [0, 1]\nbr = 1\nmagnetisation = \"+z\"\n", "d.toml:2: z: missing in this [[magnet]]"},
         {head + "[[magnet]]\nr = [0, 1, 2]\n", "d.toml:3: r: expected two numbers [inner, outer], found 3"},
         {head + "[[magnet]]\nr = 1\n", "d.toml:3: r: expected a list of numbers, found a whole number"},

@@ -13,10 +13,13 @@ add_executable(model_tests
   model/MagnetChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
+  model/RecoilTest.cpp
   model/SphereSourceTest.cpp
   model/UnitsTest.cpp
 )
-target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
+# RecoilTest assembles the iron's steps directly (IronSteps.h holds Eigen's types).
+find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+target_link_libraries(model_tests PRIVATE morvant_model Eigen3::Eigen GTest::gtest_main)
 target_compile_definitions(model_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}"
                                               MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 gtest_discover_tests(model_tests DISCOVERY_MODE PRE_TEST)

@@ -23,3 +23,16 @@ def test_h_on_the_axis(radius, half_height):
     h = morvantm.hfield(d, 0, z)
     np.testing.assert_allclose(h[:, 1], bz / MU0 / 1e3 - m * inside, rtol=0, atol=1e-12 * m)
     np.testing.assert_array_equal(h[:, 0], 0)
+
+
+def test_recoil_sphere_inside(tmp_path):
+    # A sphere of remanence Br and recoil permeability mu alone: B inside is 2 Br / (mu + 2) when the
+    # design asks for its recoil, (2/3) Br (rigid) otherwise.
+    path = tmp_path / "ball.toml"
+    path.write_text('unit = "cm"\n[[sphere]]\nz = 0\nradius = 1\nbr = 1.2\nmu_r = 1.5\nmagnetisation = "+z"\n')
+    d = morvantm.Design.load(str(path))
+    assert not d.recoil
+    np.testing.assert_allclose(morvantm.field(d, 0, 0)[1], 0.8, rtol=1e-14)
+    d.recoil = True
+    assert "[solve]\nrecoil = true" in str(d)
+    np.testing.assert_allclose(morvantm.field(d, 0, 0)[1], 2 * 1.2 / 3.5, rtol=1e-4)

@@ -20,6 +20,14 @@ double PartRemanence(const MagnetPart& part, double designTemperature)
     return m->Br * (1 + m->AlphaBr * (t - 20) / 100);
 }
 
+double PartRecoilPermeability(const MagnetPart& part)
+{
+    if (part.MuR)
+        return *part.MuR;
+    const Material* m = part.Material.empty() ? nullptr : FindMaterial(part.Material);
+    return m ? m->MuR : 1;
+}
+
 Magnet AxialCoils(const Design& design)
 {
     Magnet magnet;

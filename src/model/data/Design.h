@@ -33,6 +33,9 @@ struct MagnetPart {
     int Slices = 40;                   // the sliced model's Nz
     int Nr = 1;                        // carried from a magnet data file, unused
     std::optional<double> Temperature; // degrees C; the design's when absent
+    // The relative recoil permeability (>= 1), overriding the grade's; a magnet given by br alone
+    // is rigid (1) unless it says. It enters a finite-element solve (with iron, or [solve] recoil).
+    std::optional<double> MuR = std::nullopt;
 
     bool operator==(const MagnetPart&) const = default;
 };
@@ -69,8 +72,8 @@ struct IronPart {
     bool operator==(const IronPart&) const = default;
 };
 
-// A sphere of uniform magnetisation along +z or -z, centred on the axis at Z, rigid: its remanence
-// and temperature as a magnet's.
+// A sphere of uniform magnetisation along +z or -z, centred on the axis at Z: its remanence,
+// temperature and recoil permeability as a magnet's.
 struct SpherePart {
     std::string Name;
     double Z = 0, Radius = 0;
@@ -78,6 +81,7 @@ struct SpherePart {
     std::optional<double> Br;
     Direction Magnetisation = Direction::PlusZ;
     std::optional<double> Temperature;
+    std::optional<double> MuR = std::nullopt;
 
     bool operator==(const SpherePart&) const = default;
 };
@@ -103,6 +107,9 @@ struct Design {
     // file written back keeps the expressions); the numbers above hold their values.
     ParameterList Parameters = {};
     std::map<ExpressionPlace, std::string> Expressions = {};
+    // [solve] recoil = true: without iron too, the magnets' recoil permeability is solved by
+    // finite elements instead of the rigid exact field.
+    bool Recoil = false;
 
     bool operator==(const Design&) const = default;
 };
@@ -111,6 +118,9 @@ struct Design {
 // grade, the given Br (or the Br of the given NI) otherwise. Throws InputError for an unknown
 // grade.
 double PartRemanence(const MagnetPart& part, double designTemperature);
+
+// The relative recoil permeability of a magnet part: its mu_r, else its grade's, else 1 (rigid).
+double PartRecoilPermeability(const MagnetPart& part);
 
 // The coil table of the axially magnetised magnets of a design, in part order: the model the
 // slices and exact coil solvers compute. Other kinds are left out.

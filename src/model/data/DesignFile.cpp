@@ -225,6 +225,8 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
     {"nr", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Nr = in.ReadInt(n, "nr"); }},
     {"temperature", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
+    // The recoil permeability, checked with the part.
+    {"mu_r", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
 };
 
 const KeyReader<SpherePart> kSphereKeys[] = {
@@ -245,6 +247,7 @@ const KeyReader<SpherePart> kSphereKeys[] = {
      }},
     {"temperature", false,
      [](const Reader& in, const toml::node& n, SpherePart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
+    {"mu_r", false, [](const Reader& in, const toml::node& n, SpherePart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
 };
 
 const KeyReader<CoilPart> kCoilKeys[] = {
@@ -328,6 +331,25 @@ std::vector<std::array<double, 2>> ReadLines(const Reader& in, const toml::node&
     for (std::size_t k = 0; k < r.size(); ++k)
         points.push_back({r[k], z[k]});
     return points;
+}
+
+// [solve]: how the field is computed. recoil = true solves the magnets' recoil permeability by
+// finite elements even without iron.
+bool ReadSolve(const Reader& in, const toml::node& node)
+{
+    const auto* table = node.as_table();
+    if (!table)
+        in.Fail(Reader::LineOf(node), "solve", "expected a table [solve], found " + Reader::TypeName(node));
+    bool recoil = false;
+    for (auto&& [key, value] : *table) {
+        if (key.str() != "recoil")
+            in.Fail(Reader::LineOf(key), key.str(), "unknown key in [solve] (known: recoil)");
+        const auto* b = value.as_boolean();
+        if (!b)
+            in.Fail(Reader::LineOf(value), "recoil", "expected true or false, found " + Reader::TypeName(value));
+        recoil = b->get();
+    }
+    return recoil;
 }
 
 // The shortest text that reads back to `value` as a TOML number: integers stay integers where
@@ -424,6 +446,8 @@ void WritePart(std::string& out, const MagnetPart& m, const NumberWriter& n)
         out += "nr = " + std::to_string(m.Nr) + "\n";
     if (m.Temperature)
         out += "temperature = " + n("temperature", *m.Temperature) + "\n";
+    if (m.MuR)
+        out += "mu_r = " + n("mu_r", *m.MuR) + "\n";
 }
 
 void WritePart(std::string& out, const CoilPart& c, const NumberWriter& n)
@@ -462,6 +486,8 @@ void WritePart(std::string& out, const SpherePart& s, const NumberWriter& n)
     out += "magnetisation = \"" + std::string(DirectionText(s.Magnetisation)) + "\"\n";
     if (s.Temperature)
         out += "temperature = " + n("temperature", *s.Temperature) + "\n";
+    if (s.MuR)
+        out += "mu_r = " + n("mu_r", *s.MuR) + "\n";
 }
 
 std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
@@ -524,6 +550,13 @@ std::optional<DesignProblem> CheckTemperature(std::optional<std::size_t> i, doub
     return std::nullopt;
 }
 
+std::optional<DesignProblem> CheckRecoil(std::size_t i, const std::optional<double>& muR)
+{
+    if (muR && !(*muR >= 1 && std::isfinite(*muR)))
+        return DesignProblem{i, "mu_r", "the recoil permeability must be at least 1, found " + Number(*muR)};
+    return std::nullopt;
+}
+
 std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
 {
     if (auto p = CheckRectangle(i, m.RInner, m.ROuter, m.ZBottom, m.ZTop))
@@ -545,6 +578,8 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
         return DesignProblem{i, "ni", "ni must not be negative (the magnetisation gives the direction)"};
     if (m.Slices < 1)
         return DesignProblem{i, "slices", "the slice count must be at least 1, found " + std::to_string(m.Slices)};
+    if (auto p = CheckRecoil(i, m.MuR))
+        return p;
     if (m.Temperature)
         return CheckTemperature(i, *m.Temperature);
     return std::nullopt;
@@ -590,6 +625,8 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const SpherePart& s)
         return DesignProblem{i, "br", "the remanence must not be negative (the magnetisation gives the direction)"};
     if (s.Magnetisation != Direction::PlusZ && s.Magnetisation != Direction::MinusZ)
         return DesignProblem{i, "magnetisation", "a sphere is magnetised along the axis: +z or -z"};
+    if (auto p = CheckRecoil(i, s.MuR))
+        return p;
     if (s.Temperature)
         return CheckTemperature(i, *s.Temperature);
     return std::nullopt;
@@ -800,6 +837,8 @@ Design ParseDesign(std::string_view text, const std::string& fileName, const Par
             design.Lines = ReadLines(in, node);
             linesLine = Reader::LineOf(node);
             KeepExpressions(lines, -1, "lines.", design);
+        } else if (name == "solve") {
+            design.Recoil = ReadSolve(in, node);
         } else if (name == "parameters") {
         } else {
             const KindReader* kind = nullptr;
@@ -809,8 +848,8 @@ Design ParseDesign(std::string_view text, const std::string& fileName, const Par
             if (!kind) {
                 const bool table = node.is_table() || node.is_array_of_tables();
                 in.Fail(line, name, table ? "unknown kind of part (known: " + KnownKinds() + ")"
-                                          : std::string("unknown key (known: format, unit, temperature, parameters, lines and "
-                                                        "the parts ") + KnownKinds() + ")");
+                                          : std::string("unknown key (known: format, unit, temperature, parameters, lines, "
+                                                        "solve and the parts ") + KnownKinds() + ")");
             }
             if (!node.is_array_of_tables())
                 in.Fail(line, name,
@@ -884,6 +923,8 @@ std::string FormatDesign(const Design& design)
         out += "r = " + TomlList(*design.Lines, 0, own, "lines.r") + "\n";
         out += "z = " + TomlList(*design.Lines, 1, own, "lines.z") + "\n";
     }
+    if (design.Recoil)
+        out += "\n[solve]\nrecoil = true\n";
     return out;
 }
 

@@ -15,6 +15,7 @@ struct Material {
     double HcJ = 0;           // intrinsic coercivity, kA/m (the grade's guaranteed minimum)
     double AlphaBr = 0;       // reversible temperature coefficient of Br, %/K
     double BetaHcJ = 0;       // reversible temperature coefficient of HcJ, %/K
+    double MuR = 1;           // relative recoil permeability (the slope of the second-quadrant B-H line over mu0)
 };
 
 // What a magnet whose Br was typed in, or matches no grade, shows as its material.

@@ -2,8 +2,10 @@
 
 #include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
+#include "model/field/RecoilMagnets.h"
 #include "model/parts/Parts.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::vector<IronPartInput> IronPartsOf(const Design& design)
@@ -49,8 +51,11 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
 {
     IronProblem problem;
     problem.Parts = IronPartsOf(design);
-    if (problem.Parts.empty())
+    if (SolvesRecoil(design))
+        problem.Magnets = RecoilMagnetsOf(design);
+    if (problem.Parts.empty() && problem.Magnets.empty())
         throw InputError("the design has no iron part");
+    m_ironFree = problem.Parts.empty();
     for (const Part& part : design.Parts)
         if (KindOf(part) != PartKind::Iron) {
             const PartBox b = BoxOf(part);
@@ -72,6 +77,8 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Progress = std::move(progress);
     problem.Cancel = cancel;
     problem.Log = std::move(log);
+    if (problem.Log && !problem.Magnets.empty())
+        problem.Log(DescribeRecoil(problem.Magnets));
     m_solution = std::make_shared<const IronSolution>(problem);
 }
 
@@ -91,6 +98,15 @@ double IronReactionSource::Flux(double r, double z) const
 void MakeIronReactionSources(const Design& design, const SourceSettings& settings,
                              std::vector<std::shared_ptr<const FieldSource>>& sources)
 {
+    // Without iron, the magnets' recoil alone when the design asks for it.
+    if (SolvesRecoil(design) && std::none_of(design.Parts.begin(), design.Parts.end(),
+                                             [](const Part& p) { return KindOf(p) == PartKind::Iron; })) {
+        if (settings.Solver == SolverKind::Slices)
+            throw InputError("the magnets' recoil permeability is solved on the exact field: use the exact solver");
+        sources.push_back(std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
+                                                               settings.Control.Cancel, settings.Control.Log));
+        return;
+    }
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         if (KindOf(design.Parts[i]) == PartKind::Iron) {
             // The iron is driven by the exact field: a sliced one would be solved against a model

@@ -2,7 +2,9 @@
 // Soft iron as a source: the reaction field of the design's iron parts, driven by the sum of the
 // sources made before it (the magnets and coils), on a finite-element mesh (model/iron). Point,
 // batch and flux calls interpolate the solved reaction; the evaluator adds the exact fields of
-// the driving sources, so those stay exact. Made last in Sources.cpp.
+// the driving sources, so those stay exact. Made last in Sources.cpp. The magnets of recoil
+// permeability other than 1 are regions of the same solve (RecoilMagnets.h): with iron always,
+// without iron when the design asks ([solve] recoil), as this source's only regions.
 
 #include "model/field/FieldSource.h"
 #include "model/iron/IronSolver.h"
@@ -25,7 +27,10 @@ public:
 
     FieldSample At(double r, double z) const override;
     double Flux(double r, double z) const override;
-    std::string Describe() const override { return "the iron's reaction field"; }
+    std::string Describe() const override
+    {
+        return m_ironFree ? "the magnets' recoil reaction" : "the iron's reaction field";
+    }
 
     // The iron part (index among the design's iron parts) at (r, z), -1 in air, and its relative
     // permeability there at the solved field (1 in air).
@@ -35,6 +40,7 @@ public:
 
 private:
     std::shared_ptr<const IronSolution> m_solution;
+    bool m_ironFree = false;  // the magnets' recoil alone ([solve] recoil without iron)
 };
 
 // The factory of Sources.cpp: one source for all of the design's iron, if it has any.

@@ -1,5 +1,6 @@
 #include "model/field/Magnetisation.h"
 
+#include "model/field/RecoilMagnets.h"
 #include "model/parts/Parts.h"
 
 #include <cmath>
@@ -9,10 +10,14 @@ MagnetisationValue MagnetisationAt(const Design& design, double r, double z)
 {
     MagnetisationValue m;
     const PartContext context = ContextOf(design);
+    const bool recoil = SolvesRecoil(design);
     for (const Part& p : design.Parts) {
         const MagnetisationValue part = MagnetisationOf(p, context, std::abs(r), z);
         m.Mr += part.Mr;
         m.Mz += part.Mz;
+        if (recoil && (part.Mr != 0 || part.Mz != 0))
+            if (const auto body = BodyOf(p))
+                m.InverseMuR = 1 / PartRecoilPermeability(body->Material);
     }
     if (r < 0)
         m.Mr = -m.Mr;
@@ -24,8 +29,8 @@ FieldStrength FieldStrengthOf(double br, double bz, const MagnetisationValue& m)
     // B / mu0 in A/cm: gauss over 0.4 pi; kA/m is A/cm over 10.
     const double perGauss = 1 / (0.4 * std::numbers::pi);
     FieldStrength h;
-    h.Hr = (br * perGauss - m.Mr) / 10;
-    h.Hz = (bz * perGauss - m.Mz) / 10;
+    h.Hr = (br * perGauss - m.Mr) / 10 * m.InverseMuR;
+    h.Hz = (bz * perGauss - m.Mz) / 10 * m.InverseMuR;
     h.H = std::hypot(h.Hr, h.Hz);
     return h;
 }

@@ -7,7 +7,8 @@
 #include "model/parts/PartShape.h"
 
 // M at (r, z) of the design's magnet parts (axial and radial); r < 0 is the point mirrored
-// through the axis (Mr changes sign).
+// through the axis (Mr changes sign). Where the design's recoil is solved (SolvesRecoil), the
+// magnet's 1 / mu_r comes with it, for H = (B - Brem) / (mu0 mu_r).
 MagnetisationValue MagnetisationAt(const Design& design, double r, double z);
 
 // H in kA/m from B in gauss and M in A/cm.

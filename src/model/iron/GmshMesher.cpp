@@ -68,6 +68,19 @@ extern "C" void MorvantMeshInGmsh(const IronMeshInput& in, const GmshMeshSizes& 
             lines.push_back(gmsh::model::occ::addLine(pts[i], pts[(i + 1) % pts.size()]));
         iron.push_back({2, gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)})});
     }
+    // The magnet regions, fragmented with the iron so that a magnet on a pole face shares its edge.
+    for (const auto& m : in.Magnets) {
+        if (m.Circle) {
+            iron.push_back({2, HalfDisc(m.CentreZ, m.Radius, hNear / 2)});
+            continue;
+        }
+        std::vector<int> pts, lines;
+        for (const auto& p : m.Polygon)
+            pts.push_back(gmsh::model::occ::addPoint(p[0], p[1], 0, hNear / 2));
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            lines.push_back(gmsh::model::occ::addLine(pts[i], pts[(i + 1) % pts.size()]));
+        iron.push_back({2, gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)})});
+    }
     const int inner = HalfDisc(zc, R, hFar);
     std::vector<std::pair<int, int>> out;
     std::vector<std::vector<std::pair<int, int>>> outMap;
@@ -85,7 +98,8 @@ extern "C" void MorvantMeshInGmsh(const IronMeshInput& in, const GmshMeshSizes& 
         gmsh::model::getType(1, c.second, type);
         double x0, y0, z0, x1, y1, z1;
         gmsh::model::getBoundingBox(1, c.second, x0, y0, z0, x1, y1, z1);
-        if (type == "Circle")
+        // The two discs' arcs (a sphere's arc is well inside them).
+        if (type == "Circle" && x1 > (1 - 1e-9) * R)
             gmsh::model::mesh::setTransfiniteCurve(c.second, arcNodes);
         else if (!(x1 < 1e-12 * R && (y0 < zMin - 1e-9 * R || y1 > zMax + 1e-9 * R)))
             ironCurves.push_back(c.second);

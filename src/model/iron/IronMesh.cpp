@@ -57,7 +57,7 @@ double BoxOutlineDistance(const std::array<double, 4>& b, const Outline& o)
 
 IronMesh MeshIron(const IronMeshInput& in, const std::atomic<bool>* cancel)
 {
-    if (in.Iron.empty())
+    if (in.Iron.empty() && in.Magnets.empty())
         throw InputError("iron: no iron part to mesh");
     // The scale of the problem: the smallest size of an iron part or a source, and the extent.
     double rMax = 0, zMin = 1e300, zMax = -1e300, fine = 1e300;
@@ -153,6 +153,13 @@ IronMesh MeshIron(const IronMeshInput& in, const std::atomic<bool>* cancel)
             if (InsideOutline(in.Iron[k], cr, cz))
                 region = int(k);
         mesh.Region.push_back(region);
+        int magnet = -1;
+        for (std::size_t k = 0; region == -1 && magnet < 0 && k < in.Magnets.size(); ++k) {
+            const MeshRegion& m = in.Magnets[k];
+            if (m.Circle ? std::hypot(cr, cz - m.CentreZ) < m.Radius : InsideOutline(m.Polygon, cr, cz))
+                magnet = int(k);
+        }
+        mesh.Magnet.push_back(magnet);
     }
     if (mesh.Triangles.empty())
         throw InputError("iron: the mesher made no triangles");

@@ -4,7 +4,8 @@
 // by the Kelvin inversion rho -> R^2 / rho onto a second half-disc of the same radius about
 // (0, ZcCopy), meshed alike, whose arc nodes lie where the inner disc's do (the solver joins
 // them). The mesh is conforming along the iron outlines, finest near the iron's corners and its
-// edges and in the boxes of the sources that drive it.
+// edges and in the boxes of the sources that drive it. Magnets whose recoil permeability is solved
+// are regions of their own, conforming like the iron (a sphere's outline a true arc).
 
 #include "model/data/IronOutline.h"
 #include "model/data/Cancelled.h"
@@ -14,8 +15,16 @@
 #include <stdexcept>
 #include <vector>
 
+// A magnet's cross-section as a region of the mesh: a polygon, or a circle centred on the axis.
+struct MeshRegion {
+    Outline Polygon;
+    bool Circle = false;
+    double CentreZ = 0, Radius = 0;
+};
+
 struct IronMeshInput {
     std::vector<Outline> Iron;                     // checked outlines
+    std::vector<MeshRegion> Magnets;               // disjoint from the iron and each other
     std::vector<std::array<double, 4>> Sources;    // r0, r1, z0, z1 of each magnet and coil
     double Refine = 1;                             // divides every element size
     double Radius = 1.5;                           // the arc's radius over the parts' extent
@@ -25,6 +34,7 @@ struct IronMesh {
     std::vector<std::array<double, 2>> Nodes;      // (r, z)
     std::vector<std::array<int, 3>> Triangles;     // counter-clockwise
     std::vector<int> Region;                       // per triangle: iron part index, -1 air, -2 the outer copy
+    std::vector<int> Magnet;                       // per triangle: the magnet region's index, else -1
     double R = 0, Zc = 0, ZcCopy = 0;
     double FineSize = 0;                           // element size near the iron
 };
@@ -32,5 +42,6 @@ struct IronMesh {
 // Thrown when the cancel flag stops the meshing.
 // Gmsh meshes in a child process, so that a set cancel flag (may be null; looked at every few
 // milliseconds) stops even a long meshing at once, with Cancelled. Throws InputError when
-// Gmsh cannot mesh the outlines or its plugin cannot be loaded (GmshMesher.h).
+// Gmsh cannot mesh the outlines (or there is neither iron nor a magnet region) or its plugin
+// cannot be loaded (GmshMesher.h).
 IronMesh MeshIron(const IronMeshInput& input, const std::atomic<bool>* cancel = nullptr);

@@ -21,6 +21,23 @@ void CheckIronParts(const std::vector<IronPartInput>& parts)
                 throw InputError("iron \"" + parts[j].Name + "\" overlaps iron \"" + parts[i].Name + "\"");
 }
 
+void SetRecoilPermeability(IronMagnetInput& m, double muAlong, double muAcross, double ur, double uz)
+{
+    m.MuAlong = muAlong, m.MuAcross = muAcross;
+    const double nuAlong = 1 / muAlong, nuAcross = 1 / muAcross;
+    if (nuAlong == nuAcross) {
+        // Isotropic: exactly 1/mu on the diagonal (and exactly 1 for mu = 1).
+        m.Nrr = m.Nzz = nuAlong;
+        m.Nrz = 0;
+        return;
+    }
+    const double n = std::hypot(ur, uz);
+    ur /= n, uz /= n;
+    m.Nrr = nuAlong * ur * ur + nuAcross * uz * uz;
+    m.Nzz = nuAlong * uz * uz + nuAcross * ur * ur;
+    m.Nrz = (nuAlong - nuAcross) * ur * uz;
+}
+
 IronSolution::IronSolution(const IronProblem& problem)
 {
     using namespace ironsteps;

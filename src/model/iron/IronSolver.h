@@ -3,7 +3,16 @@
 // magnets and coils). The unknown is the reduced azimuthal vector potential A of the iron's own
 // field, B = Bs + curl(A phi), found from
 //   integral of (h(B) - Bs) . curl(v) dV = 0 for every v,   h(B) = nu_r(|B|) B in iron, B in air,
-// so that Bs enters exactly and, without iron or with mu_r = 1, A is exactly zero. Second-order
+// so that Bs enters exactly and, without iron or with mu_r = 1, A is exactly zero.
+//
+// A magnet of recoil permeability mu_rec is a linear region carrying its remanence Brem: its law is
+// B = mu0 mu_rec H + Brem, h = mu0 H = N (B - Brem) with N the inverse of mu_rec (a tensor when it
+// differs along and across the magnetisation). Bs is the rigid field, whose own h is Bs - Brem in
+// the magnet and which satisfies the weak form of the sources by itself, so the reduced form's
+// integrand there is
+//   h(B) - (Bs - Brem) = N (Bs + b - Brem) - (Bs - Brem) = N b + (N - 1)(Bs - Brem),  b = curl(A phi):
+// the magnet is a permeable body in the rigid field's H. With N = 1 both terms are air's to the
+// bit (1 b + 0 (..)), so a magnet of mu_rec = 1 adds nothing. Second-order
 // triangles on the Gmsh mesh (IronMesh.h); the space outside the mesh's half-circle is the
 // Kelvin image of the second half-disc, joined to the first on the arc, with the boundary term
 // -(1/R) integral of r A^2 dl that makes the mapped energy exact, so the open space is not
@@ -35,8 +44,23 @@ struct IronPartInput {
     BHCurve Curve = BHCurve::Linear(1);
 };
 
+// A magnet as a linear region of the solve: its cross-section, the inverse of its relative
+// recoil permeability as a symmetric tensor in (r, z), and its remanence in gauss.
+struct IronMagnetInput {
+    std::string Name;
+    MeshRegion Shape;
+    double Nrr = 1, Nrz = 0, Nzz = 1;
+    double Br = 0, Bz = 0;
+    double MuAlong = 1, MuAcross = 1;            // as given, for reports
+};
+
+// The tensor of a magnet whose recoil permeability is muAlong along the unit direction (ur, uz)
+// and muAcross across it.
+void SetRecoilPermeability(IronMagnetInput& magnet, double muAlong, double muAcross, double ur, double uz);
+
 struct IronProblem {
     std::vector<IronPartInput> Parts;
+    std::vector<IronMagnetInput> Magnets;        // the magnets whose recoil permeability is solved
     std::vector<std::array<double, 4>> Sources;  // r0, r1, z0, z1 of the driving parts, for the mesh
     SourceField Field;
     double Refine = 1;

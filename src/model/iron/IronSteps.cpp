@@ -60,6 +60,8 @@ IronMesh MakeMesh(const IronProblem& problem)
     IronMeshInput meshInput;
     for (const auto& p : problem.Parts)
         meshInput.Iron.push_back(p.Shape);
+    for (const auto& m : problem.Magnets)
+        meshInput.Magnets.push_back(m.Shape);
     meshInput.Sources = problem.Sources;
     meshInput.Refine = problem.Refine;
     meshInput.Radius = problem.Radius;
@@ -182,7 +184,7 @@ SourceInIron SourceAtQuadrature(const IronMesh& mesh, const IronProblem& problem
     s.Slot.assign(nt, -1);
     int slots = 0;
     for (std::size_t t = 0; t < nt; ++t) {
-        if (mesh.Region[t] < 0)
+        if (mesh.Region[t] < 0 && mesh.Magnet[t] < 0)
             continue;
         s.Slot[t] = slots++;
         for (const auto& q : kQuad) {
@@ -234,6 +236,7 @@ void Assembly::operator()(const std::vector<double>& a, Eigen::VectorXd& res, st
         const Shape s = ShapeOf(nodes[tris[t][0]], nodes[tris[t][1]], nodes[tris[t][2]]);
         const int region = m_mesh.Region[t];
         const BHCurve* curve = region >= 0 ? &m_problem.Parts[region].Curve : nullptr;
+        const IronMagnetInput* magnet = m_mesh.Magnet[t] >= 0 ? &m_problem.Magnets[m_mesh.Magnet[t]] : nullptr;
         const auto& dof = m_dofs.OfTriangle[t];
         double ke[6][6] = {};
         double re[6] = {};
@@ -271,6 +274,13 @@ void Assembly::operator()(const std::vector<double>& a, Eigen::VectorXd& res, st
                     trz += extra * nr * nz;
                     tzz += extra * nz * nz;
                 }
+            } else if (magnet) {
+                // N b + (N - 1)(Bs - Brem): see IronSolver.h; nothing but b when N = 1.
+                const int k = m_source.Slot[t] * kQuadPoints + q;
+                const double sr = bsr[k] - magnet->Br, sz = bsz[k] - magnet->Bz;
+                hr = magnet->Nrr * br + magnet->Nrz * bz + ((magnet->Nrr - 1) * sr + magnet->Nrz * sz);
+                hz = magnet->Nrz * br + magnet->Nzz * bz + (magnet->Nrz * sr + (magnet->Nzz - 1) * sz);
+                trr = magnet->Nrr, trz = magnet->Nrz, tzz = magnet->Nzz;
             }
             for (int i = 0; i < 6; ++i) {
                 re[i] += dv * (hr * cr[i] + hz * cz[i]);

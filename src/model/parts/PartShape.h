@@ -40,6 +40,9 @@ using EquivalentCurrents = std::vector<CurrentElement>;
 // 0 outside.
 struct MagnetisationValue {
     double Mr = 0, Mz = 0;  // A/cm (NI of the file's convention)
+    // 1 / mu_r of the magnet the point is in when its recoil permeability was solved (else 1):
+    // there H = (B / mu0 - M) / mu_r, M the remanent magnetisation.
+    double InverseMuR = 1;
 };
 
 // A rigidly magnetised part as its coercivity and margin take it: its grade, remanence and

@@ -17,6 +17,7 @@ MagnetPart MaterialOf(const SpherePart& part)
     m.Br = part.Br;
     m.Magnetisation = part.Magnetisation;
     m.Temperature = part.Temperature;
+    m.MuR = part.MuR;
     return m;
 }
 
