@@ -255,6 +255,32 @@ void FieldPicture::AddCoil(double rIn, double rOut, double z0, double z1, bool m
     }
 }
 
+void FieldPicture::AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror)
+{
+    if (corners.empty())
+        return;
+    double r0 = corners[0][0], r1 = r0, z0 = corners[0][1], z1 = z0, rc = 0, zc = 0;
+    for (const auto& [r, z] : corners) {
+        r0 = std::min(r0, r), r1 = std::max(r1, r), z0 = std::min(z0, z), z1 = std::max(z1, z);
+        rc += r / corners.size(), zc += z / corners.size();
+    }
+    const double half = 0.3 * std::min(r1 - r0, z1 - z0);
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && !mirror)
+            continue;
+        Curve c;
+        for (const auto& [r, z] : corners)
+            c.Points << QPointF(side * r, z);
+        c.Points << QPointF(side * corners.front()[0], corners.front()[1]);
+        c.Colour = kMagnetColour;
+        c.Width = 1.5;
+        m_parts.push_back(c);
+        // M's r part points away from the axis on both sides of it.
+        if (ur != 0 || uz != 0)
+            AddArrow(side * (rc - half * ur), zc - half * uz, side * (rc + half * ur), zc + half * uz);
+    }
+}
+
 void FieldPicture::AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror)
 {
     for (double side : {1.0, -1.0}) {
@@ -299,6 +325,16 @@ void FieldPicture::SetDesign(const Design& design, bool mirror)
     for (const Part& part : design.Parts) {
         const PartOutline o = OutlineOf(part);
         const PartBox& b = o.Box;
+        const std::optional<MagnetBody> body = BodyOf(part);
+        if (KindOf(part) == PartKind::RadialMagnet && body && (o.Kind == PartOutline::Polygon || body->Uz != 0)) {
+            // A polygon, or a magnet at an angle: its outline and an arrow along M.
+            const auto corners = o.Kind == PartOutline::Polygon
+                                     ? o.Corners
+                                     : std::vector<std::array<double, 2>>{{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom},
+                                                                          {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
+            AddShapedMagnet(corners, SignOf(part) == 0 ? 0 : body->Ur, SignOf(part) == 0 ? 0 : body->Uz, mirror);
+            continue;
+        }
         switch (KindOf(part)) {
         case PartKind::AxialMagnet: AddAxialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
         case PartKind::RadialMagnet: AddRadialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;

@@ -76,6 +76,8 @@ private:
     void AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
     void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
     void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
+    // A polygon magnet or one magnetised at an angle: its corners and an arrow along (ur, uz).
+    void AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror);
     void AddSphere(double zc, double radius, int sign, bool mirror);
     QPointF ToPixel(double r, double z) const;
     void PaintCurve(QPainter& painter, const Curve& curve) const;

@@ -319,6 +319,32 @@ void FieldPlot::AddCoil(double rIn, double rOut, double z0, double z1, bool mirr
     }
 }
 
+void FieldPlot::AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror)
+{
+    if (corners.empty())
+        return;
+    double r0 = corners[0][0], r1 = r0, z0 = corners[0][1], z1 = z0, rc = 0, zc = 0;
+    for (const auto& [r, z] : corners) {
+        r0 = std::min(r0, r), r1 = std::max(r1, r), z0 = std::min(z0, z), z1 = std::max(z1, z);
+        rc += r / corners.size(), zc += z / corners.size();
+    }
+    const double half = 0.3 * std::min(r1 - r0, z1 - z0);
+    for (double side : {1.0, -1.0}) {
+        if (side < 0 && !mirror)
+            continue;
+        QVector<double> rs, zs;
+        for (const auto& [r, z] : corners)
+            rs << side * r, zs << z;
+        rs << side * corners.front()[0], zs << corners.front()[1];
+        AddHaloCurve(rs, zs, kMagnetColour, 1.5, m_magnetCurves);
+        m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
+        m_magnetCurves.back()->setLayer(kTopLayer);
+        // M's r part points away from the axis on both sides of it.
+        if (ur != 0 || uz != 0)
+            AddArrow(side * (rc - half * ur), zc - half * uz, side * (rc + half * ur), zc + half * uz);
+    }
+}
+
 void FieldPlot::AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror)
 {
     for (double side : {1.0, -1.0}) {
@@ -358,6 +384,16 @@ void FieldPlot::SetDesign(const Design& design, bool mirror)
     for (const Part& part : design.Parts) {
         const PartOutline o = OutlineOf(part);
         const PartBox& b = o.Box;
+        const std::optional<MagnetBody> body = BodyOf(part);
+        if (KindOf(part) == PartKind::RadialMagnet && body && (o.Kind == PartOutline::Polygon || body->Uz != 0)) {
+            // A polygon, or a magnet at an angle: its outline and an arrow along M.
+            const auto corners = o.Kind == PartOutline::Polygon
+                                     ? o.Corners
+                                     : std::vector<std::array<double, 2>>{{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom},
+                                                                          {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
+            AddShapedMagnet(corners, SignOf(part) == 0 ? 0 : body->Ur, SignOf(part) == 0 ? 0 : body->Uz, mirror);
+            continue;
+        }
         switch (KindOf(part)) {
         case PartKind::AxialMagnet: AddAxialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
         case PartKind::RadialMagnet: AddRadialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;

@@ -100,6 +100,8 @@ private:
     void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
     void AddSphere(double zc, double radius, int sign, bool mirror);
     void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
+    // A polygon magnet or one magnetised at an angle: its corners and an arrow along (ur, uz).
+    void AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror);
     QCPCurve* AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour, double width,
                            QVector<QCPCurve*>& into);
 

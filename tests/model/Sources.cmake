@@ -14,6 +14,7 @@ add_executable(model_tests
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
   model/SphereSourceTest.cpp
+  model/MagnetShapeTest.cpp
   model/UnitsTest.cpp
 )
 target_link_libraries(model_tests PRIVATE morvant_model GTest::gtest_main)
