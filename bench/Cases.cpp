@@ -12,6 +12,7 @@ void BenchView(Bench& b);
 void BenchSources(Bench& b);
 void BenchIron(Bench& b);
 void BenchInductance(Bench& b);
+void BenchCone(Bench& b);
 
 const std::vector<BenchCase>& BenchCases()
 {
@@ -21,6 +22,7 @@ const std::vector<BenchCase>& BenchCases()
         {{"force"}, &BenchForce}, {{"line"}, &BenchLine},
         {{"view"}, &BenchView},   {{"sources"}, &BenchSources},
         {{"iron"}, &BenchIron},     {{"inductance"}, &BenchInductance},
+        {{"cone"}, &BenchCone},
     };
     return cases;
 }

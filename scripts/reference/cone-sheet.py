@@ -57,6 +57,8 @@ def cone(edge, r, z):
         rho, z = r1 + t0 * dr, z1 + t0 * dz
 
     def f(u, j):
+        if abs(u) < mp.mpf("1e-34"):
+            return mp.mpf(0)  # nearer than the working digits resolve: of no weight
         t = t0 + u
         return loop(r1 + t * dr, rho, z - (z1 + t * dz))[j] * L
 

@@ -296,7 +296,8 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
         case Remanence:
             return QStringLiteral("Remanence in tesla at 20 \u00b0C: a grade's nominal value, or typed in (Custom)");
         case DirectionColumn:
-            return QStringLiteral("Direction of magnetisation: along the axis (\u00b1z) or radial (\u00b1r, + outward)");
+            return QStringLiteral("Direction of magnetisation: along the axis (\u00b1z), radial (\u00b1r, + outward) "
+                                  "or a number of degrees from +z toward +r");
         case Temperature:
             return QStringLiteral("The magnet's temperature; blank: the design's (shown in grey)");
         case Slices:
@@ -370,7 +371,8 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
         case Remanence:
             return Number(ShownRemanence(*m));
         case DirectionColumn:
-            return DirectionText(m->Magnetisation);
+            // An angle stays the number it was given.
+            return m->Angle ? Number(*m->Angle) : DirectionText(m->Magnetisation);
         case Temperature:
             return m->Temperature ? Number(*m->Temperature) : QString();
         case Slices:
@@ -555,9 +557,15 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
         for (const auto& [name, dir] : directions)
             if (d == QLatin1String(name)) {
                 m.Magnetisation = dir;
+                m.Angle.reset();
                 return out;
             }
-        return std::nullopt;
+        // Or degrees from +z toward +r.
+        if (!ParseReal(d.toStdString(), v) || !(std::abs(v) <= 360))
+            return std::nullopt;
+        m.Angle = v;
+        m.Magnetisation = DirectionOfAngle(v).value_or(Direction::PlusR);
+        return out;
     }
     default:
         return std::nullopt;
