@@ -27,22 +27,28 @@ mp.mp.dps = 40
 MU0 = mp.mpf("0.4") * mp.pi
 
 
-def loop(a, rho, zeta):
-    """Br, Bz, psi of a unit loop of radius a at (rho >= 0, zeta)."""
+def loop(rho, zeta, off):
+    """Br, Bz, psi of a unit loop of radius a = rho + off at (rho >= 0, zeta); the offset is given
+    apart so that next to the wire the distance keeps all its digits."""
+    a = rho + off
     if a <= 0:
         return mp.mpf(0), mp.mpf(0), mp.mpf(0)
+    d2 = off**2 + zeta**2
     h2 = (a + rho) ** 2 + zeta**2
-    d2 = (a - rho) ** 2 + zeta**2
     h = mp.sqrt(h2)
     if rho == 0:
         return mp.mpf(0), MU0 * a * a / (2 * h2 * h), mp.mpf(0)
-    m = 4 * a * rho / h2
-    K, E = mp.ellipk(m), mp.ellipe(m)
-    c = MU0 / (2 * mp.pi)
-    bz = c / h * (K + (a * a - rho * rho - zeta * zeta) / d2 * E)
-    br = c * zeta / (rho * h) * (-K + (a * a + rho * rho + zeta * zeta) / d2 * E)
-    psi = 2 * c * mp.sqrt(a * rho) / mp.sqrt(m) * ((1 - m / 2) * K - E)
-    return br, bz, psi
+    # Next to the wire m = 1 - d^2 / h^2 is near 1: digits enough that it keeps d^2 / h^2 whole.
+    # Near the axis (m small) Br is a difference of order m of two terms of order 1: digits for it too.
+    extra = max(0, int(-mp.log10(d2 / h2))) + max(0, int(-mp.log10(4 * a * rho / h2))) + 10
+    with mp.workdps(mp.mp.dps + extra):
+        m = 1 - d2 / h2
+        K, E = mp.ellipk(m), mp.ellipe(m)
+        c = MU0 / (2 * mp.pi)
+        bz = c / h * (K + (off * (a + rho) - zeta * zeta) / d2 * E)
+        br = c * zeta / (rho * h) * (-K + (a * a + rho * rho + zeta * zeta) / d2 * E)
+        psi = 2 * c * mp.sqrt(a * rho) / mp.sqrt(m) * ((1 - m / 2) * K - E)
+    return +br, +bz, +psi
 
 
 def cone(edge, r, z):
@@ -50,17 +56,19 @@ def cone(edge, r, z):
     rho, z = mp.mpf(r), mp.mpf(z)
     dr, dz = r2 - r1, z2 - z1
     L = mp.sqrt(dr * dr + dz * dz)
-    t0 = ((rho - r1) * dr + (z - z1) * dz) / (L * L)
+    t0 = ((rho - r1) * dr + (z - z1) * dz) / (dr * dr + dz * dz)
     if abs((rho - r1) * dz - (z - z1) * dr) / L < mp.mpf("1e-14"):
         # On the edge to the rounding of its double: the point taken on the edge (the sheet's
         # mean of its two sides; its normal field is continuous across it).
         rho, z = r1 + t0 * dr, z1 + t0 * dz
 
+    # The foot's offset from the point: the loop at t0 + u is off by it plus u times the step.
+    pr, pz = r1 + t0 * dr - rho, z1 + t0 * dz - z
+
     def f(u, j):
-        if abs(u) < mp.mpf("1e-34"):
-            return mp.mpf(0)  # nearer than the working digits resolve: of no weight
-        t = t0 + u
-        return loop(r1 + t * dr, rho, z - (z1 + t * dz))[j] * L
+        if u == 0:
+            return mp.mpf(0)
+        return loop(rho, -(pz + u * dz), pr + u * dr)[j] * L
 
     out = []
     for j in range(3):

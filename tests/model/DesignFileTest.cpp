@@ -131,7 +131,7 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + "temperature = -300\n", "d.toml:2: temperature: -300 degrees C is below absolute zero"},
         {head + "temperature = nan\n", "d.toml:2: temperature: expected a finite number, found nan"},
         {head + magnet + "br = 1\ncolor = 2\n", "d.toml:7: color: unknown key in [[magnet]] (known: name, r, z, "
-                                                "material, br, ni, magnetisation, slices, nr, temperature)"},
+                                                "material, br, ni, magnetisation, slices, nr, temperature, outline)"},
         {head + "[[magnet]]\nr = [0, 1]\nbr = 1\nmagnetisation = \"+z\"\n", "d.toml:2: z: missing in this [[magnet]]"},
         {head + "[[magnet]]\nr = [0, 1, 2]\n", "d.toml:3: r: expected two numbers [inner, outer], found 3"},
         {head + "[[magnet]]\nr = 1\n", "d.toml:3: r: expected a list of numbers, found a whole number"},

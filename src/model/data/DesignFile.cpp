@@ -240,7 +240,6 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
          p.ZBottom = v[0];
          p.ZTop = v[1];
      }},
-    {"outline", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadMagnetOutline(in, n, p); }},
     {"material", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Material = in.ReadString(n, "material"); }},
     {"br", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Br = in.ReadNumber(n, "br"); }},
@@ -250,6 +249,8 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
     {"nr", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Nr = in.ReadInt(n, "nr"); }},
     {"temperature", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
+    // A polygon cross-section instead of r and z.
+    {"outline", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadMagnetOutline(in, n, p); }},
 };
 
 const KeyReader<SpherePart> kSphereKeys[] = {
@@ -313,7 +314,7 @@ const KindReader kKinds[] = {
          if (t.contains("outline") && (t.contains("r") || t.contains("z")))
              in.Fail(place.Line, "outline", "give either outline or r and z, not both");
          if (!t.contains("outline") && !(t.contains("r") && t.contains("z")))
-             in.Fail(place.Line, t.contains("r") ? "z" : "r", "missing in this [[magnet]] (give r and z, or outline)");
+             in.Fail(place.Line, t.contains("r") ? "z" : "r", "missing in this [[magnet]]");
          return m;
      }},
     {"coil", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {

@@ -79,6 +79,10 @@ template <std::size_t N, class Eval>
 void Near(const Seen& s, Eval&& eval, std::array<double, N>& sum)
 {
     const double lo = -s.t0, hi = 1 - s.t0;  // u over the edge
+    // The peak of width h next to the foot is a small part of the integral of |f|: a tolerance
+    // below the rule's default keeps it to 1e-13 of the field.
+    QuadratureTolerance tolerance;
+    tolerance.Relative = 1e-15;
     for (std::size_t j = 0; j < N; ++j) {
         const auto one = [&](double u) {
             double y[N];
@@ -91,7 +95,7 @@ void Near(const Seen& s, Eval&& eval, std::array<double, N>& sum)
                            for (std::size_t i = 0; i < n; ++i)
                                y[i] = fold ? one(x[i]) + one(-x[i]) : one(x[i]);
                        },
-                       a, b, {})
+                       a, b, {}, tolerance)
                 .Value;
         };
         double total = 0;
