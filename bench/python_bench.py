@@ -6,7 +6,9 @@ evaluator's own batch over the same points on the same threads, timed in C++ (th
 _batch_seconds): their ratio is what calling from Python costs (goal: at most 1.3). Then the same
 closed form (each current sheet's field through the generalised complete elliptic integral,
 Bulirsch's cel) written in plain numpy, for comparison, with its largest difference from the
-module's values.
+module's values. Last, what a solved design saves: five calls of one point on the solved pot
+magnet against one call of 1000 points (goal: at most 1.3), and the same calls on the design,
+each of which meshes and solves its iron.
 
 Run from a build: PYTHONPATH=build/normal/python /usr/bin/python3 bench/python_bench.py
 """
@@ -20,6 +22,7 @@ import numpy as np
 import morvantm
 
 EXAMPLE = pathlib.Path(__file__).resolve().parents[1] / "examples" / "MagData1.txt"
+POT = EXAMPLE.with_name("PotMagnet.toml")
 
 
 def best_of(repeats, call):
@@ -122,6 +125,18 @@ def main():
     scale = np.maximum(np.hypot(ours[:, 0], ours[:, 1]), 1e-300)
     worst = np.max(np.hypot(br - ours[:, 0], bz - ours[:, 1]) / scale)
     print(f"largest difference of the numpy values, relative to |B|: {worst:.1e}")
+
+    pot = morvantm.Design.load(str(POT))
+    start = time.perf_counter()
+    solved = morvantm.solve(pot)
+    solve = time.perf_counter() - start
+    line_r, line_z = np.linspace(0, 20, 1000), np.full(1000, 10.0)
+    many = best_of(args.repeats, lambda: solved.field(line_r, line_z))
+    single = best_of(args.repeats, lambda: [solved.field(5.0, 10.0 + k) for k in range(5)])
+    fresh = best_of(1, lambda: [morvantm.field(pot, 5.0, 10.0 + k) for k in range(5)])
+    print(f"{POT.name}: solve {solve:.3f} s; on the solved design 5 calls of 1 point {single * 1e3:.3f} ms, "
+          f"1 call of 1000 points {many * 1e3:.3f} ms, ratio {single / many:.3f}; "
+          f"5 calls of 1 point on the design (each solving) {fresh:.2f} s")
 
 
 if __name__ == "__main__":

@@ -159,8 +159,10 @@ if [ "$python" = ON ]; then
     pyversion=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
     grep -qF "python3 (>= $pyversion)" <<<"$pydepends" || fail "python3-morvantm does not need python3 $pyversion"
     pyfiles=$(dpkg-deb --contents "$pydeb" | awk '$1 !~ /^d/ {print $NF}')
-    [ "$(wc -l <<<"$pyfiles")" = 1 ] && grep -qx './usr/lib/python3/dist-packages/morvantm\.cpython-[0-9]*-.*\.so' \
-        <<<"$pyfiles" || fail "python3-morvantm holds more or less than its module: $pyfiles"
+    [ "$(wc -l <<<"$pyfiles")" = 3 ] && grep -qx './usr/lib/python3/dist-packages/morvantm\.cpython-[0-9]*-.*\.so' \
+        <<<"$pyfiles" && grep -qx './usr/lib/python3/dist-packages/morvantm\.pyi' <<<"$pyfiles" &&
+        grep -qx './usr/lib/python3/dist-packages/morvantm-stubs/__init__\.pyi' <<<"$pyfiles" ||
+        fail "python3-morvantm holds more or less than its module and its stubs: $pyfiles"
     dpkg-deb -x "$pydeb" "$tmp/pyroot"
     module=$(ls "$tmp"/pyroot/usr/lib/python3/dist-packages/morvantm.*.so)
     if readelf -d "$module" | grep -Eq 'R(UN)?PATH'; then

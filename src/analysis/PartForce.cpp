@@ -4,6 +4,7 @@
 #include "model/data/InputError.h"
 #include "model/data/Materials.h"
 #include "model/parts/Parts.h"
+#include "model/data/Cancelled.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ private:
     {
         const BatchFunction batch = [&](const double* x, std::size_t n, double* y) {
             if (m_how.Cancel && m_how.Cancel->load(std::memory_order_relaxed))
-                throw ForceCancelled{};
+                throw Cancelled();
             for (std::size_t i = 0; i < n; ++i)
                 y[i] = f(x[i]);
         };

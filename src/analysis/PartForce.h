@@ -18,6 +18,7 @@
 
 #include "model/data/Design.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/data/Cancelled.h"
 
 #include <atomic>
 #include <memory>
@@ -37,14 +38,13 @@ PartForce PartForceAt(const Design& design, const std::vector<int>& moving, doub
 // The same with the fixed parts' field made once: `fixed` must be the field of the other parts.
 PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, double dz, bool stiffness);
 
-// How closely the integrals are summed, and a flag that stops them part-way (ForceCancelled is
+// How closely the integrals are summed, and a flag that stops them part-way (Cancelled is
 // thrown): a curve of slow parts checks it many times within one offset.
 struct ForceIntegration {
     double Relative = 1e-13;  // of the integral of |J Br r|
     long Budget = 200000;     // evaluations of one integral before its pieces are no longer halved
     const std::atomic<bool>* Cancel = nullptr;
 };
-struct ForceCancelled {};
 
 // The force in the sum of `field` (any sources: the fixed parts' own, an iron reaction), whose
 // integrands may be singular or kinked at the given radii and heights.

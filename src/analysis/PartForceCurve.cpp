@@ -7,6 +7,7 @@
 #include "model/data/IronOutline.h"
 #include "model/field/IronReactionSource.h"
 #include "model/parts/Parts.h"
+#include "model/data/Cancelled.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,11 +259,7 @@ RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving
     try {
         return HasIron(design) ? CurveWithIron(design, sides, offsets, solver, control, how, out)
                                : CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);
-    } catch (const ForceCancelled&) {
-        return RunOutcome::Cancelled;
-    } catch (const IronSolveCancelled&) {
-        return RunOutcome::Cancelled;
-    } catch (const SourcesCancelled&) {
+    } catch (const Cancelled&) {
         return RunOutcome::Cancelled;
     }
 }

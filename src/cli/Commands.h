@@ -2,7 +2,7 @@
 // Each subcommand of morvantm-cli adds itself to the parser. Parsing checks the arguments and
 // leaves the chosen command's work in `work` without running it. The work throws InputError for
 // bad input; main turns that into "morvantm-cli: <message>" and exit status 1. A run stopped by
-// Ctrl-C throws RunCancelled (exit status 130).
+// Ctrl-C throws Cancelled (exit status 130).
 
 #include <functional>
 #include <stdexcept>
@@ -23,11 +23,6 @@ void ExactForDesignFile(const CLI::App& cmd, const std::string& path, SolverKind
 // --b-unit T|mT|G|kG (default G): the unit the command's field values are printed in (convert
 // with FromGauss). Files of the pages' runs stay in gauss; a CSV header keeps its words.
 void AddFieldUnitOption(CLI::App& cmd, FieldUnit& unit);
-
-class RunCancelled : public std::runtime_error {
-public:
-    explicit RunCancelled(const std::string& message) : std::runtime_error(message) {}
-};
 
 using CommandWork = std::function<void()>;
 
@@ -50,6 +45,7 @@ void AddMeshCommand(CLI::App& app, CommandWork& work);
 void AddViewCommand(CLI::App& app, CommandWork& work);
 
 #include "model/data/Design.h"
+#include "model/data/Cancelled.h"
 #include <vector>
 // The force CSV with the columns kF_N_per_A and ke_V_s_per_m of its one moving coil added to
 // each offset's row (force --constant).

@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/RunFeedback.h"
+#include "model/data/Cancelled.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -48,14 +49,14 @@ void RunUntilInterrupted(std::function<void()> work, const std::string& message)
                 worker.join();
             else
                 worker.detach();
-            throw RunCancelled(message);
+            throw Cancelled(message);
         }
     }
     lock.unlock();
     worker.join();
     // Work stopped by the flag (its error is the stop) ends as the interrupt.
     if (shared->error && InterruptFlag().load())
-        throw RunCancelled(message);
+        throw Cancelled(message);
     if (shared->error)
         std::rethrow_exception(shared->error);
 }

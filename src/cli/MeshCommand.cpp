@@ -10,6 +10,7 @@
 #include "model/data/DesignFile.h"
 #include "model/field/IronReactionSource.h"
 #include "model/iron/IronMesh.h"
+#include "model/data/Cancelled.h"
 
 #include <CLI/CLI.hpp>
 
@@ -132,7 +133,7 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
                 const InterruptCancels interrupt;
                 try {
                     mesh = MeshIron(input, &InterruptFlag());
-                } catch (const IronMeshCancelled&) {
+                } catch (const Cancelled&) {
                     ThrowCancelled();
                 }
             }

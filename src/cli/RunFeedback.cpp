@@ -1,6 +1,7 @@
 #include "cli/RunFeedback.h"
 
 #include "cli/Commands.h"
+#include "model/data/Cancelled.h"
 
 #include <CLI/CLI.hpp>
 
@@ -99,7 +100,7 @@ std::function<void(const std::string&)> VerboseLines(bool verbose)
     };
 }
 
-void ThrowCancelled() { throw RunCancelled("cancelled; the earlier output files are as they were"); }
+void ThrowCancelled() { throw Cancelled("cancelled; the earlier output files are as they were"); }
 
 void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work,
                       bool verbose)
@@ -114,7 +115,7 @@ void RunInterruptible(const char* label, bool showProgress, const std::function<
     RunOutcome outcome = RunOutcome::Cancelled;
     try {
         outcome = work(control);
-    } catch (const SourcesCancelled&) {
+    } catch (const Cancelled&) {
     }
     progress.Finish();
     if (outcome == RunOutcome::Cancelled)

@@ -62,13 +62,13 @@ void AddVerboseOption(CLI::App& cmd, bool& verbose);
 // Where the verbose report goes when `verbose`: each line to standard error (empty otherwise).
 std::function<void(const std::string&)> VerboseLines(bool verbose);
 
-// Throws RunCancelled with the message every cancelled command gives.
+// Throws Cancelled with the message every cancelled command gives.
 [[noreturn]] void ThrowCancelled();
 
 // Runs `work` as every long command runs: Ctrl-C cancels it (RunControl::Cancel), the progress
 // shows on standard error under `label` when `showProgress` and standard error is a terminal.
-// Throws RunCancelled when the work reports Cancelled or the making of an evaluator was stopped
-// (SourcesCancelled).
+// Throws Cancelled when the work reports Cancelled or the making of an evaluator was stopped
+// (Cancelled).
 // With `verbose`, the work's control carries a Log writing each line to standard error.
 void RunInterruptible(const char* label, bool showProgress, const std::function<RunOutcome(RunControl&)>& work,
                       bool verbose = false);

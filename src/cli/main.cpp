@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "model/data/InputError.h"
+#include "model/data/Cancelled.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
         std::fprintf(stderr, "Run with --help for usage.\n");
         return 2;
-    } catch (const RunCancelled& e) {
+    } catch (const Cancelled& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
         return 130;

@@ -1,7 +1,7 @@
 #include "picture/FieldPicture.h"
 
-#include "model/parts/Parts.h"
 
+#include "drawing/PartSketch.h"
 #include "picture/ColourStops.h"
 #include "picture/PictureFile.h"
 
@@ -159,190 +159,27 @@ void FieldPicture::ShowRegion(const Region& region)
     m_shown = r;
 }
 
-void FieldPicture::AddBox(double r0, double r1, double z0, double z1, const QColor& colour)
-{
-    Curve c;
-    c.Points << QPointF(r0, z0) << QPointF(r1, z0) << QPointF(r1, z1) << QPointF(r0, z1) << QPointF(r0, z0);
-    c.Colour = colour;
-    c.Width = 1.5;
-    m_parts.push_back(c);
-}
+void FieldPicture::SetDesign(const Design& design, bool mirror) { TakeSketch(SketchOf(design, mirror)); }
 
-void FieldPicture::AddArrow(double r0, double z0, double r1, double z1) { m_arrows.push_back({{r0, z0}, {r1, z1}}); }
-
-namespace {
-
-// The cross-sections of a magnet from rIn to rOut: [r0, r1] on the +r side and, when mirrored,
-// on the -r side (side -1). A solid cylinder seen whole is one section across the axis.
-struct Section {
-    double Side, R0, R1;
-};
-std::vector<Section> MagnetSections(double rIn, double rOut, bool mirror)
-{
-    if (mirror && rIn == 0)
-        return {{1.0, -rOut, rOut}};
-    std::vector<Section> out{{1.0, rIn, rOut}};
-    if (mirror)
-        out.push_back({-1.0, -rIn, -rOut});
-    return out;
-}
-
-}  // namespace
-
-void FieldPicture::AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
-{
-    for (const auto& [side, r0, r1] : MagnetSections(rIn, rOut, mirror)) {
-        AddBox(r0, r1, z0, z1, kMagnetColour);
-        if (sign == 0)
-            continue;
-        // Along +z for a positive sign, through the middle over three fifths of the height.
-        const double rm = (r0 + r1) / 2, zm = (z0 + z1) / 2;
-        const double half = 0.3 * (z1 - z0) * sign;
-        AddArrow(rm, zm - half, rm, zm + half);
-    }
-}
-
-void FieldPicture::AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
-{
-    const bool across = mirror && rIn == 0;
-    const double zm = (z0 + z1) / 2;
-    for (const auto& [side, r0, r1] : MagnetSections(rIn, rOut, mirror)) {
-        AddBox(r0, r1, z0, z1, kMagnetColour);
-        if (sign == 0)
-            continue;
-        // +r points away from the axis on both sides of it.
-        if (across) {
-            const double nearAxis = 0.15 * rOut, nearEdge = 0.75 * rOut;
-            for (double way : {1.0, -1.0}) {
-                if (sign > 0)
-                    AddArrow(way * nearAxis, zm, way * nearEdge, zm);
-                else
-                    AddArrow(way * nearEdge, zm, way * nearAxis, zm);
-            }
-            continue;
-        }
-        const double inner = side * (rIn + 0.2 * (rOut - rIn)), outer = side * (rOut - 0.2 * (rOut - rIn));
-        if (sign > 0)
-            AddArrow(inner, zm, outer, zm);
-        else
-            AddArrow(outer, zm, inner, zm);
-    }
-}
-
-void FieldPicture::AddCoil(double rIn, double rOut, double z0, double z1, bool mirror)
-{
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && !mirror)
-            continue;
-        const double r0 = side * rIn, r1 = side * rOut;
-        AddBox(r0, r1, z0, z1, kCoilColour);
-        const double w = std::fabs(r1 - r0), h = z1 - z0;
-        if (!(w > 0) || !(h > 0))
-            continue;  // a thin solenoid or a flat spiral: its outline is a line
-        // Diagonal hatching, r - z = c, about six lines across the longer side, clipped to the box.
-        const double lo = std::min(r0, r1), hi = std::max(r0, r1);
-        const double step = std::max(w, h) / 6;
-        Curve hatch;
-        for (double c = lo - z1 + step / 2; c < hi - z0; c += step) {
-            const double ra = std::max(lo, c + z0), rb = std::min(hi, c + z1);
-            if (!(rb > ra))
-                continue;
-            hatch.Points << QPointF(ra, ra - c) << QPointF(rb, rb - c) << QPointF(std::nan(""), std::nan(""));
-        }
-        hatch.Colour = kCoilColour;
-        hatch.Halo = false;
-        m_parts.push_back(hatch);
-    }
-}
-
-void FieldPicture::AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror)
-{
-    if (corners.empty())
-        return;
-    double r0 = corners[0][0], r1 = r0, z0 = corners[0][1], z1 = z0, rc = 0, zc = 0;
-    for (const auto& [r, z] : corners) {
-        r0 = std::min(r0, r), r1 = std::max(r1, r), z0 = std::min(z0, z), z1 = std::max(z1, z);
-        rc += r / corners.size(), zc += z / corners.size();
-    }
-    const double half = 0.3 * std::min(r1 - r0, z1 - z0);
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && !mirror)
-            continue;
-        Curve c;
-        for (const auto& [r, z] : corners)
-            c.Points << QPointF(side * r, z);
-        c.Points << QPointF(side * corners.front()[0], corners.front()[1]);
-        c.Colour = kMagnetColour;
-        c.Width = 1.5;
-        m_parts.push_back(c);
-        // M's r part points away from the axis on both sides of it.
-        if (ur != 0 || uz != 0)
-            AddArrow(side * (rc - half * ur), zc - half * uz, side * (rc + half * ur), zc + half * uz);
-    }
-}
-
-void FieldPicture::AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror)
-{
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && !mirror)
-            continue;
-        Curve fill;
-        for (const auto& [r, z] : outline)
-            fill.Points << QPointF(side * r, z);
-        if (!outline.empty())
-            fill.Points << QPointF(side * outline.front()[0], outline.front()[1]);
-        // Filled grey, translucent: the field in the iron still shows through.
-        fill.Colour = kIronEdge;
-        fill.Width = 1.5;
-        fill.Halo = false;
-        fill.Fill = kIronFill;
-        m_parts.push_back(fill);
-    }
-}
-
-void FieldPicture::AddSphere(double zc, double radius, int sign, bool mirror)
-{
-    // Its circle (the half at r >= 0 unless mirrored), with an arrow through its centre.
-    Curve c;
-    const int n = 128;
-    for (int k = 0; k <= n; ++k) {
-        const double t = (mirror ? 2 * k : k) * std::numbers::pi / n - std::numbers::pi / 2;
-        c.Points << QPointF(radius * std::cos(t), zc + radius * std::sin(t));
-    }
-    c.Colour = kMagnetColour;
-    c.Width = 1.5;
-    m_parts.push_back(c);
-    if (sign != 0) {
-        const double rm = mirror ? 0 : radius / 2, half = 0.6 * radius * sign;
-        AddArrow(rm, zc - half, rm, zc + half);
-    }
-}
-
-void FieldPicture::SetDesign(const Design& design, bool mirror)
+void FieldPicture::TakeSketch(const PartSketch& sketch)
 {
     m_parts.clear();
     m_arrows.clear();
-    for (const Part& part : design.Parts) {
-        const PartOutline o = OutlineOf(part);
-        const PartBox& b = o.Box;
-        const std::optional<MagnetBody> body = BodyOf(part);
-        if (KindOf(part) == PartKind::RadialMagnet && body && (o.Kind == PartOutline::Polygon || body->Uz != 0)) {
-            // A polygon, or a magnet at an angle: its outline and an arrow along M.
-            const auto corners = o.Kind == PartOutline::Polygon
-                                     ? o.Corners
-                                     : std::vector<std::array<double, 2>>{{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom},
-                                                                          {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
-            AddShapedMagnet(corners, SignOf(part) == 0 ? 0 : body->Ur, SignOf(part) == 0 ? 0 : body->Uz, mirror);
-            continue;
+    for (const SketchLine& line : sketch.Lines) {
+        Curve c;
+        for (const auto& [r, z] : line.Points)
+            c.Points << QPointF(r, z);
+        switch (line.Stroke) {
+        case SketchStroke::Magnet: c.Colour = kMagnetColour, c.Width = 1.5; break;
+        case SketchStroke::Coil: c.Colour = kCoilColour, c.Width = 1.5; break;
+        case SketchStroke::Hatch: c.Colour = kCoilColour, c.Halo = false; break;
+        // Filled grey, translucent: the field in the iron still shows through.
+        case SketchStroke::Iron: c.Colour = kIronEdge, c.Width = 1.5, c.Halo = false, c.Fill = kIronFill; break;
         }
-        switch (KindOf(part)) {
-        case PartKind::AxialMagnet: AddAxialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
-        case PartKind::RadialMagnet: AddRadialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
-        case PartKind::Coil: AddCoil(b.RInner, b.ROuter, b.ZBottom, b.ZTop, mirror); break;
-        case PartKind::Iron: AddIron(o.Corners, mirror); break;
-        case PartKind::Sphere: AddSphere(o.CentreZ, o.Radius, SignOf(part), mirror); break;
-        }
+        m_parts.push_back(c);
     }
+    for (const SketchArrow& a : sketch.Arrows)
+        m_arrows.push_back({{a.R0, a.Z0}, {a.R1, a.Z1}});
 }
 
 void FieldPicture::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, double fieldScale)

@@ -31,6 +31,8 @@ QRect FieldMapArea(int width, int height);
 // The colour scale's bar on such a picture.
 QRect FieldScaleBar(int width, int height);
 
+struct PartSketch;
+
 class FieldPicture {
 public:
     FieldPicture(int width, int height);
@@ -70,15 +72,7 @@ private:
     struct Arrow {
         QPointF From, To;
     };
-    void AddBox(double r0, double r1, double z0, double z1, const QColor& colour);
-    void AddArrow(double r0, double z0, double r1, double z1);
-    void AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
-    void AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
-    void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
-    void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
-    // A polygon magnet or one magnetised at an angle: its corners and an arrow along (ur, uz).
-    void AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror);
-    void AddSphere(double zc, double radius, int sign, bool mirror);
+    void TakeSketch(const PartSketch& sketch);
     QPointF ToPixel(double r, double z) const;
     void PaintCurve(QPainter& painter, const Curve& curve) const;
     void PaintArrow(QPainter& painter, const Arrow& arrow, const QColor& colour, double width, double headWidth,

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,6 +58,87 @@ void RunInterruptible(const std::function<void(const std::atomic<bool>& cancel)>
         throw py::error_already_set();  // the handler's exception, KeyboardInterrupt for Ctrl-C
     if (error)
         std::rethrow_exception(error);
+}
+
+namespace {
+
+// The work of one abandonable call, shared by the caller and its worker: whichever ends last
+// frees it.
+struct Job {
+    std::function<void(const std::atomic<bool>&)> work;
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// The abandonable workers still running, which the interpreter's exit waits for.
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int running = 0;
+
+}  // namespace
+
+void RunAbandonable(std::function<void(const std::atomic<bool>& cancel)> work)
+{
+    const auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    bool interrupted = false;
+    {
+        py::gil_scoped_release release;
+        {
+            const std::lock_guard<std::mutex> lock(runningMutex);
+            ++running;
+        }
+        std::thread([job] {
+            try {
+                job->work(job->cancel);
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            job->work = nullptr;  // what it holds goes now, not with the last owner
+            {
+                const std::lock_guard<std::mutex> lock(job->mutex);
+                job->done = true;
+            }
+            job->finished.notify_one();
+            const std::lock_guard<std::mutex> lock(runningMutex);
+            --running;
+            runningChanged.notify_all();
+        }).detach();
+        std::unique_lock<std::mutex> lock(job->mutex);
+        while (!job->finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+            lock.unlock();
+            {
+                py::gil_scoped_acquire gil;
+                interrupted = PyErr_CheckSignals() != 0;
+            }
+            lock.lock();
+            if (interrupted) {
+                job->cancel.store(true);
+                break;
+            }
+        }
+    }
+    if (interrupted)
+        throw py::error_already_set();
+    if (job->error)
+        std::rethrow_exception(job->error);
+}
+
+void WaitForAbandoned()
+{
+    py::gil_scoped_release release;
+    std::unique_lock<std::mutex> lock(runningMutex);
+    runningChanged.wait(lock, [] { return running == 0; });
+}
+
+void RunReleased(const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    const std::atomic<bool> never{false};
+    py::gil_scoped_release release;
+    work(never);
 }
 
 void ParallelChunks(std::size_t n, std::size_t chunk, int threads, const std::atomic<bool>& cancel,

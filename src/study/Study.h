@@ -25,7 +25,7 @@ struct StudyOptions {
 class Study {
 public:
     // Makes the sources of every part and solves the iron. Throws InputError for a part the solver
-    // cannot compute (naming it) and SourcesCancelled when control's flag stops the iron solve.
+    // cannot compute (naming it) and Cancelled when control's flag stops the iron solve.
     static std::shared_ptr<const Study> Prepare(Design design, const StudyOptions& options = {},
                                                 const SourcesControl& control = {});
 

@@ -1,5 +1,7 @@
 #include "view/FieldPlot.h"
 
+#include "drawing/PartSketch.h"
+
 #include "model/parts/Parts.h"
 #include "infra/OutputFile.h"
 #include "picture/ColourStops.h"
@@ -200,209 +202,43 @@ void FieldPlot::AddArrow(double r0, double z0, double r1, double z1)
     }
 }
 
-void FieldPlot::AddBox(double r0, double r1, double z0, double z1, const QColor& colour)
+void FieldPlot::TakeSketch(const PartSketch& sketch)
 {
-    AddHaloCurve({r0, r1, r1, r0, r0}, {z0, z0, z1, z1, z0}, colour, 1.5, m_magnetCurves);
-    m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
-    m_magnetCurves.back()->setLayer(kTopLayer);
-}
-
-namespace {
-
-// The cross-sections of a magnet from rIn to rOut: [r0, r1] on the +r side and, when mirrored,
-// on the -r side (side -1). A solid cylinder seen whole is one section across the axis.
-struct Section {
-    double Side, R0, R1;
-};
-std::vector<Section> MagnetSections(double rIn, double rOut, bool mirror)
-{
-    if (mirror && rIn == 0)
-        return {{1.0, -rOut, rOut}};
-    std::vector<Section> out{{1.0, rIn, rOut}};
-    if (mirror)
-        out.push_back({-1.0, -rIn, -rOut});
-    return out;
-}
-
-}  // namespace
-
-void FieldPlot::AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
-{
-    // A solid cylinder seen whole gets one arrow, through the axis.
-    for (const auto& [side, r0, r1] : MagnetSections(rIn, rOut, mirror)) {
-        AddBox(r0, r1, z0, z1, kMagnetColour);
-        if (sign == 0)
-            continue;
-        // The magnetisation points along +z for a positive sign: the arrow runs through the
-        // middle of the cross-section over three fifths of its height.
-        const double rm = (r0 + r1) / 2, zm = (z0 + z1) / 2;
-        const double half = 0.3 * (z1 - z0) * sign;
-        AddArrow(rm, zm - half, rm, zm + half);
-    }
-}
-
-void FieldPlot::AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror)
-{
-    const bool across = mirror && rIn == 0;
-    const double zm = (z0 + z1) / 2;
-    for (const auto& [side, r0, r1] : MagnetSections(rIn, rOut, mirror)) {
-        AddBox(r0, r1, z0, z1, kMagnetColour);
-        if (sign == 0)
-            continue;
-        // +r points away from the axis on both sides of it; a cylinder seen whole gets an arrow
-        // each way from its axis.
-        if (across) {
-            const double nearAxis = 0.15 * rOut, nearEdge = 0.75 * rOut;
-            for (double way : {1.0, -1.0}) {
-                if (sign > 0)
-                    AddArrow(way * nearAxis, zm, way * nearEdge, zm);
-                else
-                    AddArrow(way * nearEdge, zm, way * nearAxis, zm);
-            }
-            continue;
-        }
-        const double inner = side * (rIn + 0.2 * (rOut - rIn)), outer = side * (rOut - 0.2 * (rOut - rIn));
-        if (sign > 0)
-            AddArrow(inner, zm, outer, zm);
-        else
-            AddArrow(outer, zm, inner, zm);
-    }
-}
-
-void FieldPlot::AddSphere(double zc, double radius, int sign, bool mirror)
-{
-    // Its circle (the half at r >= 0 unless mirrored), with an arrow through its centre.
-    QVector<double> rs, zs;
-    const int n = 128;
-    for (int k = 0; k <= n; ++k) {
-        const double t = (mirror ? 2 * k : k) * std::numbers::pi / n - std::numbers::pi / 2;
-        rs.push_back(radius * std::cos(t));
-        zs.push_back(zc + radius * std::sin(t));
-    }
-    AddHaloCurve(rs, zs, kMagnetColour, 1.5, m_magnetCurves);
-    m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
-    m_magnetCurves.back()->setLayer(kTopLayer);
-    if (sign != 0) {
-        const double rm = mirror ? 0 : radius / 2, half = 0.6 * radius * sign;
-        AddArrow(rm, zc - half, rm, zc + half);
-    }
-}
-
-void FieldPlot::AddCoil(double rIn, double rOut, double z0, double z1, bool mirror)
-{
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && !mirror)
-            continue;
-        const double r0 = side * rIn, r1 = side * rOut;
-        AddBox(r0, r1, z0, z1, kCoilColour);
-        const double w = std::fabs(r1 - r0), h = z1 - z0;
-        if (!(w > 0) || !(h > 0))
-            continue;  // a thin solenoid or a flat spiral: its outline is a line
-        // Diagonal hatching, r - z = c, about six lines across the longer side, clipped to the box.
-        const double lo = std::min(r0, r1), hi = std::max(r0, r1);
-        const double step = std::max(w, h) / 6;
+    ClearOutlines();
+    for (const SketchLine& line : sketch.Lines) {
         QVector<double> rs, zs;
-        for (double c = lo - z1 + step / 2; c < hi - z0; c += step) {
-            const double ra = std::max(lo, c + z0), rb = std::min(hi, c + z1);
-            if (!(rb > ra))
-                continue;
-            rs << ra << rb << std::nan("");
-            zs << ra - c << rb - c << std::nan("");
-        }
-        auto* hatch = new QCPCurve(xAxis, yAxis);
-        hatch->setData(rs, zs);
-        hatch->setPen(QPen(kCoilColour, 1));
-        hatch->setScatterStyle(QCPScatterStyle::ssNone);
-        hatch->setSelectable(QCP::stNone);
-        hatch->setLayer(kTopLayer);
-        m_partCurves.push_back(hatch);
-    }
-}
-
-void FieldPlot::AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror)
-{
-    if (corners.empty())
-        return;
-    double r0 = corners[0][0], r1 = r0, z0 = corners[0][1], z1 = z0, rc = 0, zc = 0;
-    for (const auto& [r, z] : corners) {
-        r0 = std::min(r0, r), r1 = std::max(r1, r), z0 = std::min(z0, z), z1 = std::max(z1, z);
-        rc += r / corners.size(), zc += z / corners.size();
-    }
-    const double half = 0.3 * std::min(r1 - r0, z1 - z0);
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && !mirror)
-            continue;
-        QVector<double> rs, zs;
-        for (const auto& [r, z] : corners)
-            rs << side * r, zs << z;
-        rs << side * corners.front()[0], zs << corners.front()[1];
-        AddHaloCurve(rs, zs, kMagnetColour, 1.5, m_magnetCurves);
-        m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
-        m_magnetCurves.back()->setLayer(kTopLayer);
-        // M's r part points away from the axis on both sides of it.
-        if (ur != 0 || uz != 0)
-            AddArrow(side * (rc - half * ur), zc - half * uz, side * (rc + half * ur), zc + half * uz);
-    }
-}
-
-void FieldPlot::AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror)
-{
-    for (double side : {1.0, -1.0}) {
-        if (side < 0 && !mirror)
-            continue;
-        QVector<double> rs, zs;
-        for (const auto& [r, z] : outline) {
-            rs << side * r;
+        for (const auto& [r, z] : line.Points) {
+            rs << r;
             zs << z;
         }
-        if (!outline.empty()) {
-            rs << side * outline.front()[0];
-            zs << outline.front()[1];
-        }
-        // Filled grey, translucent: the field in the iron still shows through.
-        auto* fill = new QCPCurve(xAxis, yAxis);
-        fill->setData(rs, zs);
-        fill->setPen(QPen(kIronEdge, 1.5));
-        fill->setBrush(QBrush(kIronFill));
-        fill->setScatterStyle(QCPScatterStyle::ssNone);
-        fill->setSelectable(QCP::stNone);
-        fill->setLayer(kTopLayer);
-        m_partCurves.push_back(fill);
-    }
-}
-
-void FieldPlot::SetMagnet(const Magnet& magnet, bool mirror)
-{
-    ClearOutlines();
-    for (const Coil& c : magnet.Coils)
-        AddAxialMagnet(c.Rmin, c.Rmax, c.Zmin, c.Zmax, c.NI > 0 ? 1 : c.NI < 0 ? -1 : 0, mirror);
-}
-
-void FieldPlot::SetDesign(const Design& design, bool mirror)
-{
-    ClearOutlines();
-    for (const Part& part : design.Parts) {
-        const PartOutline o = OutlineOf(part);
-        const PartBox& b = o.Box;
-        const std::optional<MagnetBody> body = BodyOf(part);
-        if (KindOf(part) == PartKind::RadialMagnet && body && (o.Kind == PartOutline::Polygon || body->Uz != 0)) {
-            // A polygon, or a magnet at an angle: its outline and an arrow along M.
-            const auto corners = o.Kind == PartOutline::Polygon
-                                     ? o.Corners
-                                     : std::vector<std::array<double, 2>>{{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom},
-                                                                          {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
-            AddShapedMagnet(corners, SignOf(part) == 0 ? 0 : body->Ur, SignOf(part) == 0 ? 0 : body->Uz, mirror);
+        if (line.Stroke == SketchStroke::Magnet || line.Stroke == SketchStroke::Coil) {
+            AddHaloCurve(rs, zs, line.Stroke == SketchStroke::Magnet ? kMagnetColour : kCoilColour, 1.5,
+                         m_magnetCurves);
+            m_magnetCurves[m_magnetCurves.size() - 2]->setLayer(kTopLayer);
+            m_magnetCurves.back()->setLayer(kTopLayer);
             continue;
         }
-        switch (KindOf(part)) {
-        case PartKind::AxialMagnet: AddAxialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
-        case PartKind::RadialMagnet: AddRadialMagnet(b.RInner, b.ROuter, b.ZBottom, b.ZTop, SignOf(part), mirror); break;
-        case PartKind::Coil: AddCoil(b.RInner, b.ROuter, b.ZBottom, b.ZTop, mirror); break;
-        case PartKind::Iron: AddIron(o.Corners, mirror); break;
-        case PartKind::Sphere: AddSphere(o.CentreZ, o.Radius, SignOf(part), mirror); break;
+        auto* curve = new QCPCurve(xAxis, yAxis);
+        curve->setData(rs, zs);
+        if (line.Stroke == SketchStroke::Hatch) {
+            curve->setPen(QPen(kCoilColour, 1));
+        } else {
+            // Filled grey, translucent: the field in the iron still shows through.
+            curve->setPen(QPen(kIronEdge, 1.5));
+            curve->setBrush(QBrush(kIronFill));
         }
+        curve->setScatterStyle(QCPScatterStyle::ssNone);
+        curve->setSelectable(QCP::stNone);
+        curve->setLayer(kTopLayer);
+        m_partCurves.push_back(curve);
     }
+    for (const SketchArrow& a : sketch.Arrows)
+        AddArrow(a.R0, a.Z0, a.R1, a.Z1);
 }
+
+void FieldPlot::SetMagnet(const Magnet& magnet, bool mirror) { TakeSketch(SketchOf(magnet, mirror)); }
+
+void FieldPlot::SetDesign(const Design& design, bool mirror) { TakeSketch(SketchOf(design, mirror)); }
 
 QSize FieldPlot::MapPixels()
 {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct PartSketch;
+
 class FieldPlot : public QCustomPlot {
     Q_OBJECT
 public:
@@ -93,15 +95,7 @@ private:
     void UpdateScaleLabel();
     void ClearOutlines();
     void AddArrow(double r0, double z0, double r1, double z1);
-    void AddBox(double r0, double r1, double z0, double z1, const QColor& colour);
-    // sign: +1 along +z or +r, -1 the other way, 0 no magnetisation (no arrow).
-    void AddAxialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
-    void AddRadialMagnet(double rIn, double rOut, double z0, double z1, int sign, bool mirror);
-    void AddCoil(double rIn, double rOut, double z0, double z1, bool mirror);
-    void AddSphere(double zc, double radius, int sign, bool mirror);
-    void AddIron(const std::vector<std::array<double, 2>>& outline, bool mirror);
-    // A polygon magnet or one magnetised at an angle: its corners and an arrow along (ur, uz).
-    void AddShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz, bool mirror);
+    void TakeSketch(const PartSketch& sketch);
     QCPCurve* AddHaloCurve(const QVector<double>& r, const QVector<double>& z, const QColor& colour, double width,
                            QVector<QCPCurve*>& into);
 

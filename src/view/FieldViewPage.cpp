@@ -21,6 +21,7 @@
 #include "view/MapJob.h"
 #include "view/PlotExport.h"
 #include "view/ProbeTab.h"
+#include "model/data/Cancelled.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -483,7 +484,7 @@ void CFieldViewPage::StartBuild(SolverKind solver)
         try {
             m_built = std::make_shared<const FieldEvaluator>(design, solver, EvalPath::Fast, SimdLevel::Best,
                                                              SourcesControl{control.Progress, control.Cancel, control.Log});
-        } catch (const SourcesCancelled&) {
+        } catch (const Cancelled&) {
             return RunOutcome::Cancelled;
         }
         return RunOutcome::Done;

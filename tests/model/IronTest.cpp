@@ -1,6 +1,7 @@
 #include "model/data/InputError.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/IronReactionSource.h"
+#include "model/data/Cancelled.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,7 @@ TEST(IronSaturation, NoConvergenceIsAnError)
     }
     std::atomic<bool> stop{true};
     problem.Cancel = &stop;
-    EXPECT_THROW(IronSolution{problem}, IronSolveCancelled);
+    EXPECT_THROW(IronSolution{problem}, Cancelled);
 }
 
 // The history of Newton's iterations, the verbose report's lines and the progress, for the
@@ -495,7 +496,7 @@ TEST(IronMeshing, CancelStopsTheMesherAndLeavesNoProcess)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         stop = true;
     });
-    EXPECT_THROW(MeshIron(input, &stop), IronMeshCancelled);
+    EXPECT_THROW(MeshIron(input, &stop), Cancelled);
     later.join();
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);

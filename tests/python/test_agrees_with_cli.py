@@ -108,3 +108,38 @@ def test_force_with_iron(cli, tmp_path):
         np.testing.assert_allclose(morvantm.force(design, moving, table[:, 0]), table[:, 1], rtol=1e-9)
     # The plate's pull is minus the magnet's.
     np.testing.assert_allclose(table[-1, 1], -morvantm.force(design, 0, 0.0), rtol=1e-9)
+    # The stiffness with iron: differences of forces solved again either side, on a Solved as well.
+    out = subprocess.run([cli, "force", "--mag", str(path), "--moving", "1", "--dz", "0.5:1:2", "--stiffness"],
+                         check=True, capture_output=True, text=True).stdout
+    header, table = csv(out)
+    assert header == ["dz", "Fz", "kz", "kz_error"]
+    for got in (morvantm.force(design, "magnet", table[:, 0], stiffness=True),
+                morvantm.solve(design).force("magnet", table[:, 0], stiffness=True)):
+        np.testing.assert_allclose(got, table[:, 1:3], rtol=1e-9)
+
+
+def test_demag(cli, tmp_path):
+    design = morvantm.Design(unit="mm")
+    design.add_magnet(r=(0, 10), z=(0, 2), material="N42", name="wafer")
+    design.add_magnet(r=(12, 20), z=(-5, 5), br=1.3, magnetisation="-z")
+    path = tmp_path / "demag.toml"
+    design.save(str(path))
+    out = subprocess.run([cli, "demag", "--mag", str(path), "--n", "24"], check=True, capture_output=True,
+                         text=True).stdout.splitlines()
+    assert out[0] == "part,r,z,h_along_m_kA_per_m,hcj_kA_per_m,margin_kA_per_m,negative_fraction"
+    rows = morvantm.demag(design, n=24)
+    for row, line in zip(rows, out[1:], strict=True):
+        part, *values = line.split(",")
+        assert part == (row["name"] or str(row["index"] + 1))
+        expected = [row["r"], row["z"], row["h_along_m"], row["hcj"], row["margin"], row["negative_fraction"]]
+        assert [None if v == "none" else float(v) for v in values] == expected
+
+
+def test_hfield_in_iron(cli):
+    # In the pole plate (mu_r 1000), in the steel cup's wall and in the air gap above the disc.
+    pot = EXAMPLE.parent / "PotMagnet.toml"
+    solved = morvantm.solve(morvantm.Design.load(str(pot)))
+    for point in [(5.0, 7.0), (13.5, 4.0), (11.0, 7.5)]:
+        out = subprocess.run([cli, "field", "--mag", str(pot), "--r", repr(point[0]), "--z", repr(point[1]), "--h"],
+                             check=True, capture_output=True, text=True).stdout.split()
+        np.testing.assert_allclose(solved.hfield(*point), [float(out[3]), float(out[4])], rtol=1e-9, err_msg=str(point))

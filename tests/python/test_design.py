@@ -1,5 +1,7 @@
 # Designs as values: built, read, written, pickled and compared; bad parts refused with the reason.
+import pathlib
 import pickle
+import warnings
 
 import numpy as np
 import pytest
@@ -174,6 +176,100 @@ def test_iron_parts_in_full(tmp_path):
     assert built == example
 
 
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        # What the design file's reader refuses, refused when it is made, in the reader's words.
+        (lambda d: morvantm.Design(temperature=-300), "temperature: -300 degrees C is below absolute zero"),
+        (lambda d: setattr(d, "temperature", -280), "temperature: -280 degrees C is below absolute zero"),
+        (lambda d: d.add_magnet(r=(0, 1), z=(30, 31), br=1, temperature=-274),
+         "add_magnet: temperature: -274 degrees C is below absolute zero"),
+        (lambda d: d.add_coil(r=(20, 21), z=(0, 1), turns=0), "add_coil: turns: the number of turns must be above 0, "
+                                                               "found 0"),
+        (lambda d: d.add_coil(r=(4, 7), z=(13, 14)),
+         'add_coil: part 2 overlaps part 1 ("ring"): their cross-sections share an area'),
+        (lambda d: d.replace("ring", r=(4, 9), z=(9, 13)), 'replace: part 1 ("ring") overlaps part 0: their '
+                                                            'cross-sections'),
+        (lambda d: d.replace(0, turns=3), "replace: turns: part 0 is a magnet, which has no turns (its keys: name, r, "
+                                          "z, material, br, magnetisation, slices, temperature)"),
+        (lambda d: d.replace(5, br=1), "replace: part: no part 5 (the design has 2, numbered from 0)"),
+        (lambda d: d.remove("disc"), 'remove: part: no part is named "disc"'),
+        (lambda d: setattr(d, "unit", "km"), 'unit: expected mm, cm, m or in, found "km"'),
+    ],
+)
+def test_refused_as_the_design_file_refuses(call, message):
+    d = assembly()
+    before = str(d)
+    with pytest.raises(ValueError) as error:
+        call(d)
+    assert str(error.value).startswith(message), str(error.value)
+    assert str(d) == before
+
+
+def test_parts_changed_in_place(tmp_path):
+    d = assembly()
+    d.add_coil(r=(12, 14), z=(0, 30), turns=250, current=-1.5, name="drive")
+    assert d.replace("drive", current=2.0) == 2 and d.parts[2]["current"] == 2 and d.parts[2]["turns"] == 250
+    d.replace(0, br=1.1)  # the remanence replaces the grade
+    assert d.parts[0]["br"] == 1.1 and d.parts[0]["material"] is None
+    d.remove(1)
+    assert [p["name"] for p in d.parts] == ["", "drive"]
+    # The unit converts the lengths: the same physical design, its field the same at the same place.
+    field_mm = morvantm.field(d, [3, 20], [5, 40])
+    d.unit = "cm"
+    assert d.unit == "cm" and d.parts[1]["r"] == (1.2, 1.4) and d.parts[1]["current"] == 2
+    np.testing.assert_allclose(morvantm.field(d, [0.3, 2], [0.5, 4]), field_mm, rtol=1e-13)
+    d.add_iron(r=(0, 0.5), z=(-0.3, -0.1), mu_r=500, name="plate")
+    d.replace("plate", material="pure-iron", r=(0, 0.6), z=(-0.3, -0.1))
+    assert d.parts[2]["material"] == "pure-iron" and d.parts[2]["mu_r"] is None
+    assert d.parts[2]["outline"] == ((0, -0.3), (0.6, -0.3), (0.6, -0.1), (0, -0.1))
+    d.temperature = 25
+    assert d.temperature == 25
+    # Saved and read back through path-likes.
+    d.save(tmp_path / "changed.toml")
+    assert morvantm.Design.load(tmp_path / "changed.toml") == d
+    assert morvantm.Design.load(pathlib.PurePath(tmp_path / "changed.toml")) == d
+    with pytest.raises(TypeError):
+        d.save(3)
+
+
+def test_a_magnet_data_files_magnet_keeps_its_ni_when_replaced():
+    d = morvantm.Design.load(str(EXAMPLE))
+    before = morvantm.field(d, [0, 7.5], [0, 6])
+    d.replace(0, name="inner")
+    assert d.parts[0]["name"] == "inner"
+    np.testing.assert_array_equal(morvantm.field(d, [0, 7.5], [0, 6]), before)
+
+
+def test_too_hot_a_grade_warns_in_the_windows_words(tmp_path):
+    d = morvantm.Design(unit="mm")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        d.add_magnet(r=(0, 5), z=(0, 2), material="N42", name="disc", temperature=200)
+        d.add_magnet(r=(0, 5), z=(3, 5), material="N42SH")
+        assert [str(w.message) for w in caught] == [
+            'part 0 ("disc"): 200 degrees C is above the maximum working temperature of N42 (80 degrees C)']
+        assert caught[0].category is UserWarning and caught[0].filename == __file__
+        d.temperature = 160  # N42SH's 150 degrees C passed; the disc keeps its own 200
+        assert [str(w.message) for w in caught[1:]] == [
+            'part 0 ("disc"): 200 degrees C is above the maximum working temperature of N42 (80 degrees C)',
+            "part 1: 160 degrees C is above the maximum working temperature of N42SH (150 degrees C)"]
+    # A warning made an error leaves the design as it was.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning):
+            d.add_magnet(r=(0, 5), z=(6, 7), material="N35")
+    assert len(d) == 2
+
+
+def test_materials():
+    grades = {m["name"]: m for m in morvantm.materials()}
+    assert grades["N42"]["max_temperature"] == 80 and grades["N42SH"]["max_temperature"] == 150
+    assert set(grades["N42"]) == {"name", "family", "br", "hcj", "max_temperature", "alpha_br", "beta_hcj"}
+    d = morvantm.Design()
+    for name in grades:
+        d.add_magnet(r=(0, 1), z=(2 * len(d), 2 * len(d) + 1), material=name, temperature=20)
+    assert len(d) == len(grades)
 def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
     d = morvantm.Design(unit="cm")
     assert d.add_sphere(z=1.0, radius=2.0, br=1.2, name="ball") == 0
@@ -187,3 +283,5 @@ def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
     assert b[1][1] == pytest.approx(2 / 3 * 1.2e4, rel=1e-13)
     with pytest.raises(ValueError, match='add_sphere: magnetisation: expected "\\+z" or "-z", found "\\+r"'):
         d.add_sphere(z=0, radius=1, br=1, magnetisation="+r")
+    d.replace("ball", material="N42", radius=1.5)
+    assert d.parts[0]["material"] == "N42" and d.parts[0]["br"] is None and d.parts[0]["radius"] == 1.5

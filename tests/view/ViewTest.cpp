@@ -924,6 +924,64 @@ private slots:
         QVERIFY(tabs.ForceCsvText().empty());
     }
 
+    // Every example: the tab's curve is the force command's CSV, byte for byte, iron included.
+    void forceTabIsTheCommandsOnEveryExample_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("moving");  // the part, numbered from 1 as --moving takes it
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("unit");  // the display length unit: the file's
+        const int cm = static_cast<int>(LengthUnit::Centimetre), mm = static_cast<int>(LengthUnit::Millimetre);
+        QTest::newRow("MagData1.txt") << "MagData1.txt" << 1 << "-2" << "2" << 4 << cm;
+        QTest::newRow("MagData1.toml") << "MagData1.toml" << 1 << "-2" << "2" << 4 << cm;
+        QTest::newRow("PotMagnet.toml") << "PotMagnet.toml" << 1 << "0" << "0" << 1 << mm;
+        QTest::newRow("SpherePair.toml") << "SpherePair.toml" << 2 << "-1" << "1" << 2 << mm;
+        QTest::newRow("radial-bearing.toml") << "radial-bearing.toml" << 1 << "-1" << "1" << 2 << mm;
+        QTest::newRow("voice-coil-actuator.toml") << "voice-coil-actuator.toml" << 2 << "-1" << "1" << 2 << mm;
+        QTest::newRow("voice-coil-circuit.toml") << "voice-coil-circuit.toml" << 2 << "-1" << "1" << 2 << mm;
+        QTest::newRow("voice-coil-motor-iron.toml") << "voice-coil-motor-iron.toml" << 4 << "-1" << "1" << 2 << mm;
+    }
+
+    void forceTabIsTheCommandsOnEveryExample()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, moving);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, steps);
+        QFETCH(int, unit);
+        QVERIFY(WaitForFullMap());
+        if (!QFile::exists(Path(file)))  // the working folder starts with the example magnet
+            QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/") + file, Path(file)));
+        m_page->SetUnits({static_cast<LengthUnit>(unit), FieldUnit::Gauss});
+        m_page->SetMagnetFile(file);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        QCOMPARE(m_page->Message(), QString());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto* list = tabs.findChild<QListWidget*>("MovingCoils");
+        // A design of several kinds lists its parts but iron by their index; a coil table by position.
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i) {
+            const QVariant index = list->item(i)->data(Qt::UserRole);
+            list->item(i)->setCheckState(Qt::Unchecked);
+            if ((index.isValid() ? index.toInt() : i) == moving - 1)
+                row = i;
+        }
+        QVERIFY(row >= 0);
+        list->item(row)->setCheckState(Qt::Checked);
+        tabs.findChild<QLineEdit*>("DzFrom")->setText(from);
+        tabs.findChild<QLineEdit*>("DzTo")->setText(to);
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(steps);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning(), 120000);
+        QCOMPARE(tabs.ForceMessage(), QString());
+        const QByteArray cli = Cli({"force", "--mag", file, "--moving", QString::number(moving), "--dz",
+                                    QStringLiteral("%1:%2:%3").arg(from, to).arg(steps)});
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()), cli);
+    }
+
     void derivedQuantitiesHaveTheirUnits_data()
     {
         QTest::addColumn<int>("index");

@@ -24,7 +24,7 @@ public:
                             SimdLevel simd = SimdLevel::Best, LengthUnit unit = LengthUnit::Centimetre);
     // Every part of a design. Throws InputError for a part the solver cannot compute. Making the
     // sources of iron solves it (seconds on a fine mesh): `control` sees its progress, and its
-    // flag stops it with SourcesCancelled.
+    // flag stops it with Cancelled.
     explicit FieldEvaluator(Design design, SolverKind solver = SolverKind::Slices, EvalPath path = EvalPath::Fast,
                             SimdLevel simd = SimdLevel::Best, SourcesControl control = {});
 

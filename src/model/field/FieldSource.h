@@ -10,6 +10,7 @@
 #include "model/data/Design.h"
 #include "model/data/FieldSample.h"
 #include "model/data/SolverKind.h"
+#include "model/data/Cancelled.h"
 
 #include <atomic>
 #include <cstddef>
@@ -60,18 +61,13 @@ public:
 
 // What every source is built with.
 // Where the making of a slow source (the iron's solve, seconds on a fine mesh) reports how far it
-// is (0 to 1), and a flag that stops it: the factory then throws SourcesCancelled. Either may be
+// is (0 to 1), and a flag that stops it: the factory then throws Cancelled. Either may be
 // empty; the fast sources do not look at them.
 struct SourcesControl {
     std::function<void(double fraction)> Progress;
     const std::atomic<bool>* Cancel = nullptr;
     // May be empty: the lines of a verbose report of the making (the iron's mesh and Newton steps).
     std::function<void(const std::string& line)> Log;
-};
-
-class SourcesCancelled : public std::runtime_error {
-public:
-    SourcesCancelled() : std::runtime_error("cancelled") {}
 };
 
 struct SourceSettings {

@@ -72,11 +72,7 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Progress = std::move(progress);
     problem.Cancel = cancel;
     problem.Log = std::move(log);
-    try {
-        m_solution = std::make_shared<const IronSolution>(problem);
-    } catch (const IronSolveCancelled&) {
-        throw SourcesCancelled();
-    }
+    m_solution = std::make_shared<const IronSolution>(problem);
 }
 
 FieldSample IronReactionSource::At(double r, double z) const

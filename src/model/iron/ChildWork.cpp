@@ -1,4 +1,5 @@
 #include "model/iron/ChildWork.h"
+#include "model/data/Cancelled.h"
 
 #include <cerrno>
 #include <csignal>
@@ -99,7 +100,7 @@ std::string RunInChild(const std::function<std::string()>& work, const std::atom
     char buffer[1 << 16];
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed))
-            throw ChildWorkCancelled();
+            throw Cancelled();
         pollfd p{child.Fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 5);
         if (ready < 0 && errno != EINTR)

@@ -10,14 +10,9 @@
 #include <string>
 
 // Thrown when the cancel flag stops the child's work.
-class ChildWorkCancelled : public std::runtime_error {
-public:
-    ChildWorkCancelled() : std::runtime_error("cancelled") {}
-};
-
 // Runs `work` in a child and returns the bytes it returned. An exception thrown by `work` comes
 // back as std::runtime_error with its message; a child that dies without a result (killed, out
 // of memory) as std::runtime_error naming its signal or status. While the child works, the cancel
 // flag (may be null) is looked at every few milliseconds; once it is set the child is killed and
-// reaped, and ChildWorkCancelled thrown. The child never outlives the call.
+// reaped, and Cancelled thrown. The child never outlives the call.
 std::string RunInChild(const std::function<std::string()>& work, const std::atomic<bool>* cancel);

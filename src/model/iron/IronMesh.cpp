@@ -3,6 +3,7 @@
 #include "model/data/InputError.h"
 #include "model/iron/ChildWork.h"
 #include "model/iron/GmshMesher.h"
+#include "model/data/Cancelled.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,8 +126,8 @@ IronMesh MeshIron(const IronMeshInput& in, const std::atomic<bool>* cancel)
     std::string packed;
     try {
         packed = RunInChild(meshInChild, cancel);
-    } catch (const ChildWorkCancelled&) {
-        throw IronMeshCancelled();
+    } catch (const Cancelled&) {
+        throw Cancelled("the iron's meshing was cancelled");
     } catch (const std::exception& e) {
         throw InputError(std::string("iron: the mesher failed: ") + e.what());
     }

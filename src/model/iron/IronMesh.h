@@ -7,6 +7,7 @@
 // edges and in the boxes of the sources that drive it.
 
 #include "model/data/IronOutline.h"
+#include "model/data/Cancelled.h"
 
 #include <array>
 #include <atomic>
@@ -29,12 +30,7 @@ struct IronMesh {
 };
 
 // Thrown when the cancel flag stops the meshing.
-class IronMeshCancelled : public std::runtime_error {
-public:
-    IronMeshCancelled() : std::runtime_error("the iron's meshing was cancelled") {}
-};
-
 // Gmsh meshes in a child process, so that a set cancel flag (may be null; looked at every few
-// milliseconds) stops even a long meshing at once, with IronMeshCancelled. Throws InputError when
+// milliseconds) stops even a long meshing at once, with Cancelled. Throws InputError when
 // Gmsh cannot mesh the outlines or its plugin cannot be loaded (GmshMesher.h).
 IronMesh MeshIron(const IronMeshInput& input, const std::atomic<bool>* cancel = nullptr);

@@ -15,6 +15,7 @@
 #include "model/iron/BHCurve.h"
 #include "model/data/IronOutline.h"
 #include "model/iron/IronMesh.h"
+#include "model/data/Cancelled.h"
 
 #include <array>
 #include <atomic>
@@ -63,19 +64,13 @@ struct NewtonStep {
     double Step = 1;
 };
 
-// Thrown when the cancel flag stops a solve.
-class IronSolveCancelled : public std::runtime_error {
-public:
-    IronSolveCancelled() : std::runtime_error("the iron solve was cancelled") {}
-};
-
 // Refuses, with InputError, a part whose outline fails CheckOutline and two parts that overlap.
 void CheckIronParts(const std::vector<IronPartInput>& parts);
 
 class IronSolution {
 public:
     // Meshes and solves. Throws InputError (mesh failure, Newton not converging) or
-    // IronSolveCancelled.
+    // Cancelled.
     explicit IronSolution(const IronProblem& problem);
 
     // The reaction field and its flux function r A at (r, z).

@@ -3,6 +3,7 @@
 #include "model/data/InputError.h"
 #include "model/iron/IronElement.h"
 #include "model/iron/SparseFactor.h"
+#include "model/data/Cancelled.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ void SolveProgress::To(double fraction)
 void ThrowIfCancelled(const std::atomic<bool>* cancel)
 {
     if (cancel && cancel->load(std::memory_order_relaxed))
-        throw IronSolveCancelled();
+        throw Cancelled("the iron solve was cancelled");
 }
 
 IronMesh MakeMesh(const IronProblem& problem)
@@ -62,11 +63,7 @@ IronMesh MakeMesh(const IronProblem& problem)
     meshInput.Sources = problem.Sources;
     meshInput.Refine = problem.Refine;
     meshInput.Radius = problem.Radius;
-    try {
-        return MeshIron(meshInput, problem.Cancel);
-    } catch (const IronMeshCancelled&) {
-        throw IronSolveCancelled();
-    }
+    return MeshIron(meshInput, problem.Cancel);
 }
 
 Dofs NumberDofs(const IronMesh& mesh, const std::atomic<bool>* cancel)
@@ -79,7 +76,7 @@ Dofs NumberDofs(const IronMesh& mesh, const std::atomic<bool>* cancel)
     d.Neighbour.assign(nt, {-1, -1, -1});
     for (std::size_t t = 0; t < nt; ++t) {
         if (CancelledAt(t, cancel))
-            throw IronSolveCancelled();
+            throw Cancelled("the iron solve was cancelled");
         for (int i = 0; i < 3; ++i)
             d.OfTriangle[t][i] = tris[t][i];
         for (int e = 0; e < 3; ++e) {
@@ -233,7 +230,7 @@ void Assembly::operator()(const std::vector<double>& a, Eigen::VectorXd& res, st
         jac->clear();
     for (std::size_t t = 0; t < nt; ++t) {
         if (CancelledAt(t, m_problem.Cancel))
-            throw IronSolveCancelled();
+            throw Cancelled("the iron solve was cancelled");
         const Shape s = ShapeOf(nodes[tris[t][0]], nodes[tris[t][1]], nodes[tris[t][2]]);
         const int region = m_mesh.Region[t];
         const BHCurve* curve = region >= 0 ? &m_problem.Parts[region].Curve : nullptr;

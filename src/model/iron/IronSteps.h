@@ -3,7 +3,7 @@
 // degrees of freedom of the second-order triangles, the unknowns left by the constraints (A = 0
 // on the axis, the outer copy's arc joined to the inner arc), the source field at the quadrature
 // points in iron, the assembly of the residual and its Jacobian, and Newton's iterations with
-// their line search. Each step throws IronSolveCancelled when the problem's cancel flag is up.
+// their line search. Each step throws Cancelled when the problem's cancel flag is up.
 
 #include "model/iron/IronMesh.h"
 #include "model/iron/IronSolver.h"
@@ -33,7 +33,7 @@ private:
 
 void ThrowIfCancelled(const std::atomic<bool>* cancel);
 
-// Gmsh's mesh of the problem's parts and sources (a cancel as IronSolveCancelled).
+// Gmsh's mesh of the problem's parts and sources (a cancel as Cancelled).
 IronMesh MakeMesh(const IronProblem& problem);
 
 // The degrees of freedom: each vertex, then one per edge; and each triangle's neighbours.
