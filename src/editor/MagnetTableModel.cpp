@@ -227,10 +227,11 @@ bool MagnetTableModel::Applies(PartKind kind, int column)
     case InnerRadius:
         return kind != PartKind::Sphere;
     case MaterialColumn:
-        return kind != PartKind::Coil && kind != PartKind::Sphere;
+        return kind != PartKind::Coil;
     case Remanence:
     case DirectionColumn:
     case Temperature:
+        return kind == PartKind::AxialMagnet || kind == PartKind::RadialMagnet || kind == PartKind::Sphere;
     case Slices:
     case NI:
         return kind == PartKind::AxialMagnet || kind == PartKind::RadialMagnet;
@@ -336,7 +337,9 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
     const Part& row = At(index.row());
     const PartKind kind = KindOf(row);
     const int column = index.column();
-    const auto* m = std::get_if<MagnetPart>(&row);
+    const auto* sphere = std::get_if<SpherePart>(&row);
+    const MagnetPart body = sphere ? BodyMagnet(*sphere) : MagnetPart{};
+    const auto* m = sphere ? &body : std::get_if<MagnetPart>(&row);
     const auto* c = std::get_if<CoilPart>(&row);
     const auto* iron = std::get_if<IronPart>(&row);
     const bool applies = Applies(kind, column);
@@ -444,7 +447,9 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
 
 std::optional<QString> MagnetTableModel::TemperatureWarning(const Part& row) const
 {
-    const auto* m = std::get_if<MagnetPart>(&row);
+    const auto* sphere = std::get_if<SpherePart>(&row);
+    const MagnetPart body = sphere ? BodyMagnet(*sphere) : MagnetPart{};
+    const auto* m = sphere ? &body : std::get_if<MagnetPart>(&row);
     const Material* grade = m ? FindMaterial(m->Material) : nullptr;
     if (!grade)
         return std::nullopt;
@@ -492,6 +497,9 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
     case ZTo:
     case InnerRadius:
     case OuterRadius: {
+        // A polygon magnet's box is its outline's: the outline is the design file's to edit.
+        if (const auto* m = std::get_if<MagnetPart>(&row); m && !m->Outline.empty())
+            return std::nullopt;
         PartBox b = BoxOf(row);
         double& side = BoxValue(b, column);
         if (!Lengths().Read(text, side, side))
@@ -526,7 +534,24 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
     default:
         break;
     }
-    auto& m = std::get<MagnetPart>(out);
+    if (const auto* sphere = std::get_if<SpherePart>(&row)) {
+        // The magnet cells edit the sphere's body as a magnet's; a sphere is magnetised along z.
+        const QString d = text.trimmed().replace(QChar(0x2212), QLatin1Char('-'));
+        if (column == DirectionColumn && d != QLatin1String("+z") && d != QLatin1String("-z"))
+            return std::nullopt;
+        const std::optional<Part> body = EditedMagnet(BodyMagnet(*sphere), column, text);
+        if (!body)
+            return std::nullopt;
+        return Part(WithBody(*sphere, std::get<MagnetPart>(*body)));
+    }
+    return EditedMagnet(std::get<MagnetPart>(out), column, text);
+}
+
+std::optional<Part> MagnetTableModel::EditedMagnet(MagnetPart m, int column, const QString& text)
+{
+    const std::string t = text.trimmed().toStdString();
+    const Part out = m;
+    double v = 0;
     switch (column) {
     case Remanence:
         if (!ParseReal(t, v) || v < 0)
@@ -537,17 +562,17 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
         if (!ParseInt(t, n))
             return std::nullopt;
         m.Slices = n;
-        return out;
+        return m;
     }
     case Temperature:
         if (t.empty()) {
             m.Temperature.reset();
-            return out;
+            return m;
         }
         if (!ParseReal(t, v))
             return std::nullopt;
         m.Temperature = v;
-        return out;
+        return m;
     case MaterialColumn:
         return t == MaterialText(m) ? out : Part(WithMaterial(m, t));
     case DirectionColumn: {
@@ -558,14 +583,14 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
             if (d == QLatin1String(name)) {
                 m.Magnetisation = dir;
                 m.Angle.reset();
-                return out;
+                return m;
             }
         // Or degrees from +z toward +r.
         if (!ParseReal(d.toStdString(), v) || !(std::abs(v) <= 360))
             return std::nullopt;
         m.Angle = v;
         m.Magnetisation = DirectionOfAngle(v).value_or(Direction::PlusR);
-        return out;
+        return m;
     }
     default:
         return std::nullopt;

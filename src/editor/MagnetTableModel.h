@@ -77,6 +77,8 @@ public:
     IronReasons IronProblems(int row, const Part& part) const;
 
 private:
+    // An edit of a magnet cell (remanence, Nz, temperature, material, direction) of `m`.
+    static std::optional<Part> EditedMagnet(MagnetPart m, int column, const QString& text);
     std::optional<Part> Edited(int row, int column, const QString& text) const;
     QStringList Reasons(int row, const Part& part, int column) const;
     DisplayLength Lengths() const { return {m_length, m_display}; }

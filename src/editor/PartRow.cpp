@@ -58,6 +58,26 @@ MagnetPart WithRemanence(MagnetPart magnet, double br)
     return magnet;
 }
 
+MagnetPart BodyMagnet(const SpherePart& sphere)
+{
+    MagnetPart m;
+    m.Name = sphere.Name;
+    m.Material = sphere.Material;
+    m.Br = sphere.Br;
+    m.Magnetisation = sphere.Magnetisation;
+    m.Temperature = sphere.Temperature;
+    return m;
+}
+
+SpherePart WithBody(SpherePart sphere, const MagnetPart& body)
+{
+    sphere.Material = body.Material;
+    sphere.Br = body.Br;
+    sphere.Magnetisation = body.Magnetisation;
+    sphere.Temperature = body.Temperature;
+    return sphere;
+}
+
 std::optional<Part> WithKind(const Part& part, PartKind kind)
 {
     if (KindOf(part) == kind)

@@ -31,6 +31,10 @@ MagnetPart WithRemanence(MagnetPart magnet, double br);
 // toward +z; a magnet or coil made iron is a rectangle of mu_r 1000, iron made another kind
 // takes the box around its outline.
 std::optional<Part> WithKind(const Part& part, PartKind kind);
+// A sphere's magnetised body as the magnet cells edit it (grade or Br, direction, temperature),
+// and the sphere with that body's values taken back.
+MagnetPart BodyMagnet(const SpherePart& sphere);
+SpherePart WithBody(SpherePart sphere, const MagnetPart& body);
 
 // Iron given as a rectangle: the outline the design reader makes of r = [inner, outer] and
 // z = [bottom, top], (inner, bottom) first and counter-clockwise, inner below outer and bottom

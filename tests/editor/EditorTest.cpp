@@ -657,6 +657,35 @@ private slots:
         QCOMPARE(m_editor->Magnets().Problems(), QStringList{"Row 1, turns: the number of turns must be above 0"});
     }
 
+    // A sphere's magnet cells edit its body as a magnet's: grade or Br, direction along z only,
+    // temperature; its box keeps its centre and radius.
+    void aSphereTakesItsMagnetCells()
+    {
+        Button("AddMagnet")->click();
+        QVERIFY(Type(0, C::KindColumn, "sphere"));
+        QCOMPARE(Cell(0, C::KindColumn), QStringLiteral("sphere"));
+        for (int c : {C::MaterialColumn, C::Remanence, C::DirectionColumn, C::Temperature})
+            QVERIFY(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable);
+        for (int c : {C::Slices, C::Turns, C::Current, C::NI})
+            QVERIFY(!(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable));
+        const SpherePart before = std::get<SpherePart>(Table().At(0));
+        QVERIFY(Type(0, C::MaterialColumn, "N52"));
+        QVERIFY(Type(0, C::DirectionColumn, "-z"));
+        QVERIFY(!Type(0, C::DirectionColumn, "+r"));
+        QVERIFY(Type(0, C::Temperature, "60"));
+        auto s = std::get<SpherePart>(Table().At(0));
+        QCOMPARE(s.Material, std::string("N52"));
+        QCOMPARE(s.Magnetisation, Direction::MinusZ);
+        QCOMPARE(s.Temperature, std::optional<double>(60));
+        QCOMPARE(s.Z, before.Z);
+        QCOMPARE(s.Radius, before.Radius);
+        QVERIFY(Type(0, C::Remanence, "1.1"));
+        s = std::get<SpherePart>(Table().At(0));
+        QVERIFY(s.Material.empty());
+        QCOMPARE(s.Br, std::optional<double>(1.1));
+        QCOMPARE(Cell(0, C::Remanence), QStringLiteral("1.1"));
+    }
+
     void convertingTheUnitKeepsThePartsTheSameSize()
     {
         WriteText("Mixed.toml", "unit = \"cm\"\n"
