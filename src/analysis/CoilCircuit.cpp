@@ -2,8 +2,10 @@
 
 #include "analysis/CoilInductance.h"
 #include "analysis/PartForce.h"
+#include "model/data/Cancelled.h"
 #include "model/data/InputError.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/field/FieldSource.h"
 #include "model/field/PartSources.h"
 #include "model/parts/Parts.h"
 #include "model/sources/Quadrature.h"
@@ -34,14 +36,16 @@ std::string CoilLabel(const Design& design, int index)
 // of tanh-sinh in r, cut at the other parts' edges (their field is singular there, and may be a
 // millimetre from the winding); along the one side of a thin or flat winding.
 double MeanFlux(const std::vector<const FieldSource*>& sources, const CoilPart& c, const std::vector<double>& radii,
-                const std::vector<double>& heights)
+                const std::vector<double>& heights, double relative, const RunControl& control)
 {
     if (sources.empty())
         return 0;
     QuadratureTolerance tol;
-    tol.Relative = 1e-12;
+    tol.Relative = relative;
     std::vector<double> row;
     auto psiRow = [&](double z, const double* r, std::size_t n, double* y) {
+        if (control.Cancelled())
+            throw Cancelled();
         row.resize(n);
         std::fill(y, y + n, 0.0);
         for (const FieldSource* s : sources) {
@@ -75,8 +79,11 @@ double MeanFlux(const std::vector<const FieldSource*>& sources, const CoilPart& 
 
 // The flux linkages (Wb) of every coil, in CoilIndices order, from the coils' matrix and the
 // other sources of an evaluator of `design`.
-std::vector<double> FluxLinkages(const Design& design, const std::vector<std::vector<double>>& m)
+std::vector<double> FluxLinkages(const Design& design, const std::vector<std::vector<double>>& m,
+                                 const RunControl& control)
 {
+    if (control.Cancelled())
+        throw Cancelled();
     const std::vector<int> coils = inductance::CoilIndices(design);
     std::vector<double> lambda(coils.size(), 0.0);
     for (std::size_t j = 0; j < coils.size(); ++j)
@@ -85,7 +92,8 @@ std::vector<double> FluxLinkages(const Design& design, const std::vector<std::ve
     const bool others = coils.size() != design.Parts.size();
     if (!others)
         return lambda;
-    const FieldEvaluator field(design, SolverKind::Exact);
+    const FieldEvaluator field(design, SolverKind::Exact, EvalPath::Fast, SimdLevel::Best,
+                               SourcesControl{nullptr, control.Cancel, control.Log});
     // Every source but the coils' own windings (their share is the inductance matrix's): the
     // coils' sources are named by their parts' labels, which say "coil".
     std::set<std::string> coilLabels;
@@ -103,9 +111,13 @@ std::vector<double> FluxLinkages(const Design& design, const std::vector<std::ve
             nonCoils.Parts.push_back(p);
     std::vector<double> radii, heights;
     PartEdges(nonCoils, radii, heights);
+    // The iron's reaction is a finite-element field, smooth only within its elements: the rules
+    // would halve their pieces to the budget for digits it does not have.
+    const double relative = HasIronPart(design) ? 1e-7 : 1e-12;
     for (std::size_t j = 0; j < coils.size(); ++j) {
         const auto& c = std::get<CoilPart>(design.Parts[static_cast<std::size_t>(coils[j])]);
-        lambda[j] += c.Turns * 2 * pi * MeanFlux(rest, c, radii, heights) * kTeslaPerGauss * metres * metres;
+        lambda[j] += c.Turns * 2 * pi * MeanFlux(rest, c, radii, heights, relative, control) * kTeslaPerGauss *
+                     metres * metres;
     }
     return lambda;
 }
@@ -119,14 +131,19 @@ Design WithCurrent(Design design, int index, double current)
 
 }  // namespace
 
-std::vector<std::vector<double>> CoilInductances(const Design& design)
+std::vector<double> CoilFluxLinkages(const Design& design, const RunControl& control)
+{
+    return FluxLinkages(design, inductance::InductanceMatrix(design, 0, control), control);
+}
+
+std::vector<std::vector<double>> CoilInductances(const Design& design, const RunControl& control)
 {
     if (!HasIronPart(design))
-        return inductance::InductanceMatrix(design);
+        return inductance::InductanceMatrix(design, 0, control);
     // With iron: column i from the change of every linkage as coil i's current goes from 0 to I_i.
     const std::vector<int> coils = inductance::CoilIndices(design);
-    const auto air = inductance::InductanceMatrix(design);
-    const std::vector<double> full = FluxLinkages(design, air);
+    const auto air = inductance::InductanceMatrix(design, 0, control);
+    const std::vector<double> full = FluxLinkages(design, air, control);
     std::vector<std::vector<double>> m(coils.size(), std::vector<double>(coils.size(), 0.0));
     for (std::size_t i = 0; i < coils.size(); ++i) {
         const double current = std::get<CoilPart>(design.Parts[static_cast<std::size_t>(coils[i])]).Current;
@@ -134,19 +151,20 @@ std::vector<std::vector<double>> CoilInductances(const Design& design)
             throw InputError(CoilLabel(design, coils[i]) +
                              ": with iron the inductance is the linkage's change with the coil's current, which "
                              "needs a current other than 0");
-        const std::vector<double> off = FluxLinkages(WithCurrent(design, coils[i], 0), air);
+        const std::vector<double> off = FluxLinkages(WithCurrent(design, coils[i], 0), air, control);
         for (std::size_t j = 0; j < coils.size(); ++j)
             m[j][i] = (full[j] - off[j]) / current;
     }
     return m;
 }
 
-std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::string>& notes, bool incremental)
+std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::string>& notes, bool incremental,
+                                         const RunControl& control)
 {
     const std::vector<int> coils = inductance::CoilIndices(design);
     const bool iron = HasIronPart(design);
-    const auto m = inductance::InductanceMatrix(design);
-    const std::vector<double> lambda = FluxLinkages(design, m);
+    const auto m = inductance::InductanceMatrix(design, 0, control);
+    const std::vector<double> lambda = FluxLinkages(design, m, control);
     std::vector<CoilCircuitRow> rows;
     for (std::size_t j = 0; j < coils.size(); ++j) {
         const auto& c = std::get<CoilPart>(design.Parts[static_cast<std::size_t>(coils[j])]);
@@ -161,16 +179,18 @@ std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::
         row.FluxLinkage = lambda[j];
         if (!iron) {
             row.SelfInductance = m[j][j];
+            if (incremental)
+                row.IncrementalInductance = m[j][j];
         } else if (c.Current == 0) {
             notes.push_back(CoilLabel(design, coils[j]) +
                             ": with iron the self-inductance needs a current other than 0");
         } else {
-            const double off = FluxLinkages(WithCurrent(design, coils[j], 0), m)[j];
+            const double off = FluxLinkages(WithCurrent(design, coils[j], 0), m, control)[j];
             row.SelfInductance = (lambda[j] - off) / c.Current;
             if (incremental) {
                 const double step = 1e-3 * std::abs(c.Current);
-                const double up = FluxLinkages(WithCurrent(design, coils[j], c.Current + step), m)[j];
-                const double down = FluxLinkages(WithCurrent(design, coils[j], c.Current - step), m)[j];
+                const double up = FluxLinkages(WithCurrent(design, coils[j], c.Current + step), m, control)[j];
+                const double down = FluxLinkages(WithCurrent(design, coils[j], c.Current - step), m, control)[j];
                 row.IncrementalInductance = (up - down) / (2 * step);
             }
         }
@@ -181,8 +201,6 @@ std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::
 
 void CheckCoilConstants(const Design& design, const std::vector<int>& moving)
 {
-    if (HasIronPart(design))
-        throw InputError("the force and back-EMF constants are computed for designs without iron");
     int coils = 0;
     for (const int i : moving)
         coils += i >= 0 && i < static_cast<int>(design.Parts.size()) &&
@@ -196,7 +214,7 @@ CoilConstants CoilConstantsAt(const Design& design, const std::vector<int>& movi
 {
     CheckCoilConstants(design, moving);
     if (HasIronPart(design))
-        throw InputError("the force and back-EMF constants are computed for designs without iron");
+        throw InputError("the force and back-EMF constants in closed form are those of designs without iron");
     std::vector<int> movingCoils;
     for (const int i : moving)
         if (i >= 0 && i < static_cast<int>(design.Parts.size()) &&

@@ -21,6 +21,7 @@
 // The two are equal (reciprocity); they come from separate integrals, which checks them.
 
 #include "model/data/CoilWinding.h"
+#include "infra/RunControl.h"
 #include "model/data/Design.h"
 
 #include <optional>
@@ -39,20 +40,25 @@ struct CoilCircuitRow {
 
 // One row per coil in part order. `notes` gets a sentence for each figure left empty (a winding
 // without wire or fill, an iron design's coil without current). With iron the design is solved
-// once, and twice more per coil (four times with `incremental`).
+// once, and twice more per coil (four times with `incremental`; without iron the incremental
+// inductance is the self-inductance). The control's flag stops the work between pairs of the
+// matrix and in the iron's solves, with Cancelled (model/data/Cancelled.h).
 std::vector<CoilCircuitRow> CoilCircuits(const Design& design, std::vector<std::string>& notes,
-                                         bool incremental = false);
+                                         bool incremental = false, const RunControl& control = {});
+
+// The flux linkages (Wb) of the coils in part order at the design's currents, the iron solved once.
+std::vector<double> CoilFluxLinkages(const Design& design, const RunControl& control = {});
 
 // The inductance matrix of the coils (H): exact without iron; with iron column i is (lambda(I_i) -
 // lambda(0)) / I_i of coil i's current, which must not be 0.
-std::vector<std::vector<double>> CoilInductances(const Design& design);
+std::vector<std::vector<double>> CoilInductances(const Design& design, const RunControl& control = {});
 
 // kF (N/A) and ke (V s/m) of the one coil among the moving parts, with the moving parts shifted by
-// dz (the design's unit). Throws InputError when the moving parts hold no coil or several, and for
-// a design with iron.
+// dz (the design's unit), in closed form. Throws InputError when the moving parts hold no coil or
+// several, and for a design with iron (StudyCoilConstants takes differences of solves there).
 struct CoilConstants {
     double KF = 0, KE = 0;
 };
 CoilConstants CoilConstantsAt(const Design& design, const std::vector<int>& moving, double dz);
-// The same refusals, before any work.
+// The refusal of the moving parts, before any work (iron or not).
 void CheckCoilConstants(const Design& design, const std::vector<int>& moving);

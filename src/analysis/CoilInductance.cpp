@@ -1,14 +1,18 @@
 #include "analysis/CoilInductance.h"
 
 #include "model/data/InputError.h"
+#include "model/exact/ExactSolver.h"
+#include "model/data/Cancelled.h"
 #include "model/parts/Parts.h"
 #include "model/sources/AnalyticQuadrature.h"
 #include "model/sources/LoopField.h"
+#include "model/sources/Quadrature.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <thread>
@@ -119,6 +123,71 @@ double RadialMean(const WindingBox& p, const WindingBox& q, const std::vector<Te
     return Graded(overB, p.R0, p.R1, ends) / (p.R1 - p.R0);
 }
 
+// integral_0^pi sin^2 phi / c dphi, c^2 = a^2 + b^2 - 2ab cos phi: with phi = pi - 2 theta it is
+// 8 / (a + b) integral_0^pi/2 sin^2 cos^2 / sqrt(1 - k^2 sin^2) dtheta, k^2 = 4ab / (a + b)^2, and the
+// last integral is [(2 - k^2) E - 2 kc^2 K] / (3 k^4) = cel(kc, 1, 1, -kc^2) / (3 k^2). Near k = 0
+// (one radius far below the other) cel's terms cancel, and the binomial series takes over.
+double AngleOverC(double a, double b)
+{
+    const double s = a + b;
+    if (!(s > 0))
+        return 0;
+    const double kc = std::abs(a - b) / s, k2 = 4 * a * b / (s * s);
+    double inner = 0;
+    if (kc == 0) {
+        inner = 1.0 / 3;
+    } else if (k2 > 0.1) {
+        inner = cel(kc, 1, 1, -kc * kc) / (3 * k2);
+    } else {
+        // sum_n C(2n, n) 4^-n k^2n W_{n+1} / (2n + 4), W_m = integral_0^pi/2 sin^2m.
+        double c = 1, w = pi / 4, power = 1;
+        for (int n = 0; n < 40; ++n) {
+            const double term = c * power * w / (2 * n + 4);
+            inner += term;
+            if (term < 1e-17 * inner)
+                break;
+            c *= (2.0 * n + 1) / (2.0 * n + 2);
+            w *= (2.0 * n + 3) / (2.0 * n + 4);
+            power *= k2;
+        }
+    }
+    return 8 / s * inner;
+}
+
+// The mean over both cross-sections of a^2 b^2 integral_0^pi sin^2 phi / c dphi: the term of a
+// height difference 0 (a winding with itself, windings level or stacked), whose angle integral is
+// in closed form above. What is left is bounded, with a weak kc^2 log kc where a = b: tanh-sinh cut
+// there and at the other winding's radii.
+double LevelMean(const WindingBox& p, const WindingBox& q)
+{
+    auto f = [](double a, double b) { return a * a * b * b * AngleOverC(a, b); };
+    QuadratureTolerance inner, outer;
+    inner.Relative = 1e-14;
+    outer.Relative = 1e-13;
+    auto overB = [&](double a) {
+        if (q.R1 == q.R0)
+            return f(a, q.R0);
+        return Integrate(
+                   [&](const double* b, std::size_t n, double* y) {
+                       for (std::size_t i = 0; i < n; ++i)
+                           y[i] = f(a, b[i]);
+                   },
+                   q.R0, q.R1, {a}, inner)
+                   .Value /
+               (q.R1 - q.R0);
+    };
+    if (p.R1 == p.R0)
+        return overB(p.R0);
+    return Integrate(
+               [&](const double* a, std::size_t n, double* y) {
+                   for (std::size_t i = 0; i < n; ++i)
+                       y[i] = overB(a[i]);
+               },
+               p.R0, p.R1, {q.R0, q.R1}, outer)
+               .Value /
+           (p.R1 - p.R0);
+}
+
 }  // namespace
 
 double LoopMutual(double a, double b, double d)
@@ -137,37 +206,43 @@ double WindingMutual(const WindingBox& p, const WindingBox& q)
 {
     if (!(p.Z1 > p.Z0) || !(q.Z1 > q.Z0))
         throw InputError("the inductance needs windings of some height (a flat winding has none here)");
-    const std::vector<Term> terms = HeightTerms(p, q);
+    const std::vector<Term> all = HeightTerms(p, q);
     double longPart = 0;
-    for (const Term& m : terms)
+    for (const Term& m : all)
         longPart += m.Sign * m.Dz;
     longPart *= pi / 2 * MinSquareMean(p.R0, p.R1, q.R0, q.R1);
+    // A height difference 0 in closed form in the angle; the others are analytic near phi = 0.
+    double level = 0;
+    std::vector<Term> terms;
+    for (const Term& m : all)
+        if (m.Dz == 0)
+            level += m.Sign * LevelMean(p, q);
+        else
+            terms.push_back(m);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Term& m : terms)
+        nearest = std::min(nearest, m.Dz);
 
     auto h = [&](double phi) { return std::sin(phi) * std::sin(phi) * RadialMean(p, q, terms, phi); };
-    // The angle of the windings' gap: the integrand in phi is analytic within it.
+    // The angle of the nearest singular point: the integrand in phi is analytic within it. The
+    // heights' differences left are all above 0, so it is never 0.
     const double gapR = std::max({0.0, q.R0 - p.R1, p.R0 - q.R1});
-    const double gapZ = std::max({0.0, q.Z0 - p.Z1, p.Z0 - q.Z1});
     const double rMax = std::sqrt(std::max(p.R1, 1e-300) * std::max(q.R1, 1e-300));
-    const double angle = 2 * std::asinh(std::hypot(gapR, gapZ) / (2 * rMax));
-    double ends = 0;
-    if (angle > 0.3) {
-        ends = Graded(h, 0, pi, {cplx(0, angle)});
+    const double angle = 2 * std::asinh(std::hypot(gapR, nearest) / (2 * rMax));
+    double ends = level;
+    if (terms.empty()) {
+    } else if (angle > 0.3) {
+        ends += Graded(h, 0, pi, {cplx(0, angle)});
     } else {
         // Geometric pieces towards 0 (ratio 4), each graded towards the singular point.
-        const double lowest = std::max(angle, 1e-4);
         const std::vector<cplx> at{cplx(0, angle)};
         double hi = pi;
-        while (hi > lowest) {
-            const double lo = std::max(hi / 4, lowest);
+        while (hi > angle) {
+            const double lo = std::max(hi / 4, angle);
             ends += Graded(h, lo, hi, at);
             hi = lo;
         }
-        if (angle > 0) {
-            ends += Graded(h, 0, lowest, at);
-        } else {
-            const double g = 1 / std::sqrt(3.0), c = lowest / 2;
-            ends += c * (h(c - g * c) + h(c + g * c));
-        }
+        ends += Graded(h, 0, angle, at);
     }
     return kMu0 * p.Turns * q.Turns / ((p.Z1 - p.Z0) * (q.Z1 - q.Z0)) * (longPart + ends);
 }
@@ -181,7 +256,7 @@ std::vector<int> CoilIndices(const Design& design)
     return coils;
 }
 
-std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads)
+std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads, const RunControl& control)
 {
     std::vector<WindingBox> boxes;
     for (const int i : CoilIndices(design))
@@ -200,11 +275,19 @@ std::vector<std::vector<double>> InductanceMatrix(const Design& design, int thre
         return (x.first == x.second) > (y.first == y.second);
     });
     std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
-    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<bool> stopped{false};
     auto work = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < pairs.size();) {
+            if (control.Cancelled()) {
+                stopped = true;
+                return;
+            }
             const auto [i, j] = pairs[k];
             m[i][j] = m[j][i] = WindingMutual(boxes[i], boxes[j]);
+            const std::size_t count = done.fetch_add(1) + 1;
+            if (threads <= 1)
+                control.Report(static_cast<double>(count) / static_cast<double>(pairs.size()));
         }
     };
     if (threads <= 0)
@@ -212,13 +295,15 @@ std::vector<std::vector<double>> InductanceMatrix(const Design& design, int thre
     threads = std::min<int>(threads, static_cast<int>(pairs.size()));
     if (threads <= 1) {
         work();
-        return m;
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(work);
+        for (std::thread& t : pool)
+            t.join();
     }
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-    for (std::thread& t : pool)
-        t.join();
+    if (stopped)
+        throw Cancelled();
     return m;
 }
 

@@ -21,13 +21,18 @@
 // <> the mean over a and b, which is bounded everywhere: the loops' logarithmic singularity has
 // become a cone, 1/c, at a = b, phi = 0 (a winding with itself, or touching another).
 //
-// The three integrals are composite Gauss-Legendre rules graded towards the integrand's complex
-// singular points (AnalyticQuadrature.h): over b at b = a cos phi +- i sqrt(a^2 sin^2 phi + dz^2),
-// over a where those reach the ends of [b0, b1], and over phi towards 0 when the windings touch
-// (geometric pieces down to 1e-4; below, a contribution of relative order 1e-12 log by a two-point rule, whose error is far less), towards
-// +-i times the angle of their gap otherwise. A winding's zero width (a thin solenoid) takes its
-// radius instead of the mean; a zero height has no closed form here and is refused.
+// A height difference 0 (a winding with itself, windings level or stacked) holds the loops'
+// singularity: its term is a^2 b^2 integral_0^pi sin^2 phi / c dphi, whose angle integral is in
+// closed form, 8 / (a + b) cel(kc, 1, 1, -kc^2) / (3 k^2) with k the loops' modulus at d = 0; the
+// mean of that over the radii is bounded (a weak kc^2 log kc where a = b) and taken by tanh-sinh
+// cut at a = b and at the radii. The other terms are analytic: composite Gauss-Legendre rules
+// graded towards the integrand's complex singular points (AnalyticQuadrature.h), over b at
+// b = a cos phi +- i sqrt(a^2 sin^2 phi + dz^2), over a where those reach the ends of [b0, b1],
+// and over phi towards +-i times the angle of the nearest of them (the radial gap and the least
+// height difference). A winding's zero width (a thin solenoid) takes its radius instead of the
+// mean; a zero height has no closed form here and is refused.
 
+#include "infra/RunControl.h"
 #include "model/data/Design.h"
 
 #include <vector>
@@ -50,8 +55,11 @@ WindingBox BoxOf(const CoilPart& coil, LengthUnit unit);
 double WindingMutual(const WindingBox& p, const WindingBox& q);
 
 // The matrix of the design's coils (in part order), symmetric, H, the pairs spread over
-// `threads` threads (1: one loop on this thread). The design must hold no iron.
-std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads = 0);
+// `threads` threads (1: one loop on this thread). The design's iron is not looked at. The
+// control's flag is looked at between pairs (a few milliseconds each) and stops the matrix with
+// Cancelled; its progress is the share of pairs done.
+std::vector<std::vector<double>> InductanceMatrix(const Design& design, int threads = 0,
+                                                  const RunControl& control = {});
 
 // The indices (into design.Parts) of the coils, in order.
 std::vector<int> CoilIndices(const Design& design);

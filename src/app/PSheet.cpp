@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,9 +40,9 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("Pages"));
-    m_tabs->addTab(&m_page1, m_page1.Title());
-    m_tabs->addTab(&m_page2, m_page2.Title());
-    m_tabs->addTab(&m_page3, m_page3.Title());
+    AddPage(&m_page1, m_page1.Title());
+    AddPage(&m_page2, m_page2.Title());
+    AddPage(&m_page3, m_page3.Title());
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OK"));
@@ -78,14 +80,14 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
         GetPage(i)->setMinimumSize(fit);
     // The field view and the editor fit any size: their plot and tables take what the other pages
     // leave.
-    m_tabs->addTab(&m_view, m_view.Title());
-    m_tabs->addTab(&m_editor, MagnetEditor::Title());
+    AddPage(&m_view, m_view.Title());
+    AddPage(&m_editor, MagnetEditor::Title());
     m_lastRunPage = &m_page2;
     connect(m_tabs, &QTabWidget::currentChanged, this, &CPSheet::PageChanged);
     for (CRunPage* page : {static_cast<CRunPage*>(&m_page1), static_cast<CRunPage*>(&m_page2)})
         connect(page, &CRunPage::magnetRead, this, [this](const QString& name) { m_view.SetMagnetFile(name, true); });
     connect(&m_editor, &MagnetEditor::modifiedChanged, this, [this](bool modified) {
-        const int i = m_tabs->indexOf(&m_editor);
+        const int i = m_tabs->indexOf(m_editor.parentWidget()->parentWidget());
         m_tabs->setTabText(i, modified ? MagnetEditor::Title() + QStringLiteral(" *") : MagnetEditor::Title());
     });
     connect(&m_editor, &MagnetEditor::saved, this, [this](const QString& path) {
@@ -101,6 +103,11 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     });
     SetUnits(LoadUnits(QSettings()));
     adjustSize();
+    // Never larger than the screen: the pages scroll instead.
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    }
 
     SetActivePage(selectPage);
 }
@@ -122,11 +129,32 @@ void CPSheet::SetActivePage(int index)
 
 int CPSheet::GetActiveIndex() const { return m_tabs->currentIndex(); }
 
+void CPSheet::AddPage(QWidget* page, const QString& title)
+{
+    // A page larger than the window scrolls rather than pushing the sheet's buttons off a small
+    // screen; one that fits fills the window as before.
+    auto* scroll = new QScrollArea(m_tabs);
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(page);
+    m_tabs->addTab(scroll, title);
+}
+
+QWidget* CPSheet::PageWidget(int index) const
+{
+    auto* scroll = qobject_cast<QScrollArea*>(m_tabs->widget(index));
+    return scroll ? scroll->widget() : nullptr;
+}
+
 void CPSheet::PageChanged(int index)
 {
-    QWidget* page = m_tabs->widget(index);
+    QWidget* page = PageWidget(index);
     if (page == &m_page1 || page == &m_page2)
         m_lastRunPage = static_cast<CRunPage*>(page);
+    else if (page == &m_view && m_editor.IsModified())
+        m_view.ShowUnsaved(m_editor.Document(), m_editor.FilePath());  // a preview of the edits
     else if (page == &m_view && m_lastRunPage != nullptr)
         m_view.SetMagnetFile(m_lastRunPage->MagnetFileText());
     // The editor first shows the file the computing pages name, when it holds nothing of its own;
@@ -142,7 +170,7 @@ void CPSheet::PageChanged(int index)
 
 int CPSheet::GetPageCount() const { return m_tabs->count(); }
 
-CPropertyPage* CPSheet::GetPage(int index) { return qobject_cast<CPropertyPage*>(m_tabs->widget(index)); }
+CPropertyPage* CPSheet::GetPage(int index) { return qobject_cast<CPropertyPage*>(PageWidget(index)); }
 
 QString CPSheet::GetPageTitle(int index) const { return m_tabs->tabText(index); }
 

@@ -54,6 +54,9 @@ public slots:
     void done(int result) override;
 
 private:
+    // Each page in a scroll area of its own tab.
+    void AddPage(QWidget* page, const QString& title);
+    QWidget* PageWidget(int index) const;
     void RunningChanged(bool running);
     void PageChanged(int index);
     // The computing pages and the view read the magnet from the file the editor saved, once no

@@ -25,9 +25,10 @@ void InitResources()
     (void)done;
 }
 
-QString QtPlatform::GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder)
+QString QtPlatform::GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 QString QtPlatform::GetSaveFileName(QWidget* parent, const QString& caption, const QString& suggestion,

@@ -8,7 +8,8 @@
 
 class QtPlatform : public Platform {
 public:
-    QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder) override;
+    QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                            const QString& filter) override;
     QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
                             const QString& filter) override;
     void Message(QWidget* parent, const QString& text, const QString& caption, MessageKind kind) override;

@@ -7,6 +7,7 @@
 #include "analysis/FieldAlongLine.h"
 #include "analysis/PartForce.h"
 #include "analysis/PartForceCurve.h"
+#include "study/StudyCoilConstants.h"
 #include "study/StudyForce.h"
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
@@ -280,13 +281,26 @@ void RunForce(const ForceArgs& a)
         throw InputError(option + std::string(e.what()));
     }
     if (a.constant)
-        CheckCoilConstantsOption(design, moving);
+        CheckCoilConstantsOption(design, moving, offsets);
     OutputFile out;
     if (!a.out.empty())
         out.Open(a.out, "output file");
     ForceAnswer answer;
+    CoilConstantsAnswer constants;
     RunInterruptible(
-        "force", true, [&](RunControl& control) { return StudyForce(design, a.solver, question, control, answer); },
+        "force", true,
+        [&](RunControl& control) {
+            if (!a.constant)
+                return StudyForce(design, a.solver, question, control, answer);
+            RunControl half = control;
+            if (control.Progress)
+                half.Progress = [&control](double f) { control.Progress(0.5 * f); };
+            if (StudyForce(design, a.solver, question, half, answer) != RunOutcome::Done)
+                return RunOutcome::Cancelled;
+            if (control.Progress)
+                half.Progress = [&control](double f) { control.Progress(0.5 + 0.5 * f); };
+            return StudyCoilConstants(design, a.solver, moving, offsets, half, constants);
+        },
         a.verbose);
     std::string text;
     if (!a.stiffness) {
@@ -306,8 +320,14 @@ void RunForce(const ForceArgs& a)
                      "at each), kz_error the difference from the step twice as long; %s\n",
                      ShortestNumber(answer.KzStep).c_str(), answer.KrNote.c_str());
     }
-    if (a.constant)
-        text = WithCoilConstants(text, design, moving, offsets);
+    if (a.constant) {
+        text = WithConstantColumns(text, constants);
+        if (constants.Iron)
+            std::fprintf(stderr,
+                         "force: note: with iron kF is the central difference of the forces at the coil's current "
+                         "-/+ %s A and ke that of its flux linkage at dz -/+ %s (the iron solved again at each)\n",
+                         ShortestNumber(constants.CurrentStep).c_str(), ShortestNumber(constants.ZStep).c_str());
+    }
     Deliver(text, out, a.out, "force", std::to_string(offsets.size()) + (offsets.size() == 1 ? " offset" : " offsets"));
 }
 
@@ -355,7 +375,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
                   "and kr = -kz/2");
     cmd->add_flag("--constant", a->constant,
                   "Add the columns kF_N_per_A (dFz/dI) and ke_V_s_per_m (dlambda/dz) of the one moving coil "
-                  "(no iron)");
+                  "(with iron by differences of solves)");
     AddSolverOption(*cmd, a->solver);
     cmd->add_option("--out", a->out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(*cmd, a->verbose);

@@ -8,6 +8,7 @@
 #include "infra/CsvText.h"
 #include "infra/OutputFile.h"
 #include "model/data/InputError.h"
+#include "study/StudyCoilConstants.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,15 +33,14 @@ std::string CsvName(const std::string& text)
 
 std::string Cell(const std::optional<double>& v) { return v ? ShortestNumber(*v) : std::string(); }
 
-void Write(const std::string& text, const std::string& outName, const char* command, const std::string& what)
+void Write(const std::string& text, OutputFile& out, const std::string& outName, const char* command,
+           const std::string& what)
 {
-    OutputFile out;
     if (outName.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
         return;
     }
-    out.Open(outName, "output file");
     out.Write(text);
     out.Commit();
     std::fprintf(stderr, "%s: wrote %s (%s)\n", command, outName.c_str(), what.c_str());
@@ -49,6 +49,8 @@ void Write(const std::string& text, const std::string& outName, const char* comm
 struct CoilArgs {
     std::string mag, out;
     std::optional<LengthUnit> unit;
+    bool incremental = false;
+    bool verbose = false;
 };
 
 void RunCoil(const CoilArgs& a)
@@ -58,23 +60,33 @@ void RunCoil(const CoilArgs& a)
         throw InputError(a.mag + ": the design has no coil");
     std::vector<std::string> notes;
     std::vector<CoilCircuitRow> rows;
-    RunInterruptible("coil", false, [&](RunControl&) {
-        rows = CoilCircuits(design, notes);
-        return RunOutcome::Done;
-    });
+    // The output file is opened first: an unwritable one is refused before any work, and a
+    // cancelled run leaves an earlier one as it was.
+    OutputFile out;
+    if (!a.out.empty())
+        out.Open(a.out, "output file");
+    RunInterruptible(
+        "coil", true,
+        [&](RunControl& control) {
+            rows = CoilCircuits(design, notes, a.incremental, control);
+            return control.Cancelled() ? RunOutcome::Cancelled : RunOutcome::Done;
+        },
+        a.verbose);
     std::string text =
         "part,name,turns,resistance_ohm,mass_g,current_A,power_W,current_density_A_per_mm2,flux_linkage_Wb,"
-        "self_inductance_H\n";
+        "self_inductance_H";
+    text += a.incremental ? ",incremental_inductance_H\n" : "\n";
     for (const CoilCircuitRow& r : rows) {
         const WindingFigures& w = r.Winding;
         text += std::to_string(r.Part + 1) + "," + CsvName(r.Name) + "," + ShortestNumber(r.Turns) + "," +
                 Cell(w.Resistance) + "," + Cell(w.Mass ? std::optional<double>(*w.Mass * 1e3) : std::nullopt) + "," +
                 ShortestNumber(r.Current) + "," + Cell(w.Power) + "," + Cell(w.CurrentDensity) + "," +
-                ShortestNumber(r.FluxLinkage) + "," + Cell(r.SelfInductance) + "\n";
+                ShortestNumber(r.FluxLinkage) + "," + Cell(r.SelfInductance) +
+                (a.incremental ? "," + Cell(r.IncrementalInductance) : std::string()) + "\n";
     }
     for (const std::string& note : notes)
         std::fprintf(stderr, "coil: %s\n", note.c_str());
-    Write(text, a.out, "coil", std::to_string(rows.size()) + (rows.size() == 1 ? " coil" : " coils"));
+    Write(text, out, a.out, "coil", std::to_string(rows.size()) + (rows.size() == 1 ? " coil" : " coils"));
 }
 
 void RunInductance(const CoilArgs& a)
@@ -84,10 +96,16 @@ void RunInductance(const CoilArgs& a)
     if (coils.empty())
         throw InputError(a.mag + ": the design has no coil");
     std::vector<std::vector<double>> m;
-    RunInterruptible("inductance", false, [&](RunControl&) {
-        m = CoilInductances(design);
-        return RunOutcome::Done;
-    });
+    OutputFile out;
+    if (!a.out.empty())
+        out.Open(a.out, "output file");
+    RunInterruptible(
+        "inductance", true,
+        [&](RunControl& control) {
+            m = CoilInductances(design, control);
+            return control.Cancelled() ? RunOutcome::Cancelled : RunOutcome::Done;
+        },
+        a.verbose);
     std::string text;
     for (std::size_t i = 0; i < coils.size(); ++i) {
         const auto& c = std::get<CoilPart>(design.Parts[static_cast<std::size_t>(coils[i])]);
@@ -99,7 +117,7 @@ void RunInductance(const CoilArgs& a)
             text += (j ? "," : "") + ShortestNumber(row[j]);
         text += "\n";
     }
-    Write(text, a.out, "inductance", std::to_string(coils.size()) + (coils.size() == 1 ? " coil" : " coils"));
+    Write(text, out, a.out, "inductance", std::to_string(coils.size()) + (coils.size() == 1 ? " coil" : " coils"));
 }
 
 void AddCoilOptions(CLI::App& cmd, CoilArgs& a)
@@ -107,43 +125,19 @@ void AddCoilOptions(CLI::App& cmd, CoilArgs& a)
     AddMagOption(cmd, a.mag)->required();
     AddLengthUnitOption(cmd, a.unit);
     cmd.add_option("--out", a.out, "Write the CSV to this file instead of standard output");
+    AddVerboseOption(cmd, a.verbose);
 }
 
 }  // namespace
 
-void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving)
-{
-    try {
-        CheckCoilConstants(design, moving);
-    } catch (const InputError& e) {
-        throw InputError(std::string("--constant: ") + e.what());
-    }
-}
-
-std::string WithCoilConstants(const std::string& csv, const Design& design, const std::vector<int>& moving,
+void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving,
                               const std::vector<double>& offsets)
 {
-    std::vector<CoilConstants> k;
     try {
-        for (const double dz : offsets)
-            k.push_back(CoilConstantsAt(design, moving, dz));
+        CheckStudyCoilConstants(design, moving, offsets);
     } catch (const InputError& e) {
         throw InputError(std::string("--constant: ") + e.what());
     }
-    std::string out;
-    std::size_t start = 0, row = 0;
-    while (start < csv.size()) {
-        const std::size_t end = csv.find('\n', start);
-        out += csv.substr(start, end - start);
-        if (row == 0)
-            out += ",kF_N_per_A,ke_V_s_per_m";
-        else if (row - 1 < k.size())
-            out += "," + ShortestNumber(k[row - 1].KF) + "," + ShortestNumber(k[row - 1].KE);
-        out += "\n";
-        ++row;
-        start = end == std::string::npos ? csv.size() : end + 1;
-    }
-    return out;
 }
 
 void AddCoilCommand(CLI::App& app, CommandWork& work)
@@ -153,6 +147,9 @@ void AddCoilCommand(CLI::App& app, CommandWork& work)
         "coil", "The coils as circuits, one CSV row each: resistance, mass, power, current density, flux linkage "
                 "and self-inductance (SI)");
     AddCoilOptions(*cmd, *a);
+    cmd->add_flag("--incremental", a->incremental,
+                  "Add the column incremental_inductance_H, dlambda/dI at the coil's current (with iron a "
+                  "central difference of two more solves; without iron the self-inductance)");
     cmd->callback([a, &work] { work = [a] { RunCoil(*a); }; });
 }
 

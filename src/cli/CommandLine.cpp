@@ -24,5 +24,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddDemagCommand(*app, work);
     AddMeshCommand(*app, work);
     AddViewCommand(*app, work);
+    AddDxfCommands(*app, work);
+    AddSolidCommands(*app, work);
+    AddFemCommand(*app, work);
     return app;
 }

@@ -43,13 +43,16 @@ void AddDemagCommand(CLI::App& app, CommandWork& work);
 void AddMeshCommand(CLI::App& app, CommandWork& work);
 // The field view's picture, drawn with Qt Gui alone.
 void AddViewCommand(CLI::App& app, CommandWork& work);
+// Other programs' formats (InteropCommands.cpp): DXF sections in and out.
+void AddDxfCommands(CLI::App& app, CommandWork& work);
+// Text models of a finite-element package in.
+void AddFemCommand(CLI::App& app, CommandWork& work);
+// The parts revolved into solids: STEP and STL.
+void AddSolidCommands(CLI::App& app, CommandWork& work);
 
 #include "model/data/Design.h"
 #include "model/data/Cancelled.h"
 #include <vector>
-// The force CSV with the columns kF_N_per_A and ke_V_s_per_m of its one moving coil added to
-// each offset's row (force --constant).
-// Refuses --constant (iron, not one moving coil) before any work.
-void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving);
-std::string WithCoilConstants(const std::string& csv, const Design& design, const std::vector<int>& moving,
+// Refuses --constant (not one moving coil; with iron, offsets whose steps overlap) before any work.
+void CheckCoilConstantsOption(const Design& design, const std::vector<int>& moving,
                               const std::vector<double>& offsets);

@@ -4,6 +4,10 @@
 #include "model/parts/Parts.h"
 #include "cli/PictureOutputs.h"
 #include "cli/RunFeedback.h"
+#include "cli/VtkOutputs.h"
+#include "infra/OutputFile.h"
+#include "model/data/SolverKind.h"
+#include "model/data/Units.h"
 
 #include "drawing/DisplayList.h"
 #include "model/data/InputError.h"
@@ -26,7 +30,9 @@ namespace {
 struct MeshArgs {
     std::string mag;
     std::string image;
+    std::string vtk;
     double refine = 1;
+    FieldUnit unit = FieldUnit::Gauss;
 };
 
 void DrawMesh(const IronMesh& mesh, const Design& design, DisplayList& page, ClientSize size)
@@ -106,10 +112,30 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<MeshArgs>();
     auto* cmd = app.add_subcommand("mesh", "Draw the iron's finite-element mesh over the parts of a design file");
     cmd->add_option("--mag", a->mag, "Design file with [[iron]] parts")->required();
-    cmd->add_option("--image", a->image, "Picture to write: .png or .svg")->required();
+    cmd->add_option("--image", a->image, "Picture to write: .png or .svg");
+    cmd->add_option("--vtk", a->vtk,
+                    "The solved mesh as a VTK file for ParaView: B, H, |B|, mu_r and the iron part of each triangle")
+        ->type_name("FILE.vtu");
     cmd->add_option("--refine", a->refine, "Divide the element sizes by this")->check(CLI::Range(0.1, 8.0));
+    AddFieldUnitOption(*cmd, a->unit);
     cmd->callback([a, &work] {
         work = [a] {
+            if (a->image.empty() && a->vtk.empty())
+                throw InputError("mesh: nothing to write: give --image, --vtk or both");
+            if (!a->vtk.empty() && a->refine != 1)
+                throw InputError("mesh: --vtk writes the mesh the field is solved on, which --refine does not change");
+            if (!a->vtk.empty()) {
+                const Design solved = LoadDesignOrMagnetFile(a->mag, std::nullopt);
+                OutputFile vtk;
+                vtk.Open(a->vtk, "VTK file");
+                const InterruptCancels interrupt;
+                const FieldEvaluator field = PreparedField(solved, SolverKind::Exact, EvalPath::Fast, "mesh");
+                vtk.Write(IronMeshVtu(field, solved, a->unit));
+                vtk.Commit();
+                std::fprintf(stderr, "mesh: %s\n", a->vtk.c_str());
+                if (a->image.empty())
+                    return;
+            }
             const ClientSize size{900, 900};
             PictureArgs pictureArgs;
             pictureArgs.pageImage = a->image;

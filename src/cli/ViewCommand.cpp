@@ -10,6 +10,7 @@
 #include "cli/NumberOptions.h"
 #include "cli/OffscreenQt.h"
 #include "cli/RunFeedback.h"
+#include "cli/VtkOutputs.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
@@ -55,6 +56,7 @@ struct ViewArgs {
     std::string size = "800x600";
     std::string image;
     std::string data;
+    std::string vtk;
     bool verbose = false;
 };
 
@@ -92,6 +94,9 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
         ->type_name("WxH");
     cmd->add_option("--data", a->data, "The map's values as CSV: r, z, Br, Bz, |B| at every pixel of the map")
         ->type_name("FILE.csv");
+    cmd->add_option("--vtk", a->vtk,
+                    "The map's grid as a VTK file for ParaView: B, H, |B|, psi and the part at every point")
+        ->type_name("FILE.vtu");
     cmd->add_option("--image", a->image, "The picture: a name ending in .png, .svg or .pdf")
         ->check(CLI::Validator(
             [](std::string& name) -> std::string {
@@ -108,8 +113,8 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
 
     cmd->callback([a, &work] {
         work = [a] {
-            if (a->image.empty() && a->data.empty())
-                throw InputError("view: nothing to write: give --image, --data or both");
+            if (a->image.empty() && a->data.empty() && a->vtk.empty())
+                throw InputError("view: nothing to write: give --image, --data or both, or --vtk");
             int width = 0, height = 0;
             ParsePixelSize(a->size, kMaxSide, width, height);
             if (!a->image.empty())
@@ -136,11 +141,13 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             const bool gradient = !a->image.empty() && NeedsGradient(quantity);
             if (gradient && a->solver == SolverKind::Slices)
                 throw InputError("view: --quantity " + a->quantity + " needs the field's gradient: use --solver exact");
-            OutputFile out, data;
+            OutputFile out, data, vtk;
             if (!a->image.empty())
                 out.Open(a->image, "picture");
             if (!a->data.empty())
                 data.Open(a->data, "CSV file");
+            if (!a->vtk.empty())
+                vtk.Open(a->vtk, "VTK file");
             const InterruptCancels interrupt;  // across the solve of any iron and the map
             const FieldEvaluator field = PreparedField(design, a->solver, EvalPath::Fast, "view", a->verbose);
 
@@ -172,9 +179,19 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             });
             if (!a->data.empty())
                 data.Write(GridCsv(grid, a->unit));
+            if (!a->vtk.empty())
+                vtk.Write(MapVtu(grid, field, design, a->unit));
             if (a->image.empty()) {
-                data.Commit();
-                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+                if (!a->data.empty() && !a->vtk.empty())
+                    CommitTogether({&data, &vtk});
+                else if (!a->data.empty())
+                    data.Commit();
+                else
+                    vtk.Commit();
+                if (!a->data.empty())
+                    std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+                if (!a->vtk.empty())
+                    std::fprintf(stderr, "view: %s, %dx%d points\n", a->vtk.c_str(), request.Cols, request.Rows);
                 return;
             }
             if (BaseOf(quantity) == QuantityBase::Gauss) {
@@ -200,12 +217,19 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                     [](int& argc, char** argv) { return std::make_unique<QGuiApplication>(argc, argv); });
                 out.Write(plot.FileBytes(a->image));
             }
-            if (a->data.empty()) {
+            if (a->data.empty() && a->vtk.empty()) {
                 out.Commit();
-            } else {
+            } else if (a->vtk.empty()) {
                 CommitTogether({&out, &data});
-                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+            } else if (a->data.empty()) {
+                CommitTogether({&out, &vtk});
+            } else {
+                CommitTogether({&out, &data, &vtk});
             }
+            if (!a->data.empty())
+                std::fprintf(stderr, "view: %s, %dx%d values\n", a->data.c_str(), request.Cols, request.Rows);
+            if (!a->vtk.empty())
+                std::fprintf(stderr, "view: %s, %dx%d points\n", a->vtk.c_str(), request.Cols, request.Rows);
             std::fprintf(stderr, "view: %s, %dx%d\n", a->image.c_str(), width, height);
         };
     });

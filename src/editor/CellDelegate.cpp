@@ -1,7 +1,10 @@
 #include "editor/CellDelegate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <algorithm>
 
 QColor ProblemColour() { return QColor(255, 200, 200); }
 
@@ -19,6 +22,9 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         box->setObjectName(QStringLiteral("CellChoice"));
         box->addItems(choices);
         box->setEditable(index.data(kOpenChoiceRole).toBool());
+        // The list opens as wide as its longest name, whatever the column's width.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 24);
         // A choice is made when it is picked: commit at once, as a click elsewhere would.
         // A box one may type into commits as a line does (Return, or leaving it).
         if (!box->isEditable())
@@ -42,6 +48,17 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         emit self->typing(check ? check->Reason : QString());
     });
     return edit;
+}
+
+void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        QRect r = editor->geometry();
+        r.setWidth(std::max(r.width(), box->sizeHint().width()));
+        editor->setGeometry(r);
+    }
 }
 
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

@@ -26,7 +26,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
@@ -119,6 +121,9 @@ QLayout* MagnetEditor::MakeFileRow()
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long name must not widen the window: the label gives way (its tooltip has the path).
     m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* newDesign = MakeButton(QStringLiteral("New"), "NewDesign");
+    newDesign->setToolTip(QStringLiteral("An empty design, its lengths in the Units menu's length unit"));
+    connect(newDesign, &QPushButton::clicked, this, [this] { NewDesign(); });
     auto* open = MakeButton(QStringLiteral("Open..."), "OpenMagnets");
     m_save = MakeButton(QStringLiteral("Save"), "SaveMagnets");
     auto* saveAs = MakeButton(QStringLiteral("Save As..."), "SaveMagnetsAs");
@@ -129,7 +134,7 @@ QLayout* MagnetEditor::MakeFileRow()
     m_redoButton = MakeButton(QStringLiteral("Redo"), "Redo");
     auto* top = new QHBoxLayout;
     top->addWidget(m_fileLabel, 1);
-    for (QPushButton* b : {open, m_save, saveAs, exportData})
+    for (QPushButton* b : {newDesign, open, m_save, saveAs, exportData})
         top->addWidget(b);
 
     connect(open, &QPushButton::clicked, this, &MagnetEditor::OnOpen);
@@ -252,6 +257,9 @@ QWidget* MagnetEditor::MakeTables()
         },
         nullptr, this));
     m_pointView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // It gives way to the parts and the iron's lists on a small page (it scrolls).
+    m_pointView->setMinimumHeight(m_pointView->horizontalHeader()->sizeHint().height() +
+                                  2 * m_pointView->verticalHeader()->defaultSectionSize() + 4);
     auto* addPoint = MakeButton(QStringLiteral("Add Point"), "AddPoint");
     m_deletePoint = MakeButton(QStringLiteral("Delete Point"), "DeletePoint");
     auto* pointButtons = new QVBoxLayout;
@@ -265,13 +273,14 @@ QWidget* MagnetEditor::MakeTables()
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    // The parts stay in view, three rows at least, whatever the lists below take.
+    m_magnetView->setMinimumHeight(m_magnetView->horizontalHeader()->sizeHint().height() +
+                                   3 * m_magnetView->verticalHeader()->defaultSectionSize() +
+                                   m_magnetView->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     leftLayout->addWidget(m_magnetView, 3);
     leftLayout->addLayout(rowButtons);
-    leftLayout->addWidget(m_problems);
-    leftLayout->addWidget(m_overlaps);
-    leftLayout->addWidget(m_warnings);
-    leftLayout->addWidget(m_status);
-    leftLayout->addWidget(MakeIronGroup(), 2);
+    leftLayout->addWidget(MakeMessageArea());
+    leftLayout->addWidget(MakeIronGroup(), 3);
     leftLayout->addWidget(m_lineGroup, 2);
 
     connect(add, &QPushButton::clicked, this, &MagnetEditor::OnAdd);
@@ -287,15 +296,40 @@ QWidget* MagnetEditor::MakeTables()
     return left;
 }
 
+QWidget* MagnetEditor::MakeMessageArea()
+{
+    // The checks' messages come and go between clicks: they have a room of a fixed height (it
+    // scrolls when they need more), so the lists below never move under the mouse.
+    auto* inside = new QWidget;
+    auto* layout = new QVBoxLayout(inside);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (QLabel* label : {m_problems, m_overlaps, m_warnings, m_status})
+        layout->addWidget(label);
+    layout->addStretch(1);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("Messages"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(inside);
+    area->setFixedHeight(2 * fontMetrics().lineSpacing() + 4);
+    return area;
+}
+
 QWidget* MagnetEditor::MakePointList(IronPointModel& model, QTableView*& view, const QString& title, const char* prefix)
 {
     auto* box = new QGroupBox(title, this);
     view = MakeTable(&model, (std::string(prefix) + "Table").c_str(), box);
-    // The first column as wide as a number needs, the second the rest.
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->horizontalHeader()->setDefaultSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")));
-    view->horizontalHeader()->setStretchLastSection(true);
+    // Both columns share the width, never behind a scroll bar; the view is wide enough for two
+    // numbers and tall enough for several points.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int number = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000")) + 12;
+    view->setMinimumWidth(2 * number + view->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16 +
+                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + 5 * view->verticalHeader()->defaultSectionSize() + 4);
     auto* delegate = new CellDelegate(
         [](const QModelIndex&, const QString& text) -> std::optional<CellCheck> {
             double v = 0;
@@ -397,15 +431,23 @@ void MagnetEditor::LayOut(QLayout* top, QWidget* tables)
 
 void MagnetEditor::ConnectKeys()
 {
-    // The keys of an editor; the line being typed in keeps its own undo while it has the focus.
-    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+    // The keys of an editor, every binding the desktop has for each; the line being typed in
+    // keeps its own undo while it has the focus. Redo is Ctrl+Y and Ctrl+Shift+Z on every desktop.
+    const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[] = {
         {QKeySequence::Undo, [this] { m_undo.undo(); }},
         {QKeySequence::Redo, [this] { m_undo.redo(); }},
         {QKeySequence::Save, [this] { Save(); }},
         {QKeySequence::Open, [this] { OnOpen(); }},
+        {QKeySequence::New, [this] { NewDesign(); }},
     };
     for (const auto& [key, action] : keys) {
-        auto* shortcut = new QShortcut(key, this);
+        QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+        if (key == QKeySequence::Redo)
+            for (const QKeySequence extra : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+                if (!bindings.contains(extra))
+                    bindings.append(extra);
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(bindings);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     }
@@ -636,12 +678,34 @@ void MagnetEditor::resizeEvent(QResizeEvent* event)
     FitTableWidth(false);
 }
 
+bool MagnetEditor::NewDesign()
+{
+    if (!MaybeSave())
+        return false;
+    Design design;
+    design.Unit = m_units.Length;
+    m_format = Format::Design;
+    m_path.clear();
+    m_commentedText.clear();
+    m_typing.clear();
+    m_status->clear();
+    ApplyDesign(design);
+    m_undo.clear();
+    SelectRow(0);
+    Refresh();
+    FitTableWidth(false);
+    emit modifiedChanged(false);
+    return true;
+}
+
 void MagnetEditor::OnOpen()
 {
     if (!MaybeSave())
         return;
     const QString folder = m_path.isEmpty() ? QDir::currentPath() : QFileInfo(m_path).absolutePath();
-    const QString path = m_platform.GetOpenFileName(this, QStringLiteral("Open Design or Magnet Data File"), folder);
+    const QString path = m_platform.GetOpenFileName(
+        this, QStringLiteral("Open Design or Magnet Data File"), folder,
+        kDesignFilter + QStringLiteral(";;") + kMagnetDataFilter + QStringLiteral(";;All files (*)"));
     if (!path.isEmpty())
         Open(path);
 }

@@ -49,6 +49,9 @@ public:
     // Reads a design file or a magnet data file into the tables, outside the undo history. A file
     // the reader refuses shows the reader's message and leaves the tables as they were: false.
     bool Open(const QString& path);
+    // An empty design in the Units menu's length unit, not yet saved (after the question about
+    // unsaved edits; false when cancelled).
+    bool NewDesign();
     // Writes the file the tables came from, in its format (Save As when there is none). Refused
     // with a message while a row has a problem, or when a magnet data file cannot hold a part
     // (naming it); the earlier file stays as it was when writing fails. After a save, `saved`
@@ -141,6 +144,8 @@ private:
     void ApplyUnit(LengthUnit unit);
     void ApplyLengthUnits();
     QWidget* MakeIronGroup();
+    // The room of the checks' messages, of a fixed height.
+    QWidget* MakeMessageArea();
     // A point list with its buttons: Add, Delete, Move Up, Move Down (named `prefix` + those).
     QWidget* MakePointList(IronPointModel& model, QTableView*& view, const QString& title, const char* prefix);
     void ApplyTemperature(double celsius);

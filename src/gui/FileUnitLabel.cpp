@@ -21,15 +21,18 @@ QString FileNameWithUnit(const QString& name, bool designFile, LengthUnit unit)
 
 QString FileKindAndUnitOf(const QString& path, LengthUnit dataUnit)
 {
-    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+    if (path.trimmed().isEmpty())
         return {};
+    // Read as a run reads it, so what it says is what the run will meet.
     const std::string file = QFile::encodeName(path).toStdString();
-    if (!IsDesignFile(file))
-        return FileKindAndUnit(false, dataUnit);
     try {
-        return FileKindAndUnit(true, ReadDesignFile(file).Unit);
-    } catch (const std::exception&) {
-        return {};  // its message comes when it is read for a run
+        if (!QFileInfo(path).isFile())
+            return QStringLiteral("cannot be read: no such file");
+        const bool design = IsDesignFile(file);
+        const Design read = LoadDesignOrMagnetFile(file, design ? std::nullopt : std::optional<LengthUnit>(dataUnit));
+        return FileKindAndUnit(design, design ? read.Unit : dataUnit);
+    } catch (const std::exception& e) {
+        return QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(e.what());
     }
 }
 

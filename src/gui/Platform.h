@@ -19,8 +19,10 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // A file to open, starting in `folder`; the full path, or empty when cancelled.
-    virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    // A file to open, starting in `folder`, offering the kinds of `filter` ("Name (*.ext);;..."),
+    // the first chosen; the full path, or empty when cancelled.
+    virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter) = 0;
     // A file to write, suggested as `suggestion`; the full path, or empty when cancelled.
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& suggestion,
                                     const QString& filter) = 0;

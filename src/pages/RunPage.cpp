@@ -82,6 +82,10 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     // It takes the column's width without setting it: the pictures' places stay where they were.
     m_FileUnit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_MagFileEdit, &QLineEdit::textChanged, this, &CRunPage::ShowFileUnit);
+    // The label follows the file as it is written (an editor's save, a Convert) or appears; an
+    // editor that renames a new file over the old ends the watch, so the folder is watched too.
+    connect(&m_FileWatch, &QFileSystemWatcher::fileChanged, this, &CRunPage::ShowFileUnit);
+    connect(&m_FileWatch, &QFileSystemWatcher::directoryChanged, this, &CRunPage::ShowFileUnit);
 
     m_Zr1Edit = MakeEdit("Zr1", 7);
     m_Zr2Edit = MakeEdit("Zr2", 7);
@@ -136,6 +140,9 @@ CRunPage::CRunPage(const QString& title, RunState& state, Platform& platform, QW
     m_Status = new QLabel(this);
     m_Status->setObjectName(QStringLiteral("Status"));
     m_Status->setWordWrap(true);
+    // A long message wraps within the column rather than widening it (the pictures beside it
+    // would move).
+    m_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QWidget* w : {static_cast<QWidget*>(m_Progress), static_cast<QWidget*>(m_CancelButton)}) {
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -169,7 +176,9 @@ CRunPage::~CRunPage()
 
 void CRunPage::OnOpenFile()
 {
-    const QString path = Plat().GetOpenFileName(this, QStringLiteral("Open Magnet Data File"), QDir::currentPath());
+    const QString path = Plat().GetOpenFileName(
+        this, QStringLiteral("Open Magnet Data File"), QDir::currentPath(),
+        QStringLiteral("Magnet data files (*.txt);;Design files (*.toml);;All files (*)"));
     if (!path.isEmpty())
         UseMagnetFile(path);
 }
@@ -188,6 +197,7 @@ bool CRunPage::UseMagnetFile(const QString& path)
     // Only the file box changes: what was typed into the other boxes stays.
     m_MagFile = info.fileName().toStdString();
     m_MagFileEdit->setText(info.fileName());
+    ShowFileUnit();  // the same name may be a file saved anew
     return true;
 }
 
@@ -203,6 +213,18 @@ QString CRunPage::FileUnitText() const { return m_FileUnit->text(); }
 
 void CRunPage::ShowFileUnit()
 {
+    const QString name = m_MagFileEdit->text().trimmed();
+    if (!m_FileWatch.files().isEmpty())
+        m_FileWatch.removePaths(m_FileWatch.files());
+    if (!m_FileWatch.directories().isEmpty())
+        m_FileWatch.removePaths(m_FileWatch.directories());
+    if (!name.isEmpty()) {
+        const QFileInfo info(name);
+        if (info.isFile())
+            m_FileWatch.addPath(info.absoluteFilePath());
+        if (info.absoluteDir().exists())
+            m_FileWatch.addPath(info.absolutePath());
+    }
     const QString what = FileKindAndUnitOf(m_MagFileEdit->text(), m_dataUnit);
     m_FileUnit->setText(what.isEmpty() ? QString() : QStringLiteral("(%1)").arg(what));
 }

@@ -12,6 +12,7 @@
 #include "model/data/Units.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 
 #include <functional>
 #include <memory>
@@ -124,6 +125,7 @@ private:
     QElapsedTimer m_sinceRepaint;
     std::uint64_t m_seenVersion = 0;
     LengthUnit m_dataUnit = LengthUnit::Centimetre;
+    QFileSystemWatcher m_FileWatch;  // the named file and its folder, for the label
 };
 
 // Builds "text" as a label for `buddy`.

@@ -3,6 +3,7 @@
 
 #include "Arguments.h"
 #include "Bindings.h"
+#include "CoilBindings.h"
 #include "Interruptible.h"
 #include "Solved.h"
 
@@ -206,7 +207,8 @@ std::size_t MovingIndex(const Design& design, const py::handle& item)
 // solved again at each offset). An array of dz's shape, with a last axis of 2 (Fz, kz) with the
 // stiffness.
 py::array_t<double> Force(const Design& design, SolverKind kind, const std::shared_ptr<const Study>& study,
-                          const py::object& moving, const py::object& dz, bool stiffness, int threads)
+                          const py::object& moving, const py::object& dz, bool stiffness, int threads,
+                          bool constant = false)
 {
     ForceQuestion question;
     question.First = 0;
@@ -230,6 +232,8 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const std::shar
     } catch (const InputError& e) {
         throw InputError(std::string("force: ") + e.what());
     }
+    if (constant)
+        CheckForceConstants(design, question);
     CheckThreads(threads);
     // The worker owns its inputs and its answer: with iron, each offset's solve may take a while
     // to see a Ctrl-C, and the call does not wait for it.
@@ -248,16 +252,21 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const std::shar
     } catch (const ForceRefused& e) {
         throw InputError(std::string("force: ") + e.what());
     }
-    if (stiffness)
-        shape.push_back(2);
+    // With constant=True, kF and ke after Fz (and kz), as force --constant's columns.
+    const CoilConstantsAnswer k = constant ? ForceConstants(design, kind, question, threads) : CoilConstantsAnswer{};
+    const std::size_t width = 1 + (stiffness ? 1 : 0) + (constant ? 2 : 0);
+    if (width > 1)
+        shape.push_back(static_cast<py::ssize_t>(width));
     py::array_t<double> out(shape);
     double* o = out.mutable_data();
     for (std::size_t i = 0; i < answer->Fz.size(); ++i) {
-        if (stiffness) {
-            o[2 * i] = answer->Fz[i];
-            o[2 * i + 1] = answer->Kz[i];
-        } else {
-            o[i] = answer->Fz[i];
+        double* row = o + width * i;
+        *row++ = answer->Fz[i];
+        if (stiffness)
+            *row++ = answer->Kz[i];
+        if (constant) {
+            *row++ = k.K[i].KF;
+            *row++ = k.K[i].KE;
         }
     }
     return out;
@@ -385,7 +394,8 @@ const char* const kForceDoc =
     "with the moving parts shifted along z by each offset of dz (length unit): an array of dz's shape. With "
     "stiffness=True the array has a last axis of 2: Fz (N) and kz = -dFz/dz (N per length unit, from the field's "
     "gradient; with iron, the difference of forces solved again a small step either side). With iron, the iron "
-    "is solved again at each offset.";
+    "is solved again at each offset. With constant=True the last axis also holds the one moving coil's kF = dFz/dI "
+    "(N/A) and ke = dlambda/dz (V s/m), as force --constant (coil_constants).";
 const char* const kDemagDoc =
     "Each magnet's worst demagnetisation margin over an n x n grid of cells over its cross-section, as demag: "
     "a list of dicts, one per magnet in part order, with index (from 0), name (None when it has none), r, z "
@@ -421,10 +431,12 @@ void BindFields(py::module_& m)
              kLineDoc)
         .def(
             "force",
-            [](const Solved& s, const py::object& moving, const py::object& dz, bool stiffness, int threads) {
-                return Force(s.GetDesign(), s.Solver(), s.SharedStudy(), moving, dz, stiffness, threads);
+            [](const Solved& s, const py::object& moving, const py::object& dz, bool stiffness, int threads,
+               bool constant) {
+                return Force(s.GetDesign(), s.Solver(), s.SharedStudy(), moving, dz, stiffness, threads, constant);
             },
-            "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, py::kw_only(), "threads"_a = 0, kForceDoc)
+            "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, py::kw_only(), "threads"_a = 0, "constant"_a = false,
+            kForceDoc)
         .def("demag", &Demag, "n"_a = 64, kDemagDoc)
         .def("__repr__", &SolvedRepr)
         .def(py::pickle(
@@ -489,16 +501,16 @@ void BindFields(py::module_& m)
     m.def(
         "force",
         [](const py::object& d, const py::object& moving, const py::object& dz, bool stiffness, const Opt& solver,
-           int threads) {
+           int threads, bool constant) {
             if (py::isinstance<Solved>(d)) {
                 const auto s = SolvedOf(d, solver);
-                return Force(s->GetDesign(), s->Solver(), s->SharedStudy(), moving, dz, stiffness, threads);
+                return Force(s->GetDesign(), s->Solver(), s->SharedStudy(), moving, dz, stiffness, threads, constant);
             }
             const auto [design, kind] = ForceDesign(d, solver);
-            return Force(design, kind, nullptr, moving, dz, stiffness, threads);
+            return Force(design, kind, nullptr, moving, dz, stiffness, threads, constant);
         },
         "design"_a, "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, "solver"_a = py::none(), py::kw_only(),
-        "threads"_a = 0, WithSolver(kForceDoc).c_str());
+        "threads"_a = 0, "constant"_a = false, WithSolver(kForceDoc).c_str());
     m.def(
         "demag",
         [](const py::object& d, int n, const Opt& solver) { return Demag(*SolvedOf(d, solver), n); }, "design"_a,

@@ -18,6 +18,7 @@
 namespace py = pybind11;
 
 void RegisterCoilBindings(py::module_& m);  // CoilBindings.cpp
+void RegisterVtkBindings(py::module_& m);   // VtkBindings.cpp
 
 PYBIND11_MODULE(morvantm, m)
 {
@@ -40,6 +41,8 @@ PYBIND11_MODULE(morvantm, m)
     m.attr("__version__") = MORVANT_VERSION;
     // Last, over every binding above.
     morvant_python::AddTextSignatures(m);
+    // A Python function, which has its signature already.
+    RegisterVtkBindings(m);
     // Workers left to stop after a Ctrl-C end before the interpreter does.
     py::module_::import("atexit").attr("register")(py::cpp_function(&WaitForAbandoned));
 }

@@ -29,6 +29,19 @@ void Refusing(ForceInput input, Check&& check)
     }
 }
 
+// The offsets at which the iron's forces are solved for the stiffness: each offset and its
+// steps -h, +h, -2h, +2h.
+std::vector<double> StiffnessOffsets(const std::vector<double>& offsets, double h)
+{
+    std::vector<double> out;
+    for (double dz : offsets)
+        for (double d : {0.0, -h, h, -2 * h, 2 * h})
+            out.push_back(dz + d);
+    return out;
+}
+
+}  // namespace
+
 // The difference step of the stiffness with iron: a thirty-second of the smallest extent of a
 // moving part, a few of the finest elements the mesh puts there.
 double StiffnessStep(const Design& design, const std::vector<int>& moving)
@@ -42,19 +55,6 @@ double StiffnessStep(const Design& design, const std::vector<int>& moving)
     }
     return std::isfinite(smallest) ? smallest / 32 : 0;
 }
-
-// The offsets at which the iron's forces are solved for the stiffness: each offset and its
-// steps -h, +h, -2h, +2h.
-std::vector<double> StiffnessOffsets(const std::vector<double>& offsets, double h)
-{
-    std::vector<double> out;
-    for (double dz : offsets)
-        for (double d : {0.0, -h, h, -2 * h, 2 * h})
-            out.push_back(dz + d);
-    return out;
-}
-
-}  // namespace
 
 bool OnlyAxialMagnets(const Design& design)
 {

@@ -60,5 +60,9 @@ void CheckForceQuestion(const Design& design, SolverKind solver, const ForceQues
 RunOutcome StudyForce(const Design& design, SolverKind solver, const ForceQuestion& question,
                       const RunControl& control, ForceAnswer& answer);
 
+// The difference step h of the stiffness with iron (the design's unit): a thirty-second of the
+// smallest extent of a moving part.
+double StiffnessStep(const Design& design, const std::vector<int>& moving);
+
 // Whether a design is axial magnets alone (the coil table's force).
 bool OnlyAxialMagnets(const Design& design);

@@ -9,12 +9,16 @@
 #include "model/data/InputError.h"
 #include "gui/Platform.h"
 #include "gui/ShowError.h"
+#include "view/CoilsTab.h"
+#include "view/PlotTools.h"
 #include "view/ProbeTab.h"
 #include "gui/UnitLabel.h"
+#include "infra/CsvText.h"
 #include "infra/OutputFile.h"
 
 #include <qcustomplot.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -23,8 +27,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,7 +50,7 @@ W* Named(W* widget, const char* name)
 QCustomPlot* MakePlot(QWidget* parent, const char* name)
 {
     auto* plot = Named(new QCustomPlot(parent), name);
-    plot->setMinimumHeight(150);
+    plot->setMinimumHeight(80);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     // The legend in a row of its own above the axes, in one line: inside them it would cover the
     // curves wherever they run.
@@ -76,6 +82,39 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     MakeForceTab();
     m_probes = new CProbeTab(platform, this);
     addTab(m_probes, QStringLiteral("Probes"));
+    m_coils = new CCoilsTab(platform, this);
+    addTab(m_coils, QStringLiteral("Coils"));
+    ScrollEveryTab();
+}
+
+void CAnalysisTabs::ScrollEveryTab()
+{
+    // A tab taller than the room the window leaves scrolls, rather than pushing the map (and
+    // the window) past a small screen.
+    for (int i = 0; i < count(); ++i) {
+        QWidget* page = widget(i);
+        if (qobject_cast<QScrollArea*>(page) != nullptr)
+            continue;
+        const QString text = tabText(i), tip = tabToolTip(i);
+        removeTab(i);
+        auto* area = new QScrollArea(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidget(page);
+        insertTab(i, area, text);
+        setTabToolTip(i, tip);
+    }
+    setCurrentIndex(0);
+}
+
+void CAnalysisTabs::ShowPage(QWidget* page)
+{
+    for (int i = 0; i < count(); ++i) {
+        auto* area = qobject_cast<QScrollArea*>(widget(i));
+        if (widget(i) == page || (area != nullptr && area->widget() == page))
+            setCurrentIndex(i);
+    }
 }
 
 void CAnalysisTabs::MakeLineTab()
@@ -119,7 +158,11 @@ void CAnalysisTabs::MakeLineTab()
     lineRow->addWidget(m_linePoints);
     lineRow->addWidget(new QLabel(QStringLiteral("Across"), line));
     lineRow->addWidget(m_lineAxis);
+    m_lineReadout = new PlotReadout(m_linePlot, {m_linePlot->graph(0), m_linePlot->graph(1), m_linePlot->graph(2)});
+    m_lineKeep = new KeptCurves(m_linePlot, {m_linePlot->graph(0), m_linePlot->graph(1), m_linePlot->graph(2)}, line);
+    m_lineKeep->Button()->setObjectName(QStringLiteral("LineKeep"));
     lineRow->addStretch(1);
+    lineRow->addWidget(m_lineKeep->Button());
     lineRow->addWidget(m_lineExport);
     auto* lineLayout = new QVBoxLayout(line);
     lineLayout->addLayout(lineRow);
@@ -178,7 +221,7 @@ void CAnalysisTabs::MakeForceTab()
     // Force
     auto* force = new QWidget(this);
     m_moving = Named(new QListWidget(force), "MovingCoils");
-    m_moving->setMaximumWidth(230);
+    m_moving->setFixedWidth(230);
     m_dzFrom = Named(new QLineEdit(QStringLiteral("-5"), force), "DzFrom");
     m_dzTo = Named(new QLineEdit(QStringLiteral("5"), force), "DzTo");
     m_dzSteps = Named(new QSpinBox(force), "DzSteps");
@@ -202,8 +245,22 @@ void CAnalysisTabs::MakeForceTab()
     here->setName(QStringLiteral("present position"));
     here->setLineStyle(QCPGraph::lsNone);
     here->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(0xd6, 0x27, 0x28), 9));
+    // The stiffness on the right-hand axis, when asked for.
+    QCPGraph* kz = m_forcePlot->addGraph(m_forcePlot->xAxis, m_forcePlot->yAxis2);
+    kz->setName(QStringLiteral("kz"));
+    kz->setPen(QPen(QColor(0x2c, 0xa0, 0x2c), 1.5));
+    QCPGraph* kr = m_forcePlot->addGraph(m_forcePlot->xAxis, m_forcePlot->yAxis2);
+    kr->setName(QStringLiteral("kr"));
+    kr->setPen(QPen(QColor(0x94, 0x67, 0xbd), 1.5, Qt::DashLine));
+    for (QCPGraph* g : {kz, kr}) {
+        g->setVisible(false);
+        g->removeFromLegend();
+    }
     m_forcePlot->legend->setVisible(true);
     m_forcePlot->yAxis->setLabel(QStringLiteral("Fz (N)"));
+    m_stiffness = Named(new QCheckBox(QStringLiteral("Stiffness"), force), "ForceStiffness");
+    m_stiffness->setToolTip(QStringLiteral("Also kz = -dFz/dz (and kr = -kz/2 where it holds: without iron), "
+                                           "on the right-hand axis"));
 
     auto* form = new QHBoxLayout;
     form->addWidget(new QLabel(QStringLiteral("dz from"), force));
@@ -215,11 +272,16 @@ void CAnalysisTabs::MakeForceTab()
     form->addWidget(new QLabel(QStringLiteral("unit"), force));
     form->addWidget(m_unit);
     form->addWidget(m_compute);
+    m_forceReadout = new PlotReadout(m_forcePlot, {curve, kz, kr});
+    m_forceKeep = new KeptCurves(m_forcePlot, {curve, kz}, force);
+    m_forceKeep->Button()->setObjectName(QStringLiteral("ForceKeep"));
     form->addStretch(1);
+    form->addWidget(m_forceKeep->Button());
     form->addWidget(m_forceExport);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Moving magnets"), force));
     left->addWidget(m_moving, 1);
+    left->addWidget(m_stiffness);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
     right->addWidget(m_forceMessage);
@@ -238,6 +300,7 @@ void CAnalysisTabs::MakeForceTab()
     connect(m_dzTo, &QLineEdit::textEdited, this, &CAnalysisTabs::ClearForce);
     connect(m_dzSteps, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAnalysisTabs::ClearForce);
     connect(m_moving, &QListWidget::itemChanged, this, &CAnalysisTabs::ClearForce);
+    connect(m_stiffness, &QCheckBox::toggled, this, &CAnalysisTabs::ClearForce);
 }
 
 CAnalysisTabs::~CAnalysisTabs() { m_forceJob.CancelAndWait(); }
@@ -315,6 +378,7 @@ void CAnalysisTabs::ClearForce()
     m_compute->setEnabled(true);
     m_forcePlot->graph(0)->data()->clear();
     m_forcePlot->graph(1)->data()->clear();
+    ClearStiffness();
     m_forceCsv.clear();
     m_forceExport->setEnabled(false);
     ShowForceMessage({});
@@ -327,6 +391,7 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
         SetMagnet(AxialCoils(design), std::move(field));
         return;
     }
+    m_coils->SetDesign(design);
     m_forceJob.CancelAndWait();
     m_compute->setEnabled(true);
     m_moving->clear();
@@ -356,6 +421,7 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
 
 void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
 {
+    m_coils->SetDesign(std::nullopt);  // a magnet data file's coils are magnets
     m_partsForce = false;
     m_design = {};
     LockForceUnit();
@@ -381,6 +447,16 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     ClearPlots();
 }
 
+void CAnalysisTabs::SuggestOffsets(double half)
+{
+    if (!std::isfinite(half) || !(half > 0))
+        return;
+    const QString text = QString::number(half, 'g', 2);
+    m_dzFrom->setText(QStringLiteral("-") + text);
+    m_dzTo->setText(text);
+    ClearForce();
+}
+
 void CAnalysisTabs::ShowMovingLabels()
 {
     const double f = LengthFactor();
@@ -396,7 +472,30 @@ void CAnalysisTabs::ShowMovingLabels()
                           .arg(e[1].toDouble() * f)
                           .arg(e[2].toDouble() * f)
                           .arg(e[3].toDouble() * f));
+        item->setToolTip(item->text());
     }
+    // As wide as the longest entry (within reason), so the parts' names are not cut.
+    int widest = 0;
+    for (int i = 0; i < m_moving->count(); ++i)
+        widest = std::max(widest, m_moving->fontMetrics().horizontalAdvance(m_moving->item(i)->text()));
+    const int room = widest + 2 * m_moving->frameWidth() + 36 +
+                     (m_moving->count() > 4 ? m_moving->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    m_moving->setFixedWidth(std::clamp(room, 150, 420));
+}
+
+void CAnalysisTabs::ClearStiffness()
+{
+    m_kz.clear();
+    m_kzError.clear();
+    m_hasKr = false;
+    m_krNote.clear();
+    for (int g : {2, 3}) {
+        m_forcePlot->graph(g)->data()->clear();
+        m_forcePlot->graph(g)->setVisible(false);
+        m_forcePlot->graph(g)->removeFromLegend();
+    }
+    m_forcePlot->yAxis2->setVisible(false);
+    m_forcePlot->yAxis2->setLabel(QString());
 }
 
 void CAnalysisTabs::ClearPlots()
@@ -405,6 +504,7 @@ void CAnalysisTabs::ClearPlots()
         m_linePlot->graph(k)->data()->clear();
     m_forcePlot->graph(0)->data()->clear();
     m_forcePlot->graph(1)->data()->clear();
+    ClearStiffness();
     m_lineSamples.clear();
     m_segment.reset();
     m_lineCsv.clear();
@@ -459,7 +559,7 @@ void CAnalysisTabs::ShowLineSamples()
     m_linePlot->graph(1)->setData(s, bz, sorted);
     m_linePlot->graph(2)->setData(s, b, sorted);
     m_linePlot->xAxis->setLabel(QStringLiteral("%1 (%2)").arg(m_lineAxis->currentText(), UnitLabel(m_units.Length)));
-    m_linePlot->rescaleAxes();
+    RescaleWithMargin(m_linePlot);
     m_linePlot->replot();
     m_lineCsv = LineCsv(shown);
     m_lineExport->setEnabled(true);
@@ -501,6 +601,7 @@ void CAnalysisTabs::ComputeForce()
     auto question = std::make_shared<ForceQuestion>();
     question->Moving = moving;
     question->Offsets = m_fileOffsets;
+    question->Stiffness = m_stiffness->isChecked();
     try {
         CheckForceQuestion(*design, solver, *question);
     } catch (const InputError& e) {
@@ -540,9 +641,17 @@ void CAnalysisTabs::ForceFinished()
     }
     ShowForceMessage({});
     m_fz = m_forceAnswer.Fz;
+    m_kz = m_forceAnswer.Kz;
+    m_kzError = m_forceAnswer.KzError;
+    m_hasKr = m_forceAnswer.HasKr;
+    m_krNote = QString::fromStdString(m_forceAnswer.KrNote);
     if (m_hereAdded) {
         m_fzHere = m_fz.back();
         m_fz.pop_back();
+        if (!m_kz.empty())
+            m_kz.pop_back();
+        if (!m_kzError.empty())
+            m_kzError.pop_back();
     }
     ShowForceCurve();
 }
@@ -568,9 +677,40 @@ void CAnalysisTabs::ShowForceCurve()
         hereY.push_back(*m_fzHere);
     }
     m_forcePlot->graph(1)->setData(hereX, hereY, true);
-    m_forcePlot->rescaleAxes();
-    m_forcePlot->replot();
     m_forceCsv = ForceCsv(shown, m_fz);
+    if (m_kz.size() == m_fz.size() && !m_kz.empty()) {
+        // N per shown length: the force command's columns, its kz per the design's length said
+        // per the display's.
+        const double perShown = 1.0 / LengthScale(ForceUnit(), m_units.Length);
+        QVector<double> kz, kr;
+        m_forceCsv = m_hasKr ? "dz,Fz,kz,kr\n" : "dz,Fz,kz,kz_error\n";
+        for (std::size_t i = 0; i < m_kz.size(); ++i) {
+            const double k = m_kz[i] * perShown;
+            kz.push_back(k);
+            kr.push_back(-k / 2);
+            if (m_hasKr)
+                AppendCsvRow(m_forceCsv, {shown[i], m_fz[i], k, -k / 2});
+            else
+                AppendCsvRow(m_forceCsv, {shown[i], m_fz[i], k, i < m_kzError.size() ? m_kzError[i] * perShown : 0.0});
+        }
+        m_forcePlot->graph(2)->setData(dz, kz, true);
+        m_forcePlot->graph(2)->setVisible(true);
+        m_forcePlot->graph(2)->addToLegend();
+        if (m_hasKr) {
+            m_forcePlot->graph(3)->setData(dz, kr, true);
+            m_forcePlot->graph(3)->setVisible(true);
+            m_forcePlot->graph(3)->addToLegend();
+        }
+        m_forcePlot->yAxis2->setVisible(true);
+        m_forcePlot->yAxis2->setLabel(QStringLiteral("k (N/%1)").arg(UnitLabel(m_units.Length)));
+        // Without kr the reason is said, as the force command says it.
+        if (!m_hasKr && !m_krNote.isEmpty()) {
+            m_forceMessage->setText(QStringLiteral("kz by differences of forces solved again; ") + m_krNote);
+            m_forceMessage->setStyleSheet(QString());
+        }
+    }
+    RescaleWithMargin(m_forcePlot);
+    m_forcePlot->replot();
     m_forceExport->setEnabled(true);
 }
 

@@ -21,8 +21,12 @@
 #include <optional>
 #include <vector>
 
+class CCoilsTab;
 class CProbeTab;
+class KeptCurves;
+class PlotReadout;
 class Platform;
+class QCheckBox;
 class QComboBox;
 class QCustomPlot;
 class QLabel;
@@ -60,16 +64,27 @@ public:
     // The CSV texts of the plots shown now (empty when there is none).
     const std::string& LineCsvText() const { return m_lineCsv; }
     const std::string& ForceCsvText() const { return m_forceCsv; }
+    // A new file's offsets: -half..half, in the display unit (two digits), for the range to follow
+    // the design's size.
+    void SuggestOffsets(double half);
     // Starts the force curve for the ticked coils and the offset range in the boxes.
     void ComputeForce();
     bool ForceRunning() const { return m_forceJob.Active(); }
     // Writes the CSV text whole or not at all. Throws InputError.
     static void WriteCsv(const std::string& path, const std::string& text);
 
+    // Brings the tab holding `page` (one of the tabs' own widgets) to the front.
+    void ShowPage(QWidget* page);
     QCustomPlot* LinePlot() const { return m_linePlot; }
     CProbeTab& Probes() const { return *m_probes; }
+    CCoilsTab& Coils() const { return *m_coils; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
+    // The plots' cursor read-outs and kept curves.
+    PlotReadout& LineReadout() const { return *m_lineReadout; }
+    PlotReadout& ForceReadout() const { return *m_forceReadout; }
+    KeptCurves& LineKeep() const { return *m_lineKeep; }
+    KeptCurves& ForceKeep() const { return *m_forceKeep; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +94,8 @@ signals:
     void segmentTyped(double r1, double z1, double r2, double z2);
 
 private:
+    // Each tab in a scroll area of its own, once every tab is made.
+    void ScrollEveryTab();
     void MakeLineTab();
     void MakeForceTab();
     void ShowLineSamples();
@@ -97,6 +114,8 @@ private:
     void ClearPlots();
     // The moving parts' extents in the display unit.
     void ShowMovingLabels();
+    // Forgets the stiffness curves and their values.
+    void ClearStiffness();
     // Forgets the force curve: its inputs are no longer those shown.
     void ClearForce();
     void ShowForceMessage(const QString& text);
@@ -117,8 +136,13 @@ private:
     QComboBox* m_lineAxis = nullptr;  // s, r or z across
     std::optional<std::array<double, 4>> m_segment;
     CProbeTab* m_probes = nullptr;
+    CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
+    PlotReadout* m_lineReadout = nullptr;
+    KeptCurves* m_lineKeep = nullptr;
+    PlotReadout* m_forceReadout = nullptr;
+    KeptCurves* m_forceKeep = nullptr;
 
     QListWidget* m_moving = nullptr;
     QLineEdit* m_dzFrom = nullptr;
@@ -144,4 +168,8 @@ private:
     LengthUnit m_offsetsUnit = LengthUnit::Centimetre;
     std::vector<double> m_fileOffsets;  // the same in the file's lengths
     std::vector<double> m_fz;
+    QCheckBox* m_stiffness = nullptr;
+    std::vector<double> m_kz, m_kzError;  // N per the force's length unit, as computed
+    bool m_hasKr = false;
+    QString m_krNote;
 };

@@ -288,10 +288,16 @@ void FieldPlot::SetMap(const FieldGrid& grid, MapQuantity quantity, bool log, do
         m_map->setDataRange(QCPRange(m_fixedRange->first, m_fixedRange->second));
     else
         m_map->setDataRange(QCPRange(range.Lo * fieldScale, range.Hi * fieldScale));
-    m_map->setVisible(true);
+    MapShown();
     m_quantity = QString::fromLatin1(QuantityLabel(quantity));
     m_valueUnit.clear();
     UpdateScaleLabel();
+    std::vector<double> shown;
+    shown.reserve(static_cast<std::size_t>(b.Cols) * static_cast<std::size_t>(b.Rows));
+    for (int j = 0; j < b.Rows; ++j)
+        for (int i = 0; i < b.Cols; ++i)
+            shown.push_back(cells->cell(i, j));
+    UpdateOverRange(shown, quantity != MapQuantity::B);
 }
 
 void FieldPlot::SetValues(const GridBox& b, const std::vector<double>& values, const QString& label,
@@ -305,15 +311,28 @@ void FieldPlot::SetValues(const GridBox& b, const std::vector<double>& values, c
             cells->setCell(i, j, std::isfinite(v) ? v : std::nan(""));
         }
     m_map->setData(cells, false);
-    const ValueRange range = ColourRange(values, centred, false);
+    ValueRange range = ColourRange(values, centred, false);
+    // These values are bounded (no line of infinite field as at an edge circle): a small hot zone,
+    // as in an air gap, keeps its colours rather than being cut at the percentile, unless it
+    // lies far beyond the rest.
+    double extreme = 0;
+    for (double v : values)
+        if (std::isfinite(v))
+            extreme = std::max(extreme, std::fabs(v));
+    if (extreme > range.Hi && extreme <= 2 * range.Hi) {
+        range.Hi = extreme;
+        if (centred)
+            range.Lo = -extreme;
+    }
     m_map->setGradient(!centred ? MagnitudeGradient() : negativeRed ? DivergingGradient(true) : DivergingGradient());
     m_scale->setDataScaleType(QCPAxis::stLinear);
     m_scale->axis()->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     m_map->setDataRange(QCPRange(range.Lo, range.Hi));
-    m_map->setVisible(true);
+    MapShown();
     m_quantity = label;
     m_valueUnit = unit;
     UpdateScaleLabel();
+    UpdateOverRange(values, centred);
 }
 
 void FieldPlot::SetFixedRange(std::optional<std::pair<double, double>> range)
@@ -394,10 +413,107 @@ void FieldPlot::SetPins(const std::vector<QPointF>& points)
     m_pins->setData(r, z, false);
 }
 
-void FieldPlot::ClearMap()
+void FieldPlot::ClearMap(const QString& note)
 {
     m_map->data()->clear();
     m_map->setVisible(false);
+    // The scale of a map no longer shown would read as this one's.
+    m_scale->setVisible(false);
+    if (m_overRange)
+        m_overRange->setVisible(false);
+    if (!m_note) {
+        m_note = new QCPItemText(this);
+        m_note->position->setType(QCPItemPosition::ptAxisRectRatio);
+        m_note->position->setCoords(0.5, 0.5);
+        m_note->setPositionAlignment(Qt::AlignCenter);
+        m_note->setColor(QColor(90, 90, 90));
+        m_note->setBrush(QBrush(QColor(255, 255, 255, 210)));
+        m_note->setPadding(QMargins(6, 3, 6, 3));
+        m_note->setLayer(kTopLayer);
+    }
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+void FieldPlot::UpdateOverRange(const std::vector<double>& values, bool centred)
+{
+    const QCPRange span = m_map->dataRange();
+    double hi = -std::numeric_limits<double>::infinity(), lo = std::numeric_limits<double>::infinity();
+    for (double v : values)
+        if (std::isfinite(v)) {
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
+    // Beyond the scale by more than a rounding: those colours are the scale's end colour, so the
+    // map says how far the values go.
+    const double slack = 1e-6 * std::max(std::fabs(span.upper), std::fabs(span.lower));
+    QStringList parts;
+    const QString unit = m_valueUnit.isEmpty() ? m_fieldUnit : m_valueUnit;
+    if (std::isfinite(hi) && hi > span.upper + slack)
+        parts << QStringLiteral("\u25b2 above the scale: up to %1 %2").arg(QString::number(hi, 'g', 4), unit);
+    if (centred && std::isfinite(lo) && lo < span.lower - slack)
+        parts << QStringLiteral("\u25bc below the scale: down to %1 %2").arg(QString::number(lo, 'g', 4), unit);
+    if (!m_overRange) {
+        m_overRange = new QCPItemText(this);
+        m_overRange->position->setType(QCPItemPosition::ptAxisRectRatio);
+        m_overRange->position->setCoords(0.995, 0.01);
+        m_overRange->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+        m_overRange->setTextAlignment(Qt::AlignRight);
+        m_overRange->setColor(Qt::black);
+        m_overRange->setBrush(QBrush(QColor(255, 255, 255, 220)));
+        m_overRange->setPadding(QMargins(4, 1, 4, 1));
+        m_overRange->setLayer(kTopLayer);
+    }
+    m_overRange->setText(parts.join(QLatin1Char('\n')));
+    m_overRange->setVisible(!parts.isEmpty());
+}
+
+QString FieldPlot::OverRangeText() const
+{
+    return m_overRange && m_overRange->visible() && m_map->visible() ? m_overRange->text() : QString();
+}
+
+void FieldPlot::SetMarks(const std::vector<Mark>& marks)
+{
+    if (!m_marks) {
+        m_marks = new QCPGraph(xAxis, yAxis);
+        m_marks->setLineStyle(QCPGraph::lsNone);
+        m_marks->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(255, 255, 255), 2.5), QBrush(QColor(200, 0, 0)), 11));
+        m_marks->setSelectable(QCP::stNone);
+        m_marks->setLayer(kTopLayer);
+    }
+    for (QCPItemText* t : m_markLabels)
+        removeItem(t);
+    m_markLabels.clear();
+    QVector<double> r, z;
+    for (const Mark& m : marks) {
+        r << m.R;
+        z << m.Z;
+        auto* label = new QCPItemText(this);
+        label->position->setCoords(m.R, m.Z);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        label->setText(m.Label);
+        label->setColor(Qt::black);
+        label->setBrush(QBrush(QColor(255, 255, 255, 220)));
+        label->setPadding(QMargins(8, 0, 2, 6));
+        label->setClipToAxisRect(true);
+        label->setLayer(kTopLayer);
+        m_markLabels.push_back(label);
+    }
+    m_marks->setData(r, z, false);
+}
+
+QString FieldPlot::MapNote() const { return m_note && m_note->visible() ? m_note->text() : QString(); }
+
+bool FieldPlot::ScaleShown() const { return m_scale->visible(); }
+
+void FieldPlot::MapShown()
+{
+    m_map->setVisible(true);
+    m_scale->setVisible(true);
+    if (m_note)
+        m_note->setVisible(false);
 }
 
 void FieldPlot::SetFluxLines(const std::vector<std::vector<QPointF>>& lines)

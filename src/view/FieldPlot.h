@@ -47,7 +47,20 @@ public:
     // The fixed range is not applied.
     void SetValues(const GridBox& box, const std::vector<double>& values, const QString& label, const QString& unit,
                    bool centred, bool negativeRed);
-    void ClearMap();
+    // No map and no colour scale; `note` (e.g. what the map waits for) in the middle of the axes.
+    void ClearMap(const QString& note = {});
+    // What lies beyond the colour scale ("above the scale: up to 812 kA/m"), shown in a corner of
+    // the map; empty when the scale spans every value.
+    QString OverRangeText() const;
+    // Points marked over the map with a ring and a label (the worst demagnetisation points).
+    struct Mark {
+        double R = 0, Z = 0;
+        QString Label;
+    };
+    void SetMarks(const std::vector<Mark>& marks);
+    int MarkCount() const { return static_cast<int>(m_markLabels.size()); }
+    QString MapNote() const;
+    bool ScaleShown() const;
     // A colour scale from `lo` to `hi` in the shown field unit, kept for every map until cleared
     // (none: each map's own range).
     void SetFixedRange(std::optional<std::pair<double, double>> range);
@@ -86,6 +99,8 @@ public:
     QCPColorMap* Map() const { return m_map; }
     int FluxLineCount() const { return static_cast<int>(m_fluxCurves.size() / 2); }
     int MagnetOutlineCount() const { return static_cast<int>(m_magnetCurves.size() / 2); }
+    // The coils' hatching and the iron's polygons drawn.
+    int PartCurveCount() const { return static_cast<int>(m_partCurves.size()); }
     // The arrows of the magnetisation (each drawn once).
     int ArrowCount() const { return static_cast<int>(m_arrows.size() / 2); }
     bool HasSegment() const { return !m_segmentCurves.isEmpty(); }
@@ -93,6 +108,10 @@ public:
 
 private:
     void UpdateScaleLabel();
+    // The map, its scale, no note.
+    void MapShown();
+    // The over-range note for the values of the map on show against its colour span.
+    void UpdateOverRange(const std::vector<double>& values, bool centred);
     void ClearOutlines();
     void AddArrow(double r0, double z0, double r1, double z1);
     void TakeSketch(const PartSketch& sketch);
@@ -109,6 +128,10 @@ private:
     QVector<QCPCurve*> m_levelCurves;
     QVector<QCPItemText*> m_levelLabels;
     QCPGraph* m_pins = nullptr;
+    QCPItemText* m_note = nullptr;  // what the cleared map waits for
+    QCPItemText* m_overRange = nullptr;
+    QCPGraph* m_marks = nullptr;
+    QVector<QCPItemText*> m_markLabels;
     QCPCurve* m_mesh = nullptr;  // every edge, separated by NaN points
     int m_meshEdges = 0;
     std::optional<std::pair<double, double>> m_fixedRange;

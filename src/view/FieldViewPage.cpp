@@ -1,6 +1,7 @@
 #include "view/FieldViewPage.h"
 
 #include "model/parts/Parts.h"
+#include "analysis/Demagnetisation.h"
 #include "analysis/EdgeCircle.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapQuantities.h"
@@ -134,7 +135,7 @@ void CFieldViewPage::MakePlot()
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     m_plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
-    m_plot->setMinimumSize(320, 240);
+    m_plot->setMinimumSize(240, 120);
     m_plot->installEventFilter(this);
     m_plot->setMouseTracking(true);
 }
@@ -167,6 +168,14 @@ void CFieldViewPage::MakeControls()
     m_meshBox = Named(new QCheckBox(QStringLiteral("Mesh"), this), "Mesh");
     m_meshBox->setToolTip(QStringLiteral("Draw the finite-element mesh the iron is solved on"));
     m_meshBox->setEnabled(false);
+    m_ironBox = Named(new QCheckBox(QStringLiteral("Iron"), this), "IronOverlay");
+    m_ironBox->setToolTip(QStringLiteral("Draw the iron parts over the map (untick to see the field inside them)"));
+    m_ironBox->setChecked(true);
+    m_limitsBox = Named(new QLineEdit(this), "ViewLimits");
+    m_limitsBox->setPlaceholderText(QStringLiteral("r0, r1, z0, z1"));
+    m_limitsBox->setToolTip(QStringLiteral("The region to show: r from, r to, z from, z to, in the length unit "
+                                           "(Return applies; the plot keeps equal scales)"));
+    m_limitsBox->setMaximumWidth(230);
     m_solveButton = Named(new QPushButton(this), "SolveIron");
     m_solveButton->setAutoDefault(false);
     m_solveButton->hide();
@@ -230,6 +239,7 @@ void CFieldViewPage::LayOut()
     controls->addWidget(m_logBox);
     controls->addWidget(m_mirrorBox);
     controls->addWidget(m_meshBox);
+    controls->addWidget(m_ironBox);
     controls->addWidget(new QLabel(QStringLiteral("Solver"), this));
     controls->addWidget(m_solverBox);
     controls->addWidget(new QLabel(QStringLiteral("Flux lines"), this));
@@ -260,6 +270,8 @@ void CFieldViewPage::LayOut()
     status->addWidget(m_probeLabel, 1);
     status->addWidget(m_progress);
     status->addWidget(m_solveButton);
+    status->addWidget(new QLabel(QStringLiteral("View"), this));
+    status->addWidget(m_limitsBox);
 
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
@@ -307,7 +319,7 @@ void CFieldViewPage::ConnectView()
     connect(m_plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
         const QPointF p = m_plot->ToPlot(e->position());
         m_analysis->Probes().Pin(p.x(), p.y());
-        m_analysis->setCurrentWidget(&m_analysis->Probes());
+        m_analysis->ShowPage(&m_analysis->Probes());
     });
     connect(&m_analysis->Probes(), &CProbeTab::showAt, this, [this](double r, double z) {
         m_mousePixel.reset();
@@ -358,6 +370,13 @@ void CFieldViewPage::ConnectControls()
         m_plot->replot();
     });
     connect(m_solveButton, &QPushButton::clicked, this, &CFieldViewPage::SolveButtonClicked);
+    connect(m_ironBox, &QCheckBox::toggled, this, [this] {
+        UpdateOutlines(true);
+        m_plot->replot();
+    });
+    m_limitsBox->installEventFilter(this);
+    // The keys move the view once the plot has the focus (a click on it gives it).
+    m_plot->setFocusPolicy(Qt::ClickFocus);
     connect(m_mirrorBox, &QCheckBox::toggled, this, [this] {
         UpdateOutlines(true);
         Fit();
@@ -371,8 +390,22 @@ CFieldViewPage::~CFieldViewPage()
     m_job.reset();  // before the plot and the evaluator go
 }
 
+void CFieldViewPage::ShowUnsaved(const Design& design, const QString& path)
+{
+    // The same design as on show: nothing to do (the page is shown again without an edit).
+    if (m_unsaved && m_unsaved->path == path && m_unsaved->design == design)
+        return;
+    m_unsaved = Unsaved{design, path};
+    Reload();
+}
+
 void CFieldViewPage::SetMagnetFile(const QString& name, bool reread)
 {
+    if (m_unsaved) {
+        // Back to the files: the edits were saved or undone.
+        m_unsaved.reset();
+        reread = true;
+    }
     if (name == m_fileName && !reread)
         return;
     if (name != m_fileName)
@@ -392,7 +425,7 @@ void CFieldViewPage::WatchFile()
 
 void CFieldViewPage::Reload()
 {
-    m_fileLabel->setText(m_fileName);
+    m_fileLabel->setText(m_unsaved ? QStringLiteral("unsaved edits of the Magnets page") : m_fileName);
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
     if (m_buildJob.Active()) {
@@ -405,12 +438,19 @@ void CFieldViewPage::Reload()
     }
     std::shared_ptr<const FieldEvaluator> field, probe;
     try {
-        if (m_fileName.trimmed().isEmpty())
-            throw InputError("no magnet data file is named on the computing pages");
-        const std::string path = QFile::encodeName(m_fileName).toStdString();
-        m_design = LoadDesignOrMagnetFile(path, std::nullopt);
-        m_designFile = IsDesignFile(path);
+        if (m_unsaved) {
+            // The Magnets page's edits, not yet in any file.
+            m_design = m_unsaved->design;
+            m_designFile = true;
+        } else {
+            if (m_fileName.trimmed().isEmpty())
+                throw InputError("no magnet data file is named on the computing pages");
+            const std::string path = QFile::encodeName(m_fileName).toStdString();
+            m_design = LoadDesignOrMagnetFile(path, std::nullopt);
+            m_designFile = IsDesignFile(path);
+        }
         m_fileRead = true;
+        FollowFileIdentity();
         ShowLengthUnits();
         m_magnet = AxialCoils(m_design);
         if (!HoldsOtherKinds(m_design)) {
@@ -442,12 +482,53 @@ void CFieldViewPage::Reload()
     UseField(std::move(field), std::move(probe));
 }
 
-void CFieldViewPage::ClearField()
+void CFieldViewPage::FollowFileIdentity()
+{
+    // Another file is fitted; the same one (read again, or saved in another unit) keeps its view
+    // and its pins where they were, in its new lengths.
+    const QString path = m_unsaved ? QStringLiteral("unsaved:") + m_unsaved->path : QFileInfo(m_fileName).absoluteFilePath();
+    const LengthUnit unit = FileLength();
+    if (path != m_shownPath) {
+        m_fitPending = true;
+        // Its force offsets follow its size: half its height either way.
+        double z0 = 0, z1 = 0;
+        bool any = false;
+        for (const Part& part : m_design.Parts) {
+            const PartBox b = BoxOf(part);
+            if (!std::isfinite(b.ZBottom) || !std::isfinite(b.ZTop))
+                continue;
+            z0 = any ? std::min(z0, b.ZBottom) : b.ZBottom;
+            z1 = any ? std::max(z1, b.ZTop) : b.ZTop;
+            any = true;
+        }
+        if (any)
+            m_analysis->SuggestOffsets(0.5 * (z1 - z0) * LengthFactor());
+    }
+    const double factor = m_shownUnit ? LengthScale(*m_shownUnit, unit) : 1.0;
+    if (factor != 1.0) {
+        if (!m_fitPending) {
+            const Region r = m_plot->ShownRegion();
+            m_plot->ShowRegion({r.R0 * factor, r.R1 * factor, r.Z0 * factor, r.Z1 * factor});
+        }
+        m_analysis->Probes().ScalePoints(factor);
+    }
+    m_shownPath = path;
+    m_shownUnit = unit;
+}
+
+void CFieldViewPage::ClearField(const QString& note)
 {
     m_field.reset();
     m_probeField.reset();
-    m_plot->ClearMap();
+    m_plot->ClearMap(note);
+    m_plot->SetMarks({});
+    m_demagField = nullptr;
+    m_demagRows.clear();
     m_mapStage.reset();
+    // Stages of the older field still on their way are not shown.
+    m_lastId = 0;
+    m_shownId = 0;
+    m_fullShown = false;
     m_plot->SetFluxLines({});
     m_fluxPolylines.clear();
     m_plot->SetSegment(std::nullopt);
@@ -464,8 +545,8 @@ void CFieldViewPage::ClearField()
 
 void CFieldViewPage::StartBuild(SolverKind solver)
 {
-    // The parts are drawn at once; the map follows the solve.
-    ClearField();
+    // The parts are drawn at once, on a blank map that says what it waits for.
+    ClearField(QStringLiteral("Solving the iron..."));
     ShowMessage({});
     if (m_fitPending) {
         // Fit again once the field is there (and on show, when the page's size is known).
@@ -514,12 +595,16 @@ void CFieldViewPage::BuildFinished()
     }
     if (m_buildJob.Outcome() == RunOutcome::Cancelled) {
         m_progress->setText(QStringLiteral("The iron's solve was cancelled"));
+        m_plot->ClearMap(QStringLiteral("The iron's solve was cancelled"));
+        m_plot->replot();
         m_solveButton->setText(QStringLiteral("Solve"));
         m_solveButton->setToolTip(QStringLiteral("Solve the iron again"));
         m_solveButton->show();
         return;
     }
     if (!m_buildJob.Error().empty() || !m_built) {
+        m_plot->ClearMap();
+        m_plot->replot();
         ShowMessage(QString::fromStdString(m_buildJob.Error()));
         return;
     }
@@ -530,6 +615,7 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
 {
     m_field = std::move(field);
     m_probeField = std::move(probe);
+    m_demagField = nullptr;
     ShowMessage({});
     UpdateOutlines(true);
     m_plot->SetFluxLines({});
@@ -558,9 +644,16 @@ double CFieldViewPage::LengthFactor() const { return LengthScale(FileLength(), m
 
 void CFieldViewPage::ShowLengthUnits()
 {
-    m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
+    if (m_unsaved)
+        m_fileLabel->setText(QStringLiteral("%1 \u2014 unsaved edits of the Magnets page")
+                                 .arg(FileNameWithUnit(m_unsaved->path.isEmpty() ? QStringLiteral("New design")
+                                                                                 : QFileInfo(m_unsaved->path).fileName(),
+                                                       true, FileLength())));
+    else
+        m_fileLabel->setText(m_fileRead ? FileNameWithUnit(m_fileName, m_designFile, FileLength()) : m_fileName);
     m_fileLabel->setToolTip(m_fileLabel->text());
     m_plot->SetLengthScale(LengthFactor());
+    ShowLimits();
 }
 
 LengthUnit CFieldViewPage::FileLength() const { return m_designFile ? m_design.Unit : m_units.Length; }
@@ -573,6 +666,7 @@ void CFieldViewPage::ViewMoved()
         return;  // the export's own layout, undone before it returns
     m_rangeTimer.start();
     UpdateOutlines(false);
+    ShowLimits();
     // The point under a still mouse is another one once the view has moved.
     if (m_mousePixel)
         ProbeAt(m_plot->ToPlot(*m_mousePixel).x(), m_plot->ToPlot(*m_mousePixel).y());
@@ -601,7 +695,13 @@ void CFieldViewPage::UpdateOutlines(bool force)
     if (!force && left == m_outlinesLeft)
         return;
     m_outlinesLeft = left;
-    m_plot->SetDesign(m_design, left);
+    if (m_ironBox->isChecked()) {
+        m_plot->SetDesign(m_design, left);
+    } else {
+        Design shown = m_design;
+        std::erase_if(shown.Parts, [](const Part& p) { return KindOf(p) == PartKind::Iron; });
+        m_plot->SetDesign(shown, left);
+    }
     if (m_meshBox->isChecked())
         UpdateMesh();
 }
@@ -673,6 +773,10 @@ void CFieldViewPage::OnStage(std::shared_ptr<MapStage> stage)
     if (stage->Id != m_lastId)
         return;  // an older view's
     if (!stage->Error.empty()) {
+        // The message goes over a blank map, not over an older one.
+        m_plot->ClearMap();
+        m_mapStage.reset();
+        m_fullShown = false;
         ShowMessage(QString::fromStdString(stage->Error));
         m_progress->clear();
         return;
@@ -712,9 +816,11 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
                 v = FromGauss(v, m_units.Field) / LengthFactor();
         m_plot->SetValues(grid.Box, values, QString::fromLatin1(QuantityLabel(quantity)), unit,
                           CentredOnZero(quantity), quantity == MapQuantity::DemagMargin);
+        m_plot->SetMarks(quantity == MapQuantity::DemagMargin ? WorstDemagMarks() : std::vector<FieldPlot::Mark>{});
         ShowLevelLines(grid);
         return;
     }
+    m_plot->SetMarks({});
     if (m_fixedGauss)
         m_plot->SetFixedRange(
             std::pair{FromGauss(m_fixedGauss->first, m_units.Field), FromGauss(m_fixedGauss->second, m_units.Field)});
@@ -722,6 +828,39 @@ void CFieldViewPage::ShowGrid(const FieldGrid& grid)
         m_plot->SetFixedRange(std::nullopt);
     m_plot->SetMap(grid, quantity, m_logBox->isChecked(), FromGauss(1.0, m_units.Field));
     ShowLevelLines(grid);
+}
+
+std::vector<FieldPlot::Mark> CFieldViewPage::WorstDemagMarks()
+{
+    // Each graded magnet's worst point, as the study's Demag finds it on its grid: often on the
+    // magnet's edge, under its outline, so it is marked rather than left to a pixel's colour.
+    // The probes' evaluator: the values the demag command gives.
+    if (!m_probeField)
+        return {};
+    if (m_demagField != m_probeField.get()) {
+        m_demagField = m_probeField.get();
+        m_demagRows.clear();
+        try {
+            m_demagRows = Demagnetisation(*m_probeField, kDemagGrid);
+        } catch (const std::exception&) {
+            // No margin to be had (a solver without it): nothing to mark.
+        }
+    }
+    std::vector<FieldPlot::Mark> marks;
+    for (const DemagRow& row : m_demagRows) {
+        if (!row.HcJ)
+            continue;
+        // A field made of the axial magnets' coils numbers them in the design's order: the
+        // design's name for the number where it has one.
+        QString part = QString::fromStdString(row.Part);
+        bool numbered = false;
+        const int k = part.toInt(&numbered);
+        if (numbered && k >= 1 && k <= static_cast<int>(m_design.Parts.size()) &&
+            !NameOf(m_design.Parts[static_cast<std::size_t>(k - 1)]).empty())
+            part = QString::fromStdString(NameOf(m_design.Parts[static_cast<std::size_t>(k - 1)]));
+        marks.push_back({row.R, row.Z, QStringLiteral("%1: worst %2 kA/m").arg(part, Number(row.Margin))});
+    }
+    return marks;
 }
 
 void CFieldViewPage::ShowLevelLines(const FieldGrid& grid)
@@ -807,6 +946,9 @@ void CFieldViewPage::ApplyLevelBox()
 void CFieldViewPage::SetUnits(const Units& units)
 {
     m_units = units;
+    // A magnet data file's numbers are read in the display unit: they stay as they are.
+    if (m_shownUnit && !m_designFile)
+        m_shownUnit = units.Length;
     if (m_fixedGauss) {
         m_rangeLo->setText(Number(FromGauss(m_fixedGauss->first, units.Field)));
         m_rangeHi->setText(Number(FromGauss(m_fixedGauss->second, units.Field)));
@@ -1021,8 +1163,85 @@ void CFieldViewPage::OnExport()
     }
 }
 
+void CFieldViewPage::ShowLimits()
+{
+    if (m_limitsBox->hasFocus())
+        return;  // not under the user's typing
+    const Region r = m_plot->ShownRegion();
+    const double k = LengthFactor();
+    m_limitsBox->setText(QStringLiteral("%1, %2, %3, %4")
+                             .arg(QString::number(r.R0 * k, 'g', 4), QString::number(r.R1 * k, 'g', 4),
+                                  QString::number(r.Z0 * k, 'g', 4), QString::number(r.Z1 * k, 'g', 4)));
+}
+
+void CFieldViewPage::ShowLimits(double r0, double r1, double z0, double z1)
+{
+    if (!std::isfinite(r0) || !std::isfinite(r1) || !std::isfinite(z0) || !std::isfinite(z1) || !(r0 < r1) ||
+        !(z0 < z1))
+        throw InputError("the view's limits need four numbers r0 < r1 and z0 < z1");
+    const double k = LengthFactor();
+    m_fitPending = false;
+    m_plot->ShowRegion({r0 / k, r1 / k, z0 / k, z1 / k});
+    UpdateOutlines(false);
+    Recompute();
+}
+
+void CFieldViewPage::ApplyLimitsBox()
+{
+    const QStringList parts =
+        m_limitsBox->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    double v[4] = {};
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i)
+        v[i] = parts[i].toDouble(&ok);
+    try {
+        if (!ok)
+            throw InputError("the view's limits are four numbers: r from, r to, z from, z to");
+        ShowLimits(v[0], v[1], v[2], v[3]);
+        m_plot->setFocus();
+        ShowLimits();
+    } catch (const InputError& e) {
+        ShowError(m_platform, this, e, Title());
+    }
+}
+
+bool CFieldViewPage::PlotKey(int key)
+{
+    // + and - zoom about the middle, the arrows pan by a tenth of the view, Home fits.
+    const Region r = m_plot->ShownRegion();
+    const double w = r.R1 - r.R0, h = r.Z1 - r.Z0, rc = 0.5 * (r.R0 + r.R1), zc = 0.5 * (r.Z0 + r.Z1);
+    double zoom = 1, dr = 0, dz = 0;
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoom = 1 / 1.25; break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: zoom = 1.25; break;
+    case Qt::Key_Left: dr = -0.1 * w; break;
+    case Qt::Key_Right: dr = 0.1 * w; break;
+    case Qt::Key_Up: dz = 0.1 * h; break;
+    case Qt::Key_Down: dz = -0.1 * h; break;
+    case Qt::Key_Home: Fit(); return true;
+    default: return false;
+    }
+    const double hw = 0.5 * w * zoom, hh = 0.5 * h * zoom;
+    m_plot->xAxis->setRange(rc + dr - hw, rc + dr + hw);
+    m_plot->yAxis->setRange(zc + dz - hh, zc + dz + hh);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    return true;
+}
+
 bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_plot &&
+        PlotKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    if (event->type() == QEvent::KeyPress && watched == m_limitsBox) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ApplyLimitsBox();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_rangeLo || watched == m_rangeHi || watched == m_levelsBox)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

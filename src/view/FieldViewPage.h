@@ -9,7 +9,9 @@
 // plot's points are the file's lengths; what is shown or typed is in the display unit, converted
 // here and in the tabs.
 
+#include "analysis/Demagnetisation.h"
 #include "analysis/MapValues.h"
+#include "view/FieldPlot.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/data/FieldSample.h"
 #include "model/data/Design.h"
@@ -27,7 +29,6 @@
 #include <vector>
 
 class CAnalysisTabs;
-class FieldPlot;
 class MapJob;
 class Platform;
 class QCheckBox;
@@ -53,6 +54,10 @@ public:
     // from the one shown or `reread` is set.
     void SetMagnetFile(const QString& name, bool reread = false);
     QString MagnetFile() const { return m_fileName; }
+    // Shows the Magnets page's design with edits not yet saved (of the file at `path`, empty for a
+    // new design), marked so; SetMagnetFile goes back to the files.
+    void ShowUnsaved(const Design& design, const QString& path);
+    bool ShowsUnsaved() const { return m_unsaved.has_value(); }
 
     // Reads the file again and starts a new picture.
     void Reload();
@@ -78,6 +83,9 @@ public:
     // The line tool's segment in the file's lengths, as if dragged on the map: shown there and in
     // the Line plot.
     void SetSegment(double r1, double z1, double r2, double z2);
+    // Shows the region r0..r1, z0..z1 typed in the display unit (grown to equal scales), as the
+    // View box does. Throws InputError for an empty or reversed span.
+    void ShowLimits(double r0, double r1, double z0, double z1);
     CAnalysisTabs& Analysis() const { return *m_analysis; }
     // Whether the equal-flux lines of the newest view are on show.
     bool ShowsFluxLines() const { return m_linesShown; }
@@ -130,8 +138,12 @@ private:
     void UpdateOutlines(bool force);
     // The probe again for the current file, solver and view.
     void RefreshProbe();
-    // Nothing of an older file stays on show (the outlines of `m_design` excepted).
-    void ClearField();
+    // Nothing of an older file stays on show (the outlines of `m_design` excepted): a blank map
+    // with `note` over it.
+    void ClearField(const QString& note = {});
+    // After a file is read: a file other than the one shown is to be fitted; the shown region and
+    // the pins follow a change of the file's length unit.
+    void FollowFileIdentity();
     // The file's field is ready: the map, the tabs and the probe start on it.
     void UseField(std::shared_ptr<const FieldEvaluator> field, std::shared_ptr<const FieldEvaluator> probe);
     // Makes the field of m_design on the background job (the iron's solve), then UseField.
@@ -160,15 +172,28 @@ private:
     void OnExportData();
     void ApplyRangeBoxes();
     void ApplyLevelBox();
+    // The worst demagnetisation point of each graded magnet with its margin (kDemagGrid cells a
+    // side, as the demag command's default), computed once per field.
+    std::vector<FieldPlot::Mark> WorstDemagMarks();
     // The level lines of `grid` for the levels asked for, drawn over it.
     void ShowLevelLines(const FieldGrid& grid);
     void SettingsChanged();
     void WatchFile();
     void PlotMouse(QMouseEvent* event, QEvent::Type type);
+    // The View box says the shown region (in the display unit) unless it is being typed in.
+    void ShowLimits();
+    void ApplyLimitsBox();
+    // A key on the plot: zoom, pan or fit; false for another key.
+    bool PlotKey(int key);
 
     RunState& m_state;
     Platform& m_platform;
     QString m_fileName;
+    struct Unsaved {
+        Design design;
+        QString path;
+    };
+    std::optional<Unsaved> m_unsaved;  // the editor's design on show instead of the file
     std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
     std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
     Magnet m_magnet;    // the axially magnetised magnets (edge circles)
@@ -176,6 +201,8 @@ private:
     bool m_designFile = false;
     bool m_fileRead = false;
     bool m_fitPending = true;
+    QString m_shownPath;                    // the file last read, absolute
+    std::optional<LengthUnit> m_shownUnit;  // its lengths' unit
     bool m_reequalise = false;
 
     FieldPlot* m_plot = nullptr;
@@ -205,6 +232,8 @@ private:
     QLabel* m_probeLabel = nullptr;
     QLabel* m_progress = nullptr;
     QCheckBox* m_meshBox = nullptr;
+    QCheckBox* m_ironBox = nullptr;     // the iron's overlay drawn
+    QLineEdit* m_limitsBox = nullptr;   // the shown region, typed or said
     QPushButton* m_solveButton = nullptr;  // Cancel while the iron is solved, Solve after a cancel
     std::optional<FieldSample> m_probe;
     std::optional<FieldGradient> m_probeGradient;
@@ -223,6 +252,9 @@ private:
     BackgroundJob m_buildJob;
     std::shared_ptr<const FieldEvaluator> m_built;
     bool m_buildStale = false;
+    static constexpr int kDemagGrid = 64;
+    const FieldEvaluator* m_demagField = nullptr;  // the field m_demagRows belong to
+    std::vector<DemagRow> m_demagRows;
     std::uint64_t m_lastId = 0;
     std::uint64_t m_shownId = 0;
     bool m_fullShown = false;

@@ -194,6 +194,15 @@ void CProbeTab::Pin(double r, double z)
     ShowTable();
 }
 
+void CProbeTab::ScalePoints(double factor)
+{
+    for (ProbePoint& p : m_points) {
+        p.R *= factor;
+        p.Z *= factor;
+    }
+    Recompute();
+}
+
 void CProbeTab::Recompute()
 {
     for (ProbePoint& p : m_points)

@@ -37,6 +37,9 @@ public:
     void SetTypedPoint(double r, double z);
     // Adds the point (in the file's lengths) to the list.
     void Pin(double r, double z);
+    // The pinned points' coordinates times `factor`: the same places in a file of another length
+    // unit (new file length per old).
+    void ScalePoints(double factor);
     // The pinned points in the file's lengths, the field in gauss.
     const std::vector<ProbePoint>& Pins() const { return m_points; }
     // The table as CSV: lengths in the display unit, psi in the field unit times its square.

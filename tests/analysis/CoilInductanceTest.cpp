@@ -1,5 +1,6 @@
 #include "analysis/CoilCircuit.h"
 #include "analysis/CoilInductance.h"
+#include "analysis/PartForce.h"
 #include "model/data/InputError.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/sources/Quadrature.h"
@@ -111,6 +112,8 @@ TEST(CoilInductance, ForceConstantEqualsBackEmfConstant)
     for (const double dz : {0.0, 1.5, -4.0}) {
         const CoilConstants k = CoilConstantsAt(d, {1}, dz);
         EXPECT_NEAR(k.KF / k.KE, 1, 1e-10) << dz;
+        // Without iron the force is linear in the current: kF times the coil's 3 A is its force.
+        EXPECT_NEAR(k.KF * 3 / PartForceAt(d, {1}, dz, false).Fz, 1, 1e-12) << dz;
         // ke = dlambda/dz of the mutual linkage, by a central difference of the linkage.
         auto shifted = [&](double s) {
             Design m = d;

@@ -8,6 +8,7 @@
 #include "view/FieldViewPage.h"
 #include "model/data/MagnetDocument.h"
 #include "model/data/Materials.h"
+#include "model/field/FieldEvaluator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -144,6 +146,34 @@ private slots:
         QCOMPARE(m_sheet->GetPage(0), &m_sheet->Page1());
         QCOMPARE(m_sheet->GetPage(1), &m_sheet->Page2());
         QCOMPARE(m_sheet->GetPage(2), &m_sheet->Page3());
+    }
+
+    // The sheet fits a small screen (1024 x 700, or a 1920 x 1080 one at twice the scale): the
+    // buttons stay on it, a page larger than the window scrolls, and the Field View and the
+    // Magnets page shrink to it without scrolling.
+    void sheetFitsASmallScreen()
+    {
+        const QSize small(1024, 700);
+        QVERIFY2(m_sheet->minimumSizeHint().width() <= 900 && m_sheet->minimumSizeHint().height() <= 500,
+                 qPrintable(QStringLiteral("%1x%2").arg(m_sheet->minimumSizeHint().width()).arg(m_sheet->minimumSizeHint().height())));
+        m_sheet->resize(small);
+        for (int i = 0; i < m_sheet->GetPageCount(); ++i) {
+            m_sheet->SetActivePage(i);
+            QApplication::processEvents();
+            QVERIFY(m_sheet->width() <= small.width() && m_sheet->height() <= small.height());
+            for (const char* name : {"OK", "Cancel", "Help", "Units"}) {
+                auto* b = Find<QPushButton>(m_sheet.get(), name);
+                QVERIFY(m_sheet->rect().contains(QRect(b->mapTo(m_sheet.get(), QPoint(0, 0)), b->size())));
+            }
+        }
+        // The Field View fits even at twice the scale; the Magnets page at 1024 x 700 (smaller, it
+        // scrolls).
+        for (QWidget* page : {static_cast<QWidget*>(&m_sheet->FieldView()), static_cast<QWidget*>(&m_sheet->Editor())}) {
+            const QSize need = page->minimumSizeHint();
+            const int height = page == &m_sheet->FieldView() ? 440 : 600;
+            QVERIFY2(need.width() <= 960 && need.height() <= height,
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(page->objectName()).arg(need.width()).arg(need.height())));
+        }
     }
 
     void pagesShowTheirDefaults_data()
@@ -605,6 +635,8 @@ private slots:
         m_platform->openAnswer.clear();
         Button(&page, "OpenFile")->click();
         QCOMPARE(QDir(m_platform->openFolderAsked), QDir(m_dir->path()));
+        QCOMPARE(m_platform->openFilterAsked,
+                 QStringLiteral("Magnet data files (*.txt);;Design files (*.toml);;All files (*)"));
         QCOMPARE(Edit(&page, "MagFile")->text(), QStringLiteral("MagData1.txt"));
         QCOMPARE(QDir::current(), QDir(m_dir->path()));
 
@@ -812,6 +844,82 @@ private slots:
         QCOMPARE(m_sheet->Page3().FileText(), QStringLiteral("Stack.toml (design file, lengths in cm)"));
         QCOMPARE(Find<QLabel>(&m_sheet->FieldView(), "MagFile")->text(),
                  QStringLiteral("Stack.toml (design file, lengths in cm)"));
+    }
+
+    // The computing pages' word on the named file follows the file as it is written, and says
+    // why a missing or broken one cannot be read, before any Run.
+    // A long status or file message wraps within the page's column: the column, and the pictures
+    // right of it, stay where they were.
+    void longMessagesDoNotWidenTheColumn()
+    {
+        m_sheet->SetActivePage(0);
+        CRunPage& page = m_sheet->Page1();
+        QApplication::processEvents();
+        auto* report = Find<QPlainTextEdit>(&page, "Report");
+        const int right = report->geometry().right();
+        const QString text = QStringLiteral("a long message ").repeated(40);
+        Find<QLabel>(&page, "Status")->setText(text);
+        Edit(&page, "MagFile")->setText(QStringLiteral("a-very-long-file-name-that-is-not-there-").repeated(4));
+        report->setPlainText(text);
+        QApplication::processEvents();
+        page.layout()->activate();
+        QCOMPARE(report->geometry().right(), right);
+    }
+
+    void fileLabelsFollowTheFileOnDisk()
+    {
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QSaveFile f(Path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            QVERIFY(f.commit());  // a new file renamed over the old, as editors save
+        };
+        const QByteArray magnet = "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nbr = 1.2\nmagnetisation = \"+z\"\n";
+        write(QStringLiteral("Pot.toml"), "unit = \"cm\"\n" + magnet);
+        CRunPage& page = m_sheet->Page1();
+        Edit(&page, "MagFile")->setText(QStringLiteral("Pot.toml"));
+        QCOMPARE(page.FileUnitText(), QStringLiteral("(design file, lengths in cm)"));
+        write(QStringLiteral("Pot.toml"), "unit = \"mm\"\n" + magnet);
+        QTRY_COMPARE(page.FileUnitText(), QStringLiteral("(design file, lengths in mm)"));
+        write(QStringLiteral("Pot.toml"), "unit = \"mm\"\n[[magnet]]\nr = [0, 10]\n");
+        QTRY_VERIFY2(page.FileUnitText().startsWith(QStringLiteral("(cannot be read: ")) &&
+                         page.FileUnitText().contains(QStringLiteral("Pot.toml")),
+                     qPrintable(page.FileUnitText()));
+        Edit(&page, "MagFile")->setText(QStringLiteral("Later.txt"));
+        QCOMPARE(page.FileUnitText(), QStringLiteral("(cannot be read: no such file)"));
+        write(QStringLiteral("Later.txt"), "1\n-5 5 0 3 4x 1 9550\n");
+        QTRY_VERIFY2(page.FileUnitText().startsWith(QStringLiteral("(cannot be read: Later.txt:2: coil 1, Nz:")),
+                     qPrintable(page.FileUnitText()));
+        write(QStringLiteral("Later.txt"), "1\n-5 5 0 3 40 1 9550\n");
+        QTRY_COMPARE(page.FileUnitText(), QStringLiteral("(magnet data file, lengths in cm)"));
+    }
+
+    // The Field View previews the Magnets page's unsaved edits, marked so; once saved it shows
+    // the file again.
+    void fieldViewPreviewsUnsavedEdits()
+    {
+        MagnetEditor& editor = m_sheet->Editor();
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        QVERIFY(editor.Open(Path("Pair.toml")));
+        auto& table = editor.Magnets();
+        QVERIFY(table.setData(table.index(1, MagnetTableModel::OuterRadius), QStringLiteral("12")));
+        QVERIFY(editor.IsModified());
+        m_sheet->SetActivePage(3);
+        CFieldViewPage& view = m_sheet->FieldView();
+        QVERIFY(view.ShowsUnsaved());
+        QVERIFY2(Find<QLabel>(&view, "MagFile")->text().endsWith(QStringLiteral("unsaved edits of the Magnets page")),
+                 qPrintable(Find<QLabel>(&view, "MagFile")->text()));
+        QCOMPARE(view.Message(), QString());
+        const FieldEvaluator edited(editor.Document(), SolverKind::Exact);
+        view.ProbeAt(11, 0);
+        QVERIFY(view.ProbeSample());
+        QVERIFY(std::fabs(view.ProbeSample()->Bz - edited.At(11, 0).Bz) <= 1e-9 * edited.At(11, 0).Bmag);
+        // Saved: the computing pages name the file and the view reads it, no longer marked.
+        m_sheet->SetActivePage(4);
+        QVERIFY(editor.Save());
+        m_sheet->SetActivePage(3);
+        QTRY_VERIFY(!view.ShowsUnsaved());
+        QCOMPARE(Find<QLabel>(&view, "MagFile")->text(), QStringLiteral("Pair.toml (design file, lengths in cm)"));
     }
 
     void theUnitsMenuChoosesUnitsThatAreKept()

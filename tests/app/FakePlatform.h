@@ -18,6 +18,7 @@ public:
 
     QString openAnswer;  // empty: the user cancels
     QString openFolderAsked;
+    QString openFilterAsked;
     QString saveAnswer;
     bool editorStarts = true;
     QStringList edited;
@@ -26,9 +27,10 @@ public:
     UnsavedAnswer unsavedAnswer = UnsavedAnswer::Cancel;
     QStringList unsavedAsked;  // the text of every unsaved-edits question
 
-    QString GetOpenFileName(QWidget*, const QString&, const QString& folder) override
+    QString GetOpenFileName(QWidget*, const QString&, const QString& folder, const QString& filter) override
     {
         openFolderAsked = folder;
+        openFilterAsked = filter;
         return openAnswer;
     }
     QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return saveAnswer; }

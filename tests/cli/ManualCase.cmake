@@ -9,7 +9,7 @@ if(NOT rc STREQUAL "0")
 endif()
 # The commands are the indented words under "Subcommands:".
 string(REGEX REPLACE ".*\nSubcommands:\n" "" listing "${top}")
-string(REGEX MATCHALL "(^|\n)  [a-z]+" commands "${listing}")
+string(REGEX MATCHALL "(^|\n)  [a-z][a-z-]*" commands "${listing}")
 list(TRANSFORM commands REPLACE "^\n?  " "")
 if(NOT commands)
   message(FATAL_ERROR "no commands found in:\n${top}")

@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <clocale>
@@ -298,6 +301,17 @@ private slots:
             QVERIFY2(m_editor->Document() == states[i], qPrintable(QString::number(i)));
         }
         QVERIFY(!Button("Redo")->isEnabled());
+        // The keys: Ctrl+Z undoes, Ctrl+Y redoes as Ctrl+Shift+Z does.
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(m_editor->Document() == states[states.size() - 3]);
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(m_editor->Document() == states[states.size() - 2]);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(m_editor->Document() == states.back());
         // An edit that changes nothing is no step.
         const int count = m_editor->UndoStack().count();
         QVERIFY(Type(0, C::ZFrom, Cell(0, C::ZFrom)));
@@ -439,6 +453,9 @@ private slots:
         QCOMPARE(m_platform->unsavedAsked.size(), 1);
         QVERIFY(m_platform->unsavedAsked[0].startsWith("MagData1.txt: the magnets have changes that are not saved."));
         QCOMPARE(!m_platform->openFolderAsked.isEmpty(), opened);  // the file dialog came only after the answer
+        if (opened)
+            QCOMPARE(m_platform->openFilterAsked,
+                     QStringLiteral("Design files (*.toml);;Magnet data files (*.txt);;All files (*)"));
         QCOMPARE(Table().rowCount(), opened ? 1 : 2);
         QCOMPARE(m_editor->FilePath(), opened ? Path("Other.txt") : Path("MagData1.txt"));
         QCOMPARE(m_editor->IsModified(), !opened);
@@ -882,6 +899,66 @@ private slots:
         QVERIFY(Type(3, C::MaterialColumn, "steel-1010"));
         QVERIFY(!bh.Editable());
         QVERIFY(std::get<IronPart>(Table().At(3)).BH.empty());
+    }
+
+    // The outline's list does not move when a check's message comes or goes (the next click
+    // lands on the point it aimed at); it shows several points with both columns in view; the
+    // iron's material list is as wide as its longest name.
+    // New: after the question about unsaved edits, an empty design in the Units menu's length
+    // unit, saved as a design file.
+    void newDesignIsEmptyInTheMenusUnit()
+    {
+        QVERIFY(m_editor->Open(Path("MagData1.txt")));
+        QVERIFY(Type(0, C::OuterRadius, "4"));
+        m_editor->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        m_platform->unsavedAnswer = UnsavedAnswer::Cancel;
+        Button("NewDesign")->click();
+        QCOMPARE(Table().rowCount(), 2);
+        m_platform->unsavedAnswer = UnsavedAnswer::Discard;
+        Button("NewDesign")->click();
+        QCOMPARE(Table().rowCount(), 0);
+        QVERIFY(m_editor->FilePath().isEmpty() && !m_editor->IsModified());
+        QCOMPARE(m_editor->Document().Unit, LengthUnit::Millimetre);
+        QCOMPARE(m_editor->FileFormat(), MagnetEditor::Format::Design);
+        QCOMPARE(Label("FileName")->text(), QStringLiteral("New design (lengths in mm)"));
+        Button("AddMagnet")->click();
+        m_platform->saveAnswer = Path("New.toml");
+        QVERIFY(m_editor->Save());
+        QCOMPARE(ReadDesignFile(Path("New.toml").toStdString()).Unit, LengthUnit::Millimetre);
+    }
+
+    void ironPointListStaysPutAndShowsItsPoints()
+    {
+        QVERIFY(m_editor->Open(Path("PotMagnet.toml")));
+        m_editor->MagnetView()->setCurrentIndex(Table().index(1, C::Name));
+        QApplication::processEvents();
+        auto* view = m_editor->findChild<QTableView*>(QStringLiteral("OutlineTable"));
+        QVERIFY(view && view->isVisible());
+        const QPoint before = view->mapTo(m_editor.get(), QPoint(0, 0));
+        QVERIFY(Type(0, C::OuterRadius, "40"));  // the disc now overlaps the cup: a message
+        QApplication::processEvents();
+        QVERIFY(!Label("Overlaps")->text().isEmpty() || !Label("Problems")->text().isEmpty());
+        QCOMPARE(view->mapTo(m_editor.get(), QPoint(0, 0)), before);
+        m_editor->UndoStack().undo();
+        QApplication::processEvents();
+        QCOMPARE(view->mapTo(m_editor.get(), QPoint(0, 0)), before);
+
+        QVERIFY2(view->viewport()->height() >= 5 * view->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(view->viewport()->height())));
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        const int number = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000"));
+        QVERIFY(view->columnWidth(0) >= number && view->columnWidth(1) >= number);
+
+        const QModelIndex material = Table().index(1, C::MaterialColumn);
+        m_editor->MagnetView()->setCurrentIndex(material);
+        m_editor->MagnetView()->edit(material);
+        auto* box = m_editor->MagnetView()->findChild<QComboBox*>(QStringLiteral("CellChoice"));
+        QVERIFY(box);
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        QVERIFY2(box->width() > widest && box->view()->minimumWidth() > widest,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(box->width()).arg(box->view()->minimumWidth()).arg(widest)));
     }
 
     void aBadIronPartIsMarkedWithTheDesignsOwnMessage()

@@ -34,3 +34,38 @@ def test_a_winding_without_wire_gives_nan():
     assert all(math.isnan(x) for x in report["resistance_ohm"])
     m = morvantm.inductance(d)
     assert np.array_equal(m, m.T) and m[0, 0] > m[0, 1] > 0
+
+
+def test_constants_agree_with_force_constant_and_refuse_a_magnet(cli):
+    d = morvantm.Design.load(CIRCUIT)
+    k = morvantm.coil_constants(d, "voice coil", [[-6.0, 0.0], [3.0, 6.0]])
+    assert k.shape == (2, 2, 2)
+    rows = list(csv.DictReader(io.StringIO(subprocess.run(
+        [cli, "force", "--mag", CIRCUIT, "--moving", "2", "--dz", "-6:6:4", "--constant"], check=True,
+        capture_output=True, text=True).stdout)))
+    by_dz = {float(r["dz"]): (float(r["kF_N_per_A"]), float(r["ke_V_s_per_m"])) for r in rows}
+    for dz, kk in zip([-6.0, 0.0, 3.0, 6.0], k.reshape(-1, 2)):
+        assert tuple(kk) == by_dz[dz]
+    try:
+        morvantm.coil_constants(d, 0)
+    except ValueError as e:
+        assert "coil_constants: the constants are those of one moving coil" in str(e)
+    else:
+        raise AssertionError("a moving magnet was not refused")
+
+
+def test_incremental_inductance_is_the_self_inductance_without_iron():
+    report = morvantm.coil_report(morvantm.Design.load(CIRCUIT), incremental=True)
+    assert report["incremental_inductance_H"][0] == report["self_inductance_H"][0]
+    assert "incremental_inductance_H" not in morvantm.coil_report(morvantm.Design.load(CIRCUIT))
+
+
+def test_force_with_constant_appends_kf_and_ke():
+    d = morvantm.Design.load(CIRCUIT)
+    dz = np.array([-6.0, 0.0, 6.0])
+    out = morvantm.force(d, 1, dz, constant=True)
+    assert out.shape == (3, 3)
+    assert np.array_equal(out[:, 0], morvantm.force(d, 1, dz))
+    assert np.array_equal(out[:, 1:], morvantm.coil_constants(d, 1, dz))
+    both = morvantm.solve(d).force(1, dz, stiffness=True, constant=True)
+    assert both.shape == (3, 4) and np.array_equal(both[:, 2:], out[:, 1:])

@@ -3,6 +3,7 @@
 
 #include "FakePlatform.h"
 
+#include "analysis/Demagnetisation.h"
 #include "analysis/PartForce.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -13,6 +14,7 @@
 #include "view/FieldPlot.h"
 #include "view/FieldViewPage.h"
 #include "view/MapJob.h"
+#include "view/PlotTools.h"
 #include "view/ProbeTab.h"
 
 #include <QApplication>
@@ -659,6 +661,7 @@ private slots:
         QVERIFY2(m_page->Message().startsWith(message), qPrintable(m_page->Message()));
         QVERIFY(m_page->findChild<QLabel*>("Message")->isVisible());
         QVERIFY(!m_page->Plot()->Map()->visible());
+        QVERIFY(!m_page->Plot()->ScaleShown());
         // Back to a good file: the message goes and the map comes back.
         m_page->SetMagnetFile(QStringLiteral("MagData1.txt"));
         QVERIFY(WaitForFullMap());
@@ -733,6 +736,290 @@ private slots:
         QVERIFY(m_page->Plot()->MeshEdgeCount() > 1000);
         mesh->setChecked(false);
         QCOMPARE(m_page->Plot()->MeshEdgeCount(), 0);
+    }
+
+    // Another file is never shown over the last one's map: a design with iron shows its parts on
+    // a blank map that says it waits for the solve, and no stage of the older map still coming
+    // lands on it; the scale comes back with the new map.
+    void newFileShowsNothingStale()
+    {
+        QVERIFY(WaitForFullMap());
+        // A view under way for the old file whose stages are still to come.
+        m_page->Plot()->xAxis->setRange(0, 15);
+        m_page->Recompute();
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QVERIFY(m_page->BuildingField());
+        QTest::qWait(300);  // the old view's stages arrive meanwhile
+        FieldPlot* plot = m_page->Plot();
+        QVERIFY(!plot->Map()->visible());
+        QVERIFY(!plot->ScaleShown());
+        QCOMPARE(plot->MapNote(), QStringLiteral("Solving the iron..."));
+        QCOMPARE(plot->MagnetOutlineCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+        QVERIFY(WaitForFullMap());
+        QVERIFY(plot->Map()->visible() && plot->ScaleShown());
+        QCOMPARE(plot->MapNote(), QString());
+    }
+
+    // Another file is fitted whatever the last view was; the same file saved in another unit keeps
+    // the region and the pins where they were, in its new numbers.
+    void viewFollowsTheFileAndItsUnit()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"));
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        plot->ShowRegion({0, 8, -2, 4});
+        const Region region = plot->ShownRegion();
+        m_page->Analysis().Probes().Pin(7.5, 0.5);
+        // The same design in mm, written over the same file.
+        WriteFile(QStringLiteral("Pair.toml"), "unit = \"mm\"\n"
+                                               "[[magnet]]\nr = [0, 30]\nz = [-50, 50]\nbr = 1.2\nmagnetisation = \"-z\"\n"
+                                               "[[magnet]]\nr = [50, 100]\nz = [-50, 50]\nbr = 1.2\nmagnetisation = \"+z\"\n");
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"), true);
+        QVERIFY(WaitForFullMap());
+        const Region mm = plot->ShownRegion();
+        QVERIFY2(std::fabs(mm.R0 - 10 * region.R0) < 1e-9 && std::fabs(mm.R1 - 10 * region.R1) < 1e-9 &&
+                     std::fabs(mm.Z0 - 10 * region.Z0) < 1e-9 && std::fabs(mm.Z1 - 10 * region.Z1) < 1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(mm.R0).arg(mm.R1).arg(mm.Z0).arg(mm.Z1)));
+        QCOMPARE(m_page->Analysis().Probes().Pins()[0].R, 75.0);
+        QCOMPARE(m_page->Analysis().Probes().Pins()[0].Z, 5.0);
+        // Another file, a 13 mm magnet in inches: fitted, not a dot in the old numbers.
+        WriteFile(QStringLiteral("Small.toml"), "unit = \"in\"\n"
+                                                "[[magnet]]\nr = [0, 0.25]\nz = [0, 0.5]\nbr = 1.2\nmagnetisation = \"+z\"\n");
+        m_page->SetMagnetFile(QStringLiteral("Small.toml"));
+        QVERIFY(WaitForFullMap());
+        const Region fitted = plot->ShownRegion();
+        QVERIFY2(fitted.R1 > 0.25 && fitted.R1 < 4 && fitted.Z1 > 0.5 && fitted.Z1 - fitted.Z0 < 4,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(fitted.R1).arg(fitted.Z0).arg(fitted.Z1)));
+        // The pin keeps its place: 75 mm is 2.95 in.
+        QVERIFY(std::fabs(m_page->Analysis().Probes().Pins()[0].R - 7.5 / 2.54) < 1e-12);
+    }
+
+    // A new file's force offsets follow its size (half its height either way, in the display
+    // unit); the moving list is wide enough for its longest entry.
+    void forceOffsetsFollowTheDesignsSize()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzTo")->text(), QStringLiteral("5"));  // the example: 10 cm tall
+        WriteFile(QStringLiteral("Coil.toml"), "unit = \"mm\"\n"
+                                               "[[magnet]]\nname = \"a ring with a long name\"\nr = [10, 150]\n"
+                                               "z = [-3, 8]\nbr = 1.2\nmagnetisation = \"+r\"\n"
+                                               "[[coil]]\nname = \"the voice coil\"\nr = [160, 170]\nz = [-4, 4]\nturns = 100\ncurrent = 1\n");
+        m_page->SetMagnetFile(QStringLiteral("Coil.toml"));
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(m_page->Message(), QString());
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzFrom")->text(), QStringLiteral("-0.6"));  // 12 mm tall, in cm
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzTo")->text(), QStringLiteral("0.6"));
+        // Typed offsets stay when the same file is read again.
+        tabs.findChild<QLineEdit*>("DzTo")->setText(QStringLiteral("2"));
+        m_page->SetMagnetFile(QStringLiteral("Coil.toml"), true);
+        QVERIFY(WaitForFullMap());
+        QCOMPARE(tabs.findChild<QLineEdit*>("DzTo")->text(), QStringLiteral("2"));
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        QCOMPARE(moving->count(), 2);
+        for (int i = 0; i < moving->count(); ++i)
+            QVERIFY2(moving->width() > moving->fontMetrics().horizontalAdvance(moving->item(i)->text()) + 20,
+                     qPrintable(moving->item(i)->text()));
+    }
+
+    // The colour scale spans the map's values or says how far they go beyond it; the margin map
+    // marks each graded magnet's worst point (the demag command's) with its value.
+    void colourScaleSaysWhatLiesBeyondIt()
+    {
+        WriteFile(QStringLiteral("Graded.toml"),
+                  "unit = \"mm\"\n"
+                  "[[magnet]]\nname = \"disc\"\nr = [0, 10]\nz = [0, 3]\nmaterial = \"N42\"\nmagnetisation = \"+z\"\n"
+                  "[[magnet]]\nname = \"ring\"\nr = [12, 20]\nz = [0, 3]\nmaterial = \"N35\"\nmagnetisation = \"-z\"\n");
+        m_page->SetMagnetFile(QStringLiteral("Graded.toml"));
+        auto* quantity = m_page->findChild<QComboBox*>("Quantity");
+        FieldPlot* plot = m_page->Plot();
+        for (int q : {0, 1, 3, 4}) {
+            quantity->setCurrentIndex(q);
+            QVERIFY(WaitForFullMap());
+            QCPColorMapData* data = plot->Map()->data();
+            double hi = -1e300, lo = 1e300;
+            for (int j = 0; j < data->valueSize(); ++j)
+                for (int i = 0; i < data->keySize(); ++i)
+                    if (const double v = data->cell(i, j); std::isfinite(v)) {
+                        hi = std::max(hi, v);
+                        lo = std::min(lo, v);
+                    }
+            const QCPRange span = plot->ColourSpan();
+            const bool above = hi > span.upper + 1e-6 * std::fabs(span.upper);
+            const bool below = q != 0 && lo < span.lower - 1e-6 * std::fabs(span.lower);
+            const QString note = plot->OverRangeText();
+            QVERIFY2(note.contains(QStringLiteral("above the scale")) == above &&
+                         note.contains(QStringLiteral("below the scale")) == below,
+                     qPrintable(QStringLiteral("%1: %2 [%3, %4] data [%5, %6]").arg(q).arg(note).arg(span.lower).arg(span.upper).arg(lo).arg(hi)));
+            if (above)
+                QVERIFY(note.contains(QString::number(hi, 'g', 4)));
+            QCOMPARE(plot->MarkCount(), q == 4 ? 2 : 0);
+        }
+        const FieldEvaluator field(LoadDesignOrMagnetFile("Graded.toml", std::nullopt), SolverKind::Exact);
+        const std::vector<DemagRow> rows = Demagnetisation(field, 64);
+        quantity->setCurrentIndex(4);
+        bool found = false;
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
+                found = found || t->text() == QStringLiteral("disc: worst %1 kA/m").arg(rows[0].Margin, 0, 'g', 6);
+        QStringList texts;
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
+                texts << t->text();
+        QVERIFY2(found, qPrintable(QStringLiteral("disc: worst %1 kA/m").arg(rows[0].Margin, 0, 'g', 6) + texts.join("|")));
+    }
+
+    // The curve plots: no extreme on the frame, the values under the cursor as the CSV has them,
+    // and a kept copy that stays while the next curve is computed and goes when unticked.
+    void curvePlotsHaveMarginsReadOutsAndKeptCurves()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QCustomPlot* line = tabs.LinePlot();
+        m_page->SetSegment(0, -8, 12, 8);
+        double lo = 1e300, hi = -1e300;
+        for (int g = 0; g < 3; ++g)
+            for (auto it = line->graph(g)->data()->constBegin(); it != line->graph(g)->data()->constEnd(); ++it) {
+                lo = std::min(lo, it->value);
+                hi = std::max(hi, it->value);
+            }
+        const QCPRange y = line->yAxis->range();
+        QVERIFY2(y.lower < lo - 0.03 * (hi - lo) && y.upper > hi + 0.03 * (hi - lo),
+                 qPrintable(QStringLiteral("[%1, %2] for [%3, %4]").arg(y.lower).arg(y.upper).arg(lo).arg(hi)));
+        // At the 11th point (s = 2 cm) the read-out says the CSV's values.
+        const QList<QByteArray> row = QByteArray::fromStdString(tabs.LineCsvText()).split('\n')[11].split(',');
+        tabs.LineReadout().ShowAt(row[0].toDouble());
+        const QString text = tabs.LineReadout().Text();
+        QVERIFY2(text.startsWith(QStringLiteral("s = 2 cm")) &&
+                     text.contains(QStringLiteral("Bz = %1 G").arg(QString::number(row[4].toDouble(), 'g', 5))) &&
+                     text.contains(QStringLiteral("|B| = %1 G").arg(QString::number(row[5].toDouble(), 'g', 5))),
+                 qPrintable(text + QStringLiteral(" / ") + QString::fromLatin1(row.join(','))));
+        tabs.LineReadout().Hide();
+        QCOMPARE(tabs.LineReadout().Text(), QString());
+
+        auto* keep = tabs.findChild<QPushButton*>("LineKeep");
+        keep->setChecked(true);
+        QCOMPARE(tabs.LineKeep().KeptCount(), 3 * 101);
+        QCOMPARE(line->graphCount(), 6);
+        m_page->SetSegment(0, 0, 12, 0);
+        QCOMPARE(tabs.LineKeep().KeptCount(), 3 * 101);
+        QCOMPARE(QByteArray::fromStdString(tabs.LineCsvText()).split('\n')[1].split(',')[2], QByteArray("0"));
+        keep->setChecked(false);
+        QCOMPARE(line->graphCount(), 3);
+
+        // The force: its read-out at dz = 0 is the CSV's force there.
+        auto* moving = tabs.findChild<QListWidget*>("MovingCoils");
+        moving->item(0)->setCheckState(Qt::Checked);
+        tabs.findChild<QSpinBox*>("DzSteps")->setValue(2);
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        const QList<QByteArray> here = QByteArray::fromStdString(tabs.ForceCsvText()).split('\n')[2].split(',');
+        QCOMPARE(here[0], QByteArray("0"));
+        tabs.ForceReadout().ShowAt(0);
+        QVERIFY2(tabs.ForceReadout().Text() ==
+                     QStringLiteral("dz = 0 cm   Fz = %1 N").arg(QString::number(here[1].toDouble(), 'g', 5)),
+                 qPrintable(tabs.ForceReadout().Text()));
+        tabs.findChild<QPushButton*>("ForceKeep")->setChecked(true);
+        QCOMPARE(tabs.ForceKeep().KeptCount(), 3);
+    }
+
+    // The keys on the plot zoom about the middle, pan by a tenth and fit; the View box shows a
+    // typed region (in the display unit) and says the shown one; the iron's overlay can go.
+    void keysAndTypedLimitsMoveTheView()
+    {
+        QVERIFY(WaitForFullMap());
+        FieldPlot* plot = m_page->Plot();
+        const Region fitted = plot->ShownRegion();
+        const double w = fitted.R1 - fitted.R0;
+        QTest::keyClick(plot, Qt::Key_Plus);
+        QVERIFY(std::fabs((plot->ShownRegion().R1 - plot->ShownRegion().R0) - w / 1.25) < 1e-9 * w);
+        QTest::keyClick(plot, Qt::Key_Minus);
+        const Region back = plot->ShownRegion();
+        QVERIFY(std::fabs((back.R1 - back.R0) - w) < 1e-9 * w);
+        QTest::keyClick(plot, Qt::Key_Right);
+        QVERIFY(std::fabs(plot->ShownRegion().R0 - (back.R0 + 0.1 * w)) < 1e-9 * w);
+        QTest::keyClick(plot, Qt::Key_Up);
+        QVERIFY(plot->ShownRegion().Z0 > back.Z0);
+        QTest::keyClick(plot, Qt::Key_Home);
+        QVERIFY(std::fabs(plot->ShownRegion().R0 - fitted.R0) < 1e-9 * w);
+        QVERIFY(WaitForFullMap());
+
+        // Typed in mm on a design in cm: the region holds the typed one.
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/MagData1.toml"), Path("Pair.toml")));
+        m_page->SetMagnetFile(QStringLiteral("Pair.toml"));
+        QVERIFY(WaitForFullMap());
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        auto* box = m_page->findChild<QLineEdit*>("ViewLimits");
+        box->setFocus();
+        box->setText(QStringLiteral("20, 60, -10, 10"));
+        QTest::keyClick(box, Qt::Key_Return);
+        const Region typed = plot->ShownRegion();
+        QVERIFY(typed.R0 <= 2 + 1e-9 && typed.R1 >= 6 - 1e-9 && typed.Z0 <= -1 + 1e-9 && typed.Z1 >= 1 - 1e-9);
+        QVERIFY(typed.R1 - typed.R0 < 4.1 || typed.Z1 - typed.Z0 < 2.1);  // no more than equal scales need
+        QVERIFY(WaitForFullMap());
+        QVERIFY2(box->text().startsWith(QString::number(typed.R0 * 10, 'g', 4) + QStringLiteral(", ")), qPrintable(box->text()));
+        m_platform.messages.clear();
+        box->setFocus();
+        box->setText(QStringLiteral("60, 20, 0, 1"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(m_platform.messages.size(), 1);
+        QCOMPARE(plot->ShownRegion(), typed);
+
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QCOMPARE(plot->PartCurveCount(), 1);
+        m_page->findChild<QCheckBox*>("IronOverlay")->setChecked(false);
+        QCOMPARE(plot->PartCurveCount(), 0);
+        QCOMPARE(plot->MagnetOutlineCount(), 1);
+        m_page->CancelBuild();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 120000);
+    }
+
+    // The stiffness: kz and kr without iron, kz by differences with iron and the note why kr is
+    // not given; the CSV is the force command's with --stiffness.
+    void forceTabGivesTheStiffness()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        auto run = [&](int moving, const QString& from, const QString& to, int steps) {
+            auto* list = tabs.findChild<QListWidget*>("MovingCoils");
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(i == moving ? Qt::Checked : Qt::Unchecked);
+            tabs.findChild<QLineEdit*>("DzFrom")->setText(from);
+            tabs.findChild<QLineEdit*>("DzTo")->setText(to);
+            tabs.findChild<QSpinBox*>("DzSteps")->setValue(steps);
+            tabs.findChild<QCheckBox*>("ForceStiffness")->setChecked(true);
+            tabs.ComputeForce();
+            return QTest::qWaitFor([&] { return !tabs.ForceRunning(); }, 300000);
+        };
+        QVERIFY(run(0, QStringLiteral("-2"), QStringLiteral("3"), 5));
+        QCOMPARE(tabs.ForceMessage(), QString());
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()),
+                 Cli({"force", "--mag", "MagData1.txt", "--moving", "1", "--dz", "-2:3:5", "--stiffness"}));
+        QCOMPARE(tabs.ForcePlot()->graph(2)->dataCount(), 6);
+        QCOMPARE(tabs.ForcePlot()->graph(3)->dataCount(), 6);  // kr
+
+        WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
+                                              "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
+                                              "magnetisation = \"+z\"\n"
+                                              "[[iron]]\nname = \"plate\"\nr = [0, 12]\nz = [-4, -1]\nmu_r = 1000\n");
+        m_page->SetUnits({LengthUnit::Millimetre, FieldUnit::Gauss});
+        m_page->SetMagnetFile(QStringLiteral("Pot.toml"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 300000);
+        QVERIFY(run(0, QStringLiteral("0"), QStringLiteral("0"), 1));
+        QVERIFY2(tabs.ForceMessage().startsWith(QStringLiteral("kz by differences")), qPrintable(tabs.ForceMessage()));
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()),
+                 Cli({"force", "--mag", "Pot.toml", "--moving", "1", "--dz", "0:0:1", "--stiffness"}));
+        QCOMPARE(tabs.ForcePlot()->graph(3)->dataCount(), 0);  // no kr with iron
     }
 
     // A radial ring inside a coil: both drawn (radial arrows, a hatched coil), the map and probe of

@@ -2,7 +2,11 @@
 
 #include <gmsh.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -169,4 +173,85 @@ extern "C" void MorvantMeshInGmsh(const IronMeshInput& in, const GmshMeshSizes& 
     packed.clear();
     Put(packed, rz);
     Put(packed, vertices);
+}
+
+extern "C" void MorvantWriteSolids(const SolidsInput& in)
+{
+    gmsh::initialize(0, nullptr, false);
+    gmsh::option::setNumber("General.Terminal", 0);
+    gmsh::option::setNumber("General.Verbosity", 0);
+    gmsh::option::setNumber("General.NumThreads", 1);
+    try {
+        gmsh::model::add("solids");
+        std::vector<int> volumes;
+        for (const SolidSection& part : in.Parts) {
+            std::vector<int> pts, lines;
+            for (const auto& p : part.Outline)
+                pts.push_back(gmsh::model::occ::addPoint(p[0], p[1], 0));
+            for (std::size_t i = 0; i < pts.size(); ++i)
+                lines.push_back(gmsh::model::occ::addLine(pts[i], pts[(i + 1) % pts.size()]));
+            const int face = gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)});
+            // About the axis (y here): the section's x is r.
+            std::vector<std::pair<int, int>> made;
+            gmsh::model::occ::revolve({{2, face}}, 0, 0, 0, 0, 1, 0, in.Angle, made);
+            int volume = -1;
+            for (const auto& [dim, tag] : made)
+                if (dim == 3)
+                    volume = tag;
+            volumes.push_back(volume);
+            // A full turn leaves the section inside its solid, bounding nothing: a stray face.
+            if (in.Angle >= 2 * M_PI)
+                gmsh::model::occ::remove({{2, face}}, true);
+        }
+        gmsh::model::occ::synchronize();
+        for (std::size_t k = 0; k < volumes.size(); ++k) {
+            gmsh::model::setEntityName(3, volumes[k], in.Parts[k].Name);
+            const int group = gmsh::model::addPhysicalGroup(3, {volumes[k]});
+            gmsh::model::setPhysicalName(3, group, in.Parts[k].Name);
+        }
+        const bool stl = in.Path.size() >= 4 && in.Path.compare(in.Path.size() - 4, 4, ".stl") == 0;
+        if (stl) {
+            // One STL solid per part, of its boundary's triangles.
+            for (std::size_t k = 0; k < volumes.size(); ++k) {
+                std::vector<std::pair<int, int>> boundary;
+                gmsh::model::getBoundary({{3, volumes[k]}}, boundary, false, false, false);
+                std::vector<int> faces;
+                for (const auto& [dim, tag] : boundary)
+                    faces.push_back(std::abs(tag));
+                const int group = gmsh::model::addPhysicalGroup(2, faces);
+                gmsh::model::setPhysicalName(2, group, in.Parts[k].Name);
+            }
+            gmsh::option::setNumber("Mesh.MeshSizeMax", in.MeshSize);
+            gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", 24);
+            gmsh::option::setNumber("Mesh.StlOneSolidPerSurface", 2);
+            gmsh::option::setNumber("Mesh.Binary", 0);
+            gmsh::model::mesh::generate(2);
+        }
+        // OpenCASCADE's STEP writer reports on standard output, which is the program's own.
+        std::fflush(stdout);
+        const int saved = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            ::dup2(null, 1);
+        auto restore = [&] {
+            std::fflush(stdout);
+            if (saved >= 0 && null >= 0)
+                ::dup2(saved, 1);
+            if (saved >= 0)
+                ::close(saved);
+            if (null >= 0)
+                ::close(null);
+        };
+        try {
+            gmsh::write(in.Path);
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+    } catch (...) {
+        gmsh::finalize();
+        throw;
+    }
+    gmsh::finalize();
 }

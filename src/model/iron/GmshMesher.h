@@ -26,3 +26,21 @@ using MeshInGmshFunction = void (*)(const IronMeshInput&, const GmshMeshSizes&, 
 // from the running program and from the library that holds this code), else in the build
 // tree. Throws InputError naming the plugin when it cannot be loaded.
 MeshInGmshFunction LoadGmshMesher();
+
+// The solids of a design: each part's r-z section (a closed polygon, x = r, y = z) revolved
+// about the axis by `Angle` radians, one named solid per part, written to `Path` (STEP for
+// ".step", STL for ".stl", surface triangles about `MeshSize` long and finer where curved).
+struct SolidSection {
+    std::string Name;
+    std::vector<std::array<double, 2>> Outline;
+};
+struct SolidsInput {
+    std::vector<SolidSection> Parts;
+    double Angle = 0;
+    double MeshSize = 0;
+    std::string Path;
+};
+extern "C" void MorvantWriteSolids(const SolidsInput& input);
+using WriteSolidsFunction = void (*)(const SolidsInput&);
+// The plugin's solids entry, loaded as LoadGmshMesher loads the mesher.
+WriteSolidsFunction LoadSolidsWriter();

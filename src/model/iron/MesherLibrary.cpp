@@ -45,7 +45,7 @@ std::vector<std::string> Candidates()
     return out;
 }
 
-MeshInGmshFunction Load()
+void* Load(const char* symbol)
 {
     std::string why;
     for (const std::string& path : Candidates()) {
@@ -58,8 +58,8 @@ MeshInGmshFunction Load()
             continue;
         }
         // Kept loaded for the process's life.
-        if (void* entry = ::dlsym(plugin, "MorvantMeshInGmsh"))
-            return reinterpret_cast<MeshInGmshFunction>(entry);
+        if (void* entry = ::dlsym(plugin, symbol))
+            return entry;
         why = path + ": no mesher in it";
         ::dlclose(plugin);
     }
@@ -75,6 +75,16 @@ MeshInGmshFunction LoadGmshMesher()
     static MeshInGmshFunction loaded = nullptr;
     std::lock_guard<std::mutex> hold(loading);
     if (loaded == nullptr)
-        loaded = Load();
+        loaded = reinterpret_cast<MeshInGmshFunction>(Load("MorvantMeshInGmsh"));
+    return loaded;
+}
+
+WriteSolidsFunction LoadSolidsWriter()
+{
+    static std::mutex loading;
+    static WriteSolidsFunction loaded = nullptr;
+    std::lock_guard<std::mutex> hold(loading);
+    if (loaded == nullptr)
+        loaded = reinterpret_cast<WriteSolidsFunction>(Load("MorvantWriteSolids"));
     return loaded;
 }

@@ -9,11 +9,13 @@
 
 namespace {
 
-// CHOLMOD's dense blocks go to the BLAS, which is OpenBLAS on Debian with a thread per core. The
-// supernodes of these 2-D meshes are small: its threads only wait for each other, and on a busy
-// machine their spinning takes a hundred times the work (seconds become minutes). So while a
-// factor lives the BLAS runs on the calling thread, and the process's own setting (a Python
-// user's numpy shares the library) comes back when the last such factor is gone.
+// CHOLMOD's dense blocks go to the BLAS, which is OpenBLAS on Debian with a thread per core, and
+// its own loops over the supernodes are OpenMP ones of a fixed four threads. The supernodes of
+// these 2-D meshes are small: the threads only wait for each other, and on a busy machine their
+// spinning takes a hundred times the work (seconds become minutes). So while a factor lives the
+// BLAS runs on the calling thread and OpenMP's parallel regions are inactive (no active level is
+// allowed, which holds even for a region that names its thread count), and the process's own
+// settings (a Python user's numpy shares the library) come back when the last such factor is gone.
 class SerialBlas {
 public:
     SerialBlas()
@@ -24,12 +26,25 @@ public:
             if (Saved() != 1)
                 Api().Set(1);
         }
+        if (Users() == 1 && Omp().Get != nullptr)
+            SavedLevels() = Omp().Get();
+    }
+    // OpenMP keeps the limit per thread (a task's own setting): each call into CHOLMOD sets it on
+    // the thread that makes the call.
+    static void QuietOpenMp()
+    {
+        if (Omp().Set != nullptr)
+            Omp().Set(0);
     }
     ~SerialBlas()
     {
         const std::lock_guard<std::mutex> lock(Mutex());
-        if (--Users() == 0 && Api().Set != nullptr && Saved() > 1)
+        if (--Users() != 0)
+            return;
+        if (Api().Set != nullptr && Saved() > 1)
             Api().Set(Saved());
+        if (Omp().Set != nullptr)
+            Omp().Set(SavedLevels());
     }
     SerialBlas(const SerialBlas&) = delete;
     SerialBlas& operator=(const SerialBlas&) = delete;
@@ -59,6 +74,30 @@ private:
             return c;
         }();
         return calls;
+    }
+    // OpenMP's limit of nested active parallel regions, found as the BLAS's calls are.
+    static const Calls& Omp()
+    {
+        static const Calls calls = [] {
+            Calls c;
+            for (const char* name : {"", "libgomp.so.1"}) {
+                void* where = *name ? dlopen(name, RTLD_LAZY | RTLD_NOLOAD) : RTLD_DEFAULT;
+                if (where == nullptr)
+                    continue;
+                c.Set = reinterpret_cast<void (*)(int)>(dlsym(where, "omp_set_max_active_levels"));
+                c.Get = reinterpret_cast<int (*)()>(dlsym(where, "omp_get_max_active_levels"));
+                if (c.Set != nullptr && c.Get != nullptr)
+                    break;
+                c = Calls{};
+            }
+            return c;
+        }();
+        return calls;
+    }
+    static int& SavedLevels()
+    {
+        static int n = 1;
+        return n;
     }
     static std::mutex& Mutex()
     {
@@ -95,12 +134,14 @@ SparseFactor::~SparseFactor() = default;
 
 void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 {
+    SerialBlas::QuietOpenMp();
     m_impl->Cholmod.analyzePattern(m);
     m_impl->UseLdlt = m_impl->Cholmod.info() != Eigen::Success;
 }
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
+    SerialBlas::QuietOpenMp();
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
         if (m_impl->Cholmod.info() == Eigen::Success)
@@ -117,6 +158,7 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
+    SerialBlas::QuietOpenMp();
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
     return m_impl->Cholmod.solve(b);

@@ -1,0 +1,29 @@
+#pragma once
+// Designs from the text models (.fem, format 4) of a 2-D finite-element package for
+// magnetostatics: an axisymmetric magnetostatic problem's block labels become parts.
+//
+//   magnet  a block with H_c != 0 and magdir 90 or 270 (+z, -z) or 0 or 180 (+r, -r): a rigid
+//           magnet of Br = mu0 mu_x H_c (to 12 significant digits), its region a rectangle;
+//   coil    a block label in a circuit (series: its turns and the circuit's current; parallel:
+//           one turn of the circuit's current), or a block of source current density J (one turn
+//           of J times the area): its region a rectangle;
+//   iron    a block of mu_x = mu_y != 1 (mu_r) or with B-H points (the table);
+//   air     a block of mu 1 without a source: left out.
+// The regions are the faces of the model's segments and arcs (arcs cut into chords of at most
+// their maximum segment angle) holding each label.
+// Refused: a planar problem, a frequency other than 0, polar coordinates, anisotropic iron, a
+// conductivity or an imaginary part in a current-carrying region, magnetisation at other angles,
+// periodic or other boundaries that are not open space, a region with a hole, open contours.
+
+#include "model/data/Design.h"
+
+#include <string>
+#include <vector>
+
+struct FemImport {
+    Design Result;
+    std::vector<std::string> Report;  // one line per block label, then what was taken as what
+};
+
+// InputError "file:line: message" naming the block label (its number from 1 and its point).
+FemImport ImportFem(const std::string& path);
