@@ -589,7 +589,7 @@ std::optional<Part> MagnetTableModel::EditedMagnet(MagnetPart m, int column, con
         if (!ParseReal(d.toStdString(), v) || !(std::abs(v) <= 360))
             return std::nullopt;
         m.Angle = v;
-        m.Magnetisation = DirectionOfAngle(v).value_or(Direction::PlusR);
+        m.Magnetisation = DirectionOfMagnetAngle(v).value_or(Direction::PlusR);
         return m;
     }
     default:

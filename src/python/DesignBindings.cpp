@@ -83,7 +83,7 @@ MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::obje
         if (!(std::abs(degrees) <= 360))
             throw InputError(fn + ": magnetisation: expected an angle from -360 to 360 degrees, found " + Num(degrees));
         m.Angle = degrees;
-        m.Magnetisation = DirectionOfAngle(degrees).value_or(Direction::PlusR);
+        m.Magnetisation = DirectionOfMagnetAngle(degrees).value_or(Direction::PlusR);
     }
     if (slices < 1)
         throw InputError(fn + ": slices: expected 1 or more, found " + std::to_string(slices));

@@ -20,7 +20,7 @@ double PartRemanence(const MagnetPart& part, double designTemperature)
     return m->Br * (1 + m->AlphaBr * (t - 20) / 100);
 }
 
-std::optional<Direction> DirectionOfAngle(double degrees)
+std::optional<Direction> DirectionOfMagnetAngle(double degrees)
 {
     if (degrees == 0)
         return Direction::PlusZ;
@@ -49,7 +49,7 @@ double AngleOf(const MagnetPart& part)
 bool IsPlainAxial(const MagnetPart& part)
 {
     const bool axialWord = part.Magnetisation == Direction::PlusZ || part.Magnetisation == Direction::MinusZ;
-    return axialWord && (!part.Angle || DirectionOfAngle(*part.Angle)) && part.Outline.empty();
+    return axialWord && (!part.Angle || DirectionOfMagnetAngle(*part.Angle)) && part.Outline.empty();
 }
 
 Magnet AxialCoils(const Design& design)

@@ -41,7 +41,7 @@ struct MagnetPart {
 };
 
 // The word an angle of M is exactly (0 +z, 90 +r, 180 or -180 -z, 270 or -90 -r), if any.
-std::optional<Direction> DirectionOfAngle(double degrees);
+std::optional<Direction> DirectionOfMagnetAngle(double degrees);
 // M's angle from +z toward +r in degrees: the given one, else the word's.
 double AngleOf(const MagnetPart& part);
 // A rectangle magnetised exactly along +-z: the coils of the axial solvers.

@@ -17,7 +17,7 @@ MagnetDocument MagnetDocumentOfDesign(const Design& design, const std::string& w
             what = "a magnetised sphere";
         else if (m && !m->Outline.empty())
             what = "a magnet of a polygon cross-section";
-        else if (m && m->Angle && !DirectionOfAngle(*m->Angle))
+        else if (m && m->Angle && !DirectionOfMagnetAngle(*m->Angle))
             what = "a magnet magnetised at an angle";
         else if (m && m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ)
             what = "a radially magnetised magnet";

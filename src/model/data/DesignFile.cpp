@@ -148,7 +148,7 @@ void ReadMagnetisation(const Reader& in, const toml::node& node, MagnetPart& p)
         in.Fail(Reader::LineOf(node), "magnetisation",
                 "expected an angle in degrees from -360 to 360 (from +z toward +r), found " + Number(degrees));
     p.Angle = degrees;
-    p.Magnetisation = DirectionOfAngle(degrees).value_or(Direction::PlusR);
+    p.Magnetisation = DirectionOfMagnetAngle(degrees).value_or(Direction::PlusR);
 }
 
 // outline = [[r, z], ...]: the corners of a polygon magnet, checked as iron's outline; r and z

@@ -228,7 +228,7 @@ void MakeCurrentSources(PartKind kind, const Design& design, const SourceSetting
         const std::string label = KindLabel(design, i);
         RefuseSlices(settings, label);
         const auto* magnet = std::get_if<MagnetPart>(&design.Parts[i]);
-        if (magnet && magnet->Outline.empty() && magnet->Angle && !DirectionOfAngle(*magnet->Angle))
+        if (magnet && magnet->Outline.empty() && magnet->Angle && !DirectionOfMagnetAngle(*magnet->Angle))
             sources.push_back(std::make_shared<AngledMagnetSource>(*magnet, context, label, settings));
         else
             sources.push_back(std::make_shared<CurrentPartSource>(CurrentsOf(design.Parts[i], context), label, settings));

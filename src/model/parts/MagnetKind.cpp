@@ -17,12 +17,12 @@ double Inside(double x, double lo, double hi)
 }
 
 // A magnet computed as one of the four words: a rectangle whose angle, if given, is a word's.
-bool IsWord(const MagnetPart& part) { return part.Outline.empty() && (!part.Angle || DirectionOfAngle(*part.Angle)); }
+bool IsWord(const MagnetPart& part) { return part.Outline.empty() && (!part.Angle || DirectionOfMagnetAngle(*part.Angle)); }
 
 // The unit of M, (r, z): the words' exactly, cos and sin of the angle otherwise.
 std::array<double, 2> UnitOf(const MagnetPart& part)
 {
-    if (!part.Angle || DirectionOfAngle(*part.Angle)) {
+    if (!part.Angle || DirectionOfMagnetAngle(*part.Angle)) {
         switch (part.Magnetisation) {
         case Direction::PlusZ: return {0, 1};
         case Direction::MinusZ: return {0, -1};

@@ -48,7 +48,7 @@ std::string KindLabel(const Design& design, std::size_t index)
     if (const auto* m = std::get_if<MagnetPart>(&design.Parts[index])) {
         if (!m->Outline.empty())
             kind = "magnet of a polygon cross-section";
-        else if (m->Angle && !DirectionOfAngle(*m->Angle))
+        else if (m->Angle && !DirectionOfMagnetAngle(*m->Angle))
             kind = "magnet magnetised at " + RoundTripNumber(*m->Angle) + " degrees";
     }
     const std::string& name = NameOf(design.Parts[index]);
