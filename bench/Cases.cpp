@@ -13,6 +13,7 @@ void BenchSources(Bench& b);
 void BenchIron(Bench& b);
 void BenchInductance(Bench& b);
 void BenchCone(Bench& b);
+void BenchSweep(Bench& b);
 
 const std::vector<BenchCase>& BenchCases()
 {
@@ -23,6 +24,7 @@ const std::vector<BenchCase>& BenchCases()
         {{"view"}, &BenchView},   {{"sources"}, &BenchSources},
         {{"iron"}, &BenchIron},     {{"inductance"}, &BenchInductance},
         {{"cone"}, &BenchCone},
+        {{"sweep"}, &BenchSweep},
     };
     return cases;
 }

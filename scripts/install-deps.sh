@@ -13,6 +13,7 @@ packages=(
   python3-dev pybind11-dev python3-numpy python3-pytest python3-distributed python3-matplotlib python3-mpmath
   libtomlplusplus-dev libgmsh-dev libeigen3-dev libsuitesparse-dev libopenblas0-pthread
   libdxflib-dev python3-meshio
+  libmuparser-dev libnlopt-cxx-dev
 )
 missing=()
 for p in "${packages[@]}"; do

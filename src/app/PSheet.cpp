@@ -26,6 +26,25 @@
 CPSheet* TheSheet = nullptr;
 const char* const kSheetCaption = "MorvantM - B Field by Permanent Magnets";
 
+namespace {
+
+// A page's scroll area asks for the page's whole size (a plain one asks for at most 36 by 24 lines),
+// so the sheet opens as large as its pages need wherever the screen has room.
+class PageScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QWidget* page = widget();
+        if (page == nullptr)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return page->sizeHint().expandedTo(page->minimumSize()) + QSize(frame, frame);
+    }
+};
+
+}  // namespace
+
 CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platform& platform)
     : QDialog(parent), m_platform(platform), m_page1(m_state, platform), m_page2(m_state, platform),
       m_page3(m_state, platform), m_view(m_state, platform), m_editor(platform)
@@ -103,11 +122,10 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     });
     SetUnits(LoadUnits(QSettings()));
     adjustSize();
-    // Never larger than the screen: the pages scroll instead.
-    if (const QScreen* screen = this->screen()) {
-        const QRect room = screen->availableGeometry();
-        resize(std::min(width(), room.width()), std::min(height(), room.height()));
-    }
+    // As large as the pages need (adjustSize stops at two thirds of the screen), never larger than
+    // the screen: the pages scroll instead.
+    if (const QScreen* screen = this->screen())
+        resize(sizeHint().expandedTo(size()).boundedTo(screen->availableGeometry().size()));
 
     SetActivePage(selectPage);
 }
@@ -133,7 +151,7 @@ void CPSheet::AddPage(QWidget* page, const QString& title)
 {
     // A page larger than the window scrolls rather than pushing the sheet's buttons off a small
     // screen; one that fits fills the window as before.
-    auto* scroll = new QScrollArea(m_tabs);
+    auto* scroll = new PageScroll(m_tabs);
     scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -27,5 +27,8 @@ std::unique_ptr<CLI::App> MakeCommandLine(CommandWork& work)
     AddDxfCommands(*app, work);
     AddSolidCommands(*app, work);
     AddFemCommand(*app, work);
+    AddSweepCommand(*app, work);
+    AddOptimiseCommand(*app, work);
+    AddToleranceCommand(*app, work);
     return app;
 }

@@ -49,6 +49,11 @@ void AddDxfCommands(CLI::App& app, CommandWork& work);
 void AddFemCommand(CLI::App& app, CommandWork& work);
 // The parts revolved into solids: STEP and STL.
 void AddSolidCommands(CLI::App& app, CommandWork& work);
+// Design studies over a design file's parameters (SweepCommand.cpp, OptimiseCommand.cpp,
+// ToleranceCommand.cpp).
+void AddSweepCommand(CLI::App& app, CommandWork& work);
+void AddOptimiseCommand(CLI::App& app, CommandWork& work);
+void AddToleranceCommand(CLI::App& app, CommandWork& work);
 
 #include "model/data/Design.h"
 #include "model/data/Cancelled.h"

@@ -1,14 +1,63 @@
 #include "cli/MagnetOptions.h"
 
 #include "model/data/DesignFile.h"
+#include "model/data/InputError.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The --set values of each command's --mag, found again by the address of its path: every
+// command that reads a design gets --set where it gets --mag. The option owns its values; the
+// table only looks at them, and forgets those of parsers that are gone.
+std::mutex g_setsMutex;
+std::map<const std::string*, std::weak_ptr<std::vector<std::string>>>& Sets()
+{
+    static std::map<const std::string*, std::weak_ptr<std::vector<std::string>>> sets;
+    return sets;
+}
+
+}  // namespace
 
 CLI::Option* AddMagOption(CLI::App& cmd, std::string& path)
 {
-    return cmd.add_option("--mag", path, "Magnet data file or design file");
+    auto sets = std::make_shared<std::vector<std::string>>();
+    {
+        const std::lock_guard<std::mutex> lock(g_setsMutex);
+        for (auto it = Sets().begin(); it != Sets().end();)
+            it = it->second.expired() ? Sets().erase(it) : std::next(it);
+        Sets()[&path] = sets;
+    }
+    CLI::Option* mag = cmd.add_option("--mag", path, "Magnet data file or design file");
+    cmd.add_option("--set", *sets, "A value for a parameter of the design file's [parameters] (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->each([sets](const std::string&) {});  // the option keeps its values alive
+    return mag;
+}
+
+ParameterValues ParameterSettings(const std::string& path)
+{
+    std::shared_ptr<std::vector<std::string>> sets;
+    {
+        const std::lock_guard<std::mutex> lock(g_setsMutex);
+        const auto found = Sets().find(&path);
+        if (found != Sets().end())
+            sets = found->second.lock();
+    }
+    ParameterValues values;
+    if (sets)
+        for (const std::string& text : *sets) {
+            const auto [name, value] = ParseParameterSetting(text, "--set");
+            values[name] = value;
+        }
+    return values;
 }
 
 void AddLengthUnitOption(CLI::App& cmd, std::optional<LengthUnit>& unit)
@@ -29,7 +78,15 @@ void CheckUnitOption(const std::string& path, std::optional<LengthUnit> unit)
 Design LoadMagnetOption(const std::string& path, std::optional<LengthUnit> unit)
 {
     CheckUnitOption(path, unit);
-    Design design = LoadDesignOrMagnetFile(path, unit);
+    const ParameterValues set = ParameterSettings(path);
+    Design design;
+    if (set.empty()) {
+        design = LoadDesignOrMagnetFile(path, unit);
+    } else {
+        if (!IsDesignFile(path))
+            throw InputError("--set: " + path + " is not a design file: only a design file has [parameters]");
+        design = ParseDesign(ReadDesignText(path), path, set);
+    }
     for (const std::string& warning : DesignWarnings(design))
         std::fprintf(stderr, "morvantm-cli: warning: %s: %s\n", path.c_str(), warning.c_str());
     return design;

@@ -14,13 +14,16 @@ class App;
 class Option;
 }
 
-// --mag FILE (the caller marks it required or gives it a default).
+// --mag FILE (the caller marks it required or gives it a default), and with it --set NAME=VALUE
+// (repeatable): the values of the design file's parameters that LoadMagnetOption(path) uses.
 CLI::Option* AddMagOption(CLI::App& cmd, std::string& path);
+// The --set values given with the --mag that stores into `path` (checked: name=value).
+ParameterValues ParameterSettings(const std::string& path);
 // --unit mm|cm|m|in, unset unless given.
 void AddLengthUnitOption(CLI::App& cmd, std::optional<LengthUnit>& unit);
 
 // Throws CLI::ValidationError (exit status 2) when a unit is given for a design file.
 void CheckUnitOption(const std::string& path, std::optional<LengthUnit> unit);
 // The design of the file (a magnet data file in `unit`, centimetres when none is given), after
-// CheckUnitOption; its warnings (a grade above its maximum temperature) go to standard error.
+// CheckUnitOption, with the --set values of its parameters; its warnings (a grade above its maximum temperature) go to standard error.
 Design LoadMagnetOption(const std::string& path, std::optional<LengthUnit> unit);

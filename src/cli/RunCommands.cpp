@@ -71,6 +71,9 @@ void CheckMagnet(const RangeArgs& a)
 {
     // The field of a magnet does not depend on the unit of its lengths: the unit is only checked.
     CheckUnitOption(a.mag, a.unit);
+    if (!ParameterSettings(a.mag).empty())
+        throw InputError("--set: the page runs read the design file as it stands: write the values into its "
+                         "[parameters]");
     if (IsDesignFile(a.mag))
         CheckRunSolver(LoadMagnetOption(a.mag, std::nullopt), a.solver);
 }

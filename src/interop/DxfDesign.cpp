@@ -185,7 +185,9 @@ DxfExport ExportDxf(const Design& design)
     std::vector<DxfPolygon> polygons;
     std::vector<std::pair<std::string, LayerRule>> rules;
     for (std::size_t i = 0; i < design.Parts.size(); ++i) {
-        auto [layer, rule] = LayerOfPart(design, i);
+        auto named = LayerOfPart(design, i);
+        std::string& layer = named.first;  // named, not bound: the lambda below captures it
+        const auto& rule = named.second;
         // One layer for each part, so that the mapping file tells each its values.
         const std::string base = layer;
         for (int k = 2; std::any_of(rules.begin(), rules.end(), [&](const auto& r) { return r.first == layer; }); ++k)

@@ -167,7 +167,10 @@ std::map<std::string, LayerRule> ReadLayerMap(const std::string& path)
             if (const auto byName = RuleOfLayerName(layer); byName && byName->Type == rule.Type)
                 rule.Name = byName->Name;
             bool given = false;
-            for (auto&& [k, v] : *t) {
+            for (auto&& entry : *t) {
+                // Named, not bound: a lambda cannot capture a structured binding everywhere yet.
+                const auto& k = entry.first;
+                auto& v = entry.second;
                 const std::string name(k.str()), where = "layer." + layer + "." + name;
                 auto number = [&]() {
                     const double x = v.is_integer() ? double(v.as_integer()->get())

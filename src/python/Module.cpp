@@ -19,6 +19,7 @@ namespace py = pybind11;
 
 void RegisterCoilBindings(py::module_& m);  // CoilBindings.cpp
 void RegisterVtkBindings(py::module_& m);   // VtkBindings.cpp
+void RegisterStudyBindings(py::module_& m);  // StudyBindings.cpp
 
 PYBIND11_MODULE(morvantm, m)
 {
@@ -38,6 +39,7 @@ PYBIND11_MODULE(morvantm, m)
     morvant_python::BindDesign(m);
     morvant_python::BindFields(m);
     RegisterCoilBindings(m);
+    RegisterStudyBindings(m);
     m.attr("__version__") = MORVANT_VERSION;
     // Last, over every binding above.
     morvant_python::AddTextSignatures(m);

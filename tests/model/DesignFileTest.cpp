@@ -123,11 +123,12 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {"unit = \"km\"\n", "d.toml:1: unit: expected \"mm\", \"cm\", \"m\" or \"in\", found \"km\""},
         {"unit = 1\n", "d.toml:1: unit: expected a string, found a whole number"},
         {head + "format = 2\n", "d.toml:2: format: format 2 is not one this program reads (1 to 1)"},
-        {head + "colour = 3\n", "d.toml:2: colour: unknown key (known: format, unit, temperature, lines and the "
+        {head + "colour = 3\n", "d.toml:2: colour: unknown key (known: format, unit, temperature, parameters, lines and the "
                                 "parts [[magnet]], [[coil]], [[iron]], [[sphere]])"},
         {head + "[[spring]]\nk = 1\n", "d.toml:2: spring: unknown kind of part (known: [[magnet]], [[coil]], [[iron]], [[sphere]])"},
         {head + "[magnet]\nr = [0, 1]\n", "d.toml:2: magnet: expected [[magnet]] tables, one per part, found a table"},
-        {head + "temperature = \"hot\"\n", "d.toml:2: temperature: expected a number, found a string"},
+        {head + "temperature = \"hot\"\n",
+         "d.toml:2: temperature: unknown name \"hot\" in \"hot\" (the file has no [parameters])"},
         {head + "temperature = -300\n", "d.toml:2: temperature: -300 degrees C is below absolute zero"},
         {head + "temperature = nan\n", "d.toml:2: temperature: expected a finite number, found nan"},
         {head + magnet + "br = 1\ncolor = 2\n", "d.toml:7: color: unknown key in [[magnet]] (known: name, r, z, "
@@ -135,7 +136,7 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + "[[magnet]]\nr = [0, 1]\nbr = 1\nmagnetisation = \"+z\"\n", "d.toml:2: z: missing in this [[magnet]]"},
         {head + "[[magnet]]\nr = [0, 1, 2]\n", "d.toml:3: r: expected two numbers [inner, outer], found 3"},
         {head + "[[magnet]]\nr = 1\n", "d.toml:3: r: expected a list of numbers, found a whole number"},
-        {head + "[[magnet]]\nr = [0, \"1\"]\n", "d.toml:3: r: expected a number, found a string"},
+        {head + "[[magnet]]\nr = [0, true]\n", "d.toml:3: r: expected a number, found true or false"},
         {head + "[[magnet]]\nr = [-1, 1]\nz = [0, 1]\nbr = 1\nmagnetisation = \"+z\"\n",
          "d.toml:3: r: the inner radius -1 is below 0"},
         {head + "[[magnet]]\nr = [2, 1]\nz = [0, 1]\nbr = 1\nmagnetisation = \"+z\"\n",

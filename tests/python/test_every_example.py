@@ -13,6 +13,7 @@ from conftest import SOURCE
 CASES = [
     ("MagData1.txt", 1, "-2:2:4"),
     ("MagData1.toml", 1, "-2:2:4"),
+    ("magnetic-spring.toml", 2, "-1:1:2"),
     ("PotMagnet.toml", 1, "0:0:1"),  # the disc sits between cup and pole: it moves nowhere
     ("SpherePair.toml", 2, "-1:1:2"),
     ("radial-bearing.toml", 1, "-1:1:2"),

@@ -1223,6 +1223,7 @@ private slots:
         const int cm = static_cast<int>(LengthUnit::Centimetre), mm = static_cast<int>(LengthUnit::Millimetre);
         QTest::newRow("MagData1.txt") << "MagData1.txt" << 1 << "-2" << "2" << 4 << cm;
         QTest::newRow("MagData1.toml") << "MagData1.toml" << 1 << "-2" << "2" << 4 << cm;
+        QTest::newRow("magnetic-spring.toml") << "magnetic-spring.toml" << 2 << "-1" << "1" << 2 << mm;
         QTest::newRow("PotMagnet.toml") << "PotMagnet.toml" << 1 << "0" << "0" << 1 << mm;
         QTest::newRow("SpherePair.toml") << "SpherePair.toml" << 2 << "-1" << "1" << 2 << mm;
         QTest::newRow("radial-bearing.toml") << "radial-bearing.toml" << 1 << "-1" << "1" << 2 << mm;

@@ -9,9 +9,12 @@
 
 #include "model/data/Magnet.h"
 #include "model/data/Materials.h"
+#include "model/data/DesignParameters.h"
 #include "model/data/Units.h"
 
 #include <array>
+#include <compare>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -94,12 +97,25 @@ struct SpherePart {
 
 using Part = std::variant<MagnetPart, CoilPart, IronPart, SpherePart>;
 
+// Where a number given by an expression stands: the part (its index; -1 for the design's own
+// keys: temperature, lines.r, lines.z), the design file's key and the element of a list.
+struct ExpressionPlace {
+    int Part = -1;
+    std::string Key;
+    int Element = 0;
+    auto operator<=>(const ExpressionPlace&) const = default;
+};
+
 struct Design {
     LengthUnit Unit = LengthUnit::Centimetre;
     double Temperature = 20;  // degrees C
     std::vector<Part> Parts;
     // The start points of the traced field lines, when the design gives them.
     std::optional<std::vector<std::array<double, 2>>> Lines;
+    // The [parameters] table and the numbers given as expressions of them (their text, so that a
+    // file written back keeps the expressions); the numbers above hold their values.
+    ParameterList Parameters = {};
+    std::map<ExpressionPlace, std::string> Expressions = {};
 
     bool operator==(const Design&) const = default;
 };

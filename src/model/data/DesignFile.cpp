@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -34,6 +35,8 @@ std::string Number(double value) { return RoundTripNumber(value); }
 struct PartPlace {
     long long Line = 1;
     std::map<std::string, long long> Keys;
+    // The numbers given as expressions: (key, element) to the expression's text.
+    std::map<std::pair<std::string, int>, std::string> Expressions;
 };
 
 // One parse: the file name for messages and the places of the parts read so far.
@@ -41,6 +44,9 @@ class Reader {
 public:
     explicit Reader(std::string fileName) : m_file(std::move(fileName)) {}
     const std::string& File() const { return m_file; }
+    // The parameters expressions are evaluated over, and where the expressions read go.
+    void SetParameters(const ParameterList& parameters) { m_parameters = parameters; }
+    void SetPlace(PartPlace* place) const { m_place = place; }
 
     [[noreturn]] void Fail(long long line, std::string_view key, const std::string& message) const
     {
@@ -63,9 +69,18 @@ public:
         }
     }
 
-    double ReadNumber(const toml::node& node, std::string_view key) const
+    double ReadNumber(const toml::node& node, std::string_view key, int element = 0) const
     {
         double value = 0;
+        if (const auto* s = node.as_string(); s && m_place) {
+            if (!m_evaluator)
+                m_evaluator = std::make_unique<ExpressionEvaluator>(m_parameters);
+            std::string error;
+            if (!m_evaluator->Evaluate(s->get(), value, error))
+                Fail(LineOf(node), key, error);
+            m_place->Expressions[{std::string(key), element}] = s->get();
+            return value;
+        }
         if (const auto* i = node.as_integer())
             value = static_cast<double>(i->get());
         else if (const auto* f = node.as_floating_point())
@@ -103,7 +118,7 @@ public:
         std::vector<double> values;
         values.reserve(a->size());
         for (const toml::node& element : *a)
-            values.push_back(ReadNumber(element, key));
+            values.push_back(ReadNumber(element, key, static_cast<int>(values.size())));
         return values;
     }
 
@@ -119,6 +134,9 @@ public:
 
 private:
     std::string m_file;
+    ParameterList m_parameters;
+    mutable std::unique_ptr<ExpressionEvaluator> m_evaluator;  // made at the first expression
+    mutable PartPlace* m_place = nullptr;
 };
 
 Direction ReadDirection(const Reader& in, const toml::node& node)
@@ -205,6 +223,7 @@ PartT ReadTable(const Reader& in, const toml::table& table, const char* kind, co
 {
     PartT part;
     place.Line = Reader::LineOf(table);
+    in.SetPlace(&place);
     for (auto&& [key, node] : table) {
         const KeyReader<PartT>* found = nullptr;
         for (const KeyReader<PartT>& k : keys)
@@ -396,33 +415,66 @@ std::string TomlString(std::string_view text)
 
 std::string TomlPair(double a, double b) { return "[" + TomlNumber(a) + ", " + TomlNumber(b) + "]"; }
 
-std::string TomlList(const std::vector<std::array<double, 2>>& points, std::size_t column)
+// The numbers of one part (or of the design's own keys) as the file writes them: the expression
+// that gave a number, quoted, where there is one and it still gives that number (a value changed
+// since, in an editor, is written as the number).
+class NumberWriter {
+public:
+    NumberWriter(const Design& design, int part, const ExpressionEvaluator* evaluator)
+        : m_design(design), m_part(part), m_evaluator(evaluator)
+    {
+    }
+    std::string operator()(std::string_view key, double value, int element = 0) const
+    {
+        if (m_evaluator) {
+            const auto e = m_design.Expressions.find(ExpressionPlace{m_part, std::string(key), element});
+            double given = 0;
+            std::string error;
+            if (e != m_design.Expressions.end() && m_evaluator->Evaluate(e->second, given, error) && given == value)
+                return TomlString(e->second);
+        }
+        return TomlNumber(value);
+    }
+    std::string Pair(std::string_view key, double a, double b) const
+    {
+        return "[" + (*this)(key, a, 0) + ", " + (*this)(key, b, 1) + "]";
+    }
+
+private:
+    const Design& m_design;
+    int m_part;
+    const ExpressionEvaluator* m_evaluator;
+};
+
+
+std::string TomlList(const std::vector<std::array<double, 2>>& points, std::size_t column, const NumberWriter& n,
+                     std::string_view key)
 {
     std::string text = "[";
     for (std::size_t k = 0; k < points.size(); ++k)
-        text += (k == 0 ? "" : ", ") + TomlNumber(points[k][column]);
+        text += (k == 0 ? "" : ", ") + n(key, points[k][column], static_cast<int>(k));
     return text + "]";
 }
 
 std::string TomlPoints(const std::vector<std::array<double, 2>>& points);
 
-void WritePart(std::string& out, const MagnetPart& m)
+void WritePart(std::string& out, const MagnetPart& m, const NumberWriter& n)
 {
     out += "\n[[magnet]]\n";
     if (!m.Name.empty())
         out += "name = " + TomlString(m.Name) + "\n";
     if (m.Outline.empty()) {
-        out += "r = " + TomlPair(m.RInner, m.ROuter) + "\n";
-        out += "z = " + TomlPair(m.ZBottom, m.ZTop) + "\n";
+        out += "r = " + n.Pair("r", m.RInner, m.ROuter) + "\n";
+        out += "z = " + n.Pair("z", m.ZBottom, m.ZTop) + "\n";
     } else {
         out += "outline = " + TomlPoints(m.Outline) + "\n";
     }
     if (!m.Material.empty())
         out += "material = " + TomlString(m.Material) + "\n";
     if (m.Br)
-        out += "br = " + TomlNumber(*m.Br) + "\n";
+        out += "br = " + n("br", *m.Br) + "\n";
     if (m.NI)
-        out += "ni = " + TomlNumber(*m.NI) + "\n";
+        out += "ni = " + n("ni", *m.NI) + "\n";
     if (m.Angle)
         out += "magnetisation = " + TomlNumber(*m.Angle) + "\n";
     else
@@ -431,45 +483,45 @@ void WritePart(std::string& out, const MagnetPart& m)
     if (m.Nr != 1)
         out += "nr = " + std::to_string(m.Nr) + "\n";
     if (m.Temperature)
-        out += "temperature = " + TomlNumber(*m.Temperature) + "\n";
+        out += "temperature = " + n("temperature", *m.Temperature) + "\n";
 }
 
-void WritePart(std::string& out, const CoilPart& c)
+void WritePart(std::string& out, const CoilPart& c, const NumberWriter& n)
 {
     out += "\n[[coil]]\n";
     if (!c.Name.empty())
         out += "name = " + TomlString(c.Name) + "\n";
-    out += "r = " + TomlPair(c.RInner, c.ROuter) + "\n";
-    out += "z = " + TomlPair(c.ZBottom, c.ZTop) + "\n";
-    out += "turns = " + TomlNumber(c.Turns) + "\n";
-    out += "current = " + TomlNumber(c.Current) + "\n";
+    out += "r = " + n.Pair("r", c.RInner, c.ROuter) + "\n";
+    out += "z = " + n.Pair("z", c.ZBottom, c.ZTop) + "\n";
+    out += "turns = " + n("turns", c.Turns) + "\n";
+    out += "current = " + n("current", c.Current) + "\n";
     // The winding as a conductor, the keys that were given.
     if (c.Wire)
-        out += "wire = " + TomlNumber(*c.Wire) + "\n";
+        out += "wire = " + n("wire", *c.Wire) + "\n";
     if (c.Awg)
         out += "awg = " + std::to_string(*c.Awg) + "\n";
     if (c.Fill)
-        out += "fill = " + TomlNumber(*c.Fill) + "\n";
+        out += "fill = " + n("fill", *c.Fill) + "\n";
     if (!c.Conductor.empty())
         out += "conductor = " + TomlString(c.Conductor) + "\n";
     if (c.Temperature)
-        out += "temperature = " + TomlNumber(*c.Temperature) + "\n";
+        out += "temperature = " + n("temperature", *c.Temperature) + "\n";
 }
 
-void WritePart(std::string& out, const SpherePart& s)
+void WritePart(std::string& out, const SpherePart& s, const NumberWriter& n)
 {
     out += "\n[[sphere]]\n";
     if (!s.Name.empty())
         out += "name = " + TomlString(s.Name) + "\n";
-    out += "z = " + TomlNumber(s.Z) + "\n";
-    out += "radius = " + TomlNumber(s.Radius) + "\n";
+    out += "z = " + n("z", s.Z) + "\n";
+    out += "radius = " + n("radius", s.Radius) + "\n";
     if (!s.Material.empty())
         out += "material = " + TomlString(s.Material) + "\n";
     if (s.Br)
-        out += "br = " + TomlNumber(*s.Br) + "\n";
+        out += "br = " + n("br", *s.Br) + "\n";
     out += "magnetisation = \"" + std::string(DirectionText(s.Magnetisation)) + "\"\n";
     if (s.Temperature)
-        out += "temperature = " + TomlNumber(*s.Temperature) + "\n";
+        out += "temperature = " + n("temperature", *s.Temperature) + "\n";
 }
 
 std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
@@ -480,7 +532,7 @@ std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
     return text + "]";
 }
 
-void WritePart(std::string& out, const IronPart& iron)
+void WritePart(std::string& out, const IronPart& iron, const NumberWriter& /*n: an outline is plain numbers*/)
 {
     out += "\n[[iron]]\n";
     if (!iron.Name.empty())
@@ -724,9 +776,54 @@ std::vector<std::string> DesignWarnings(const Design& design)
     return warnings;
 }
 
-Design ParseDesign(std::string_view text, const std::string& fileName)
+namespace {
+
+// The [parameters] table, with the values of `set` in place of the file's; InputError for a name
+// in `set` the table does not have.
+ParameterList ReadParameters(const Reader& in, const toml::table& root, const ParameterValues& set)
 {
-    const Reader in(fileName);
+    ParameterList parameters;
+    std::string known;
+    if (const toml::node* node = root.get("parameters")) {
+        const auto* table = node->as_table();
+        if (!table)
+            in.Fail(Reader::LineOf(*node), "parameters",
+                    "expected a table [parameters] of named numbers, found " + Reader::TypeName(*node));
+        for (auto&& [key, value] : *table) {
+            const std::string name(key.str());
+            if (!IsParameterName(name))
+                in.Fail(Reader::LineOf(key), name,
+                        "a parameter's name is a letter or _ then letters, digits and _");
+            if (!value.is_number())
+                in.Fail(Reader::LineOf(value), name, "expected a number, found " + Reader::TypeName(value));
+            parameters.emplace_back(name, in.ReadNumber(value, name));
+            known += (known.empty() ? "" : ", ") + name;
+        }
+    }
+    for (const auto& setting : set) {
+        const std::string& name = setting.first;  // named, not bound: the lambda captures it
+        const double value = setting.second;
+        const auto p = std::find_if(parameters.begin(), parameters.end(), [&](const auto& q) { return q.first == name; });
+        if (p == parameters.end())
+            throw InputError(in.File() + ": no parameter \"" + name + "\" to set (" +
+                             (known.empty() ? std::string("the file has no [parameters]") : "parameters: " + known) +
+                             ")");
+        p->second = value;
+    }
+    return parameters;
+}
+
+void KeepExpressions(const PartPlace& place, int part, const std::string& prefix, Design& design)
+{
+    for (const auto& [where, text] : place.Expressions)
+        design.Expressions[ExpressionPlace{part, prefix + where.first, where.second}] = text;
+}
+
+}  // namespace
+
+Design ParseDesign(std::string_view text, const std::string& fileName, const ParameterValues& set)
+{
+    Reader in(fileName);
     toml::table root;
     try {
         root = toml::parse(text, fileName);
@@ -737,6 +834,9 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
     }
 
     Design design;
+    design.Parameters = ReadParameters(in, root, set);
+    in.SetParameters(design.Parameters);
+    PartPlace top;  // the expressions of the design's own keys
     bool haveUnit = false;
     struct Read {
         long long Line;
@@ -762,10 +862,15 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
             design.Unit = *unit;
             haveUnit = true;
         } else if (name == "temperature") {
+            in.SetPlace(&top);
             design.Temperature = in.ReadNumber(node, "temperature");
         } else if (name == "lines") {
+            PartPlace lines;
+            in.SetPlace(&lines);
             design.Lines = ReadLines(in, node);
             linesLine = Reader::LineOf(node);
+            KeepExpressions(lines, -1, "lines.", design);
+        } else if (name == "parameters") {
         } else {
             const KindReader* kind = nullptr;
             for (const KindReader& k : kKinds)
@@ -774,7 +879,7 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
             if (!kind) {
                 const bool table = node.is_table() || node.is_array_of_tables();
                 in.Fail(line, name, table ? "unknown kind of part (known: " + KnownKinds() + ")"
-                                          : std::string("unknown key (known: format, unit, temperature, lines and "
+                                          : std::string("unknown key (known: format, unit, temperature, parameters, lines and "
                                                         "the parts ") + KnownKinds() + ")");
             }
             if (!node.is_array_of_tables())
@@ -792,8 +897,11 @@ Design ParseDesign(std::string_view text, const std::string& fileName)
 
     // The parts in the order the file lists them, whatever their kinds.
     std::stable_sort(parts.begin(), parts.end(), [](const Read& a, const Read& b) { return a.Line < b.Line; });
-    for (Read& p : parts)
+    KeepExpressions(top, -1, "", design);
+    for (Read& p : parts) {
+        KeepExpressions(p.Place, static_cast<int>(design.Parts.size()), "", design);
         design.Parts.push_back(std::move(p.Value));
+    }
 
     if (const auto problem = CheckDesign(design)) {
         long long line = 1;
@@ -828,13 +936,23 @@ std::string FormatDesign(const Design& design)
 {
     std::string out = "format = " + std::to_string(kDesignFormat) + "\n";
     out += "unit = \"" + std::string(Label(design.Unit)) + "\"\n";
-    out += "temperature = " + TomlNumber(design.Temperature) + "\n";
-    for (const Part& part : design.Parts)
-        std::visit([&out](const auto& p) { WritePart(out, p); }, part);
+    std::unique_ptr<ExpressionEvaluator> evaluator;
+    if (!design.Expressions.empty())
+        evaluator = std::make_unique<ExpressionEvaluator>(design.Parameters);
+    const NumberWriter own(design, -1, evaluator.get());
+    out += "temperature = " + own("temperature", design.Temperature) + "\n";
+    if (!design.Parameters.empty()) {
+        out += "\n[parameters]\n";
+        for (const auto& [name, value] : design.Parameters)
+            out += name + " = " + TomlNumber(value) + "\n";
+    }
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        std::visit([&](const auto& p) { WritePart(out, p, NumberWriter(design, static_cast<int>(i), evaluator.get())); },
+                   design.Parts[i]);
     if (design.Lines) {
         out += "\n[lines]\n";
-        out += "r = " + TomlList(*design.Lines, 0) + "\n";
-        out += "z = " + TomlList(*design.Lines, 1) + "\n";
+        out += "r = " + TomlList(*design.Lines, 0, own, "lines.r") + "\n";
+        out += "z = " + TomlList(*design.Lines, 1, own, "lines.z") + "\n";
     }
     return out;
 }

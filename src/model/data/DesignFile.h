@@ -31,9 +31,11 @@
 // The format this program writes and the newest it reads.
 inline constexpr int kDesignFormat = 1;
 
-// Reads a design from `text`. Throws InputError "fileName:line: key: message" for anything that
-// is not a valid design (nothing is computed from a file with an error).
-Design ParseDesign(std::string_view text, const std::string& fileName);
+// Reads a design from `text`, its expressions evaluated over its [parameters] with the values of
+// `set` in place of the file's. Throws InputError "fileName:line: key: message" for anything that
+// is not a valid design (a bad expression or an unknown name among them; nothing is computed from
+// a file with an error), and "fileName: ..." for a name in `set` that is not a parameter.
+Design ParseDesign(std::string_view text, const std::string& fileName, const ParameterValues& set = {});
 // The text of a design file, unparsed (its comments are kept across a save); InputError naming
 // the file when it cannot be read.
 std::string ReadDesignText(const std::string& path);

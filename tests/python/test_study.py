@@ -1,0 +1,59 @@
+# Design studies from Python: the parameters, a sweep equal to the single calls to the last digit,
+# and the optimiser's constrained optimum in closed form.
+import math
+
+import numpy as np
+import pytest
+
+import morvantm
+
+TWO = """unit = "mm"
+[parameters]
+gap = 2
+height = 5
+[[magnet]]
+r = [0, 10]
+z = [0, "height"]
+material = "N42"
+magnetisation = "+z"
+[[magnet]]
+r = [0, 10]
+z = ["height + gap", "2 * height + gap"]
+material = "N42"
+magnetisation = "-z"
+"""
+
+
+@pytest.fixture
+def two(tmp_path):
+    path = tmp_path / "two.toml"
+    path.write_text(TWO)
+    return morvantm.Design.load(str(path))
+
+
+def test_parameters_and_with_params(two):
+    assert two.parameters == {"gap": 2.0, "height": 5.0}
+    moved = two.with_params(gap=3)
+    assert moved.parameters == {"gap": 3.0, "height": 5.0}
+    assert moved.parts[1]["z"][0] == 8
+    assert "z = [\"height + gap\", \"2 * height + gap\"]" in str(moved)
+    with pytest.raises(ValueError, match='no parameter "depth"'):
+        two.with_params(depth=1)
+
+
+def test_sweep_rows_are_the_single_calls(two):
+    s = morvantm.sweep(two, {"gap": [1, 2.5], "height": [2, 4]}, ["force", "Bz@0,-1"], moving=1)
+    assert list(s) == ["gap", "height", "force", "Bz@0,-1"]
+    for gap, height, force, bz in zip(s["gap"], s["height"], s["force"], s["Bz@0,-1"]):
+        d = two.with_params(gap=gap, height=height)
+        assert force == morvantm.force(d, 1)
+        assert bz == morvantm.field(d, 0.0, -1.0)[1]
+
+
+def test_optimise_meets_the_mass_bound(two):
+    # The force grows with the height; the mass 2 pi 100 h 7.5e-3 g <= 20 g binds.
+    r = morvantm.optimise(two, {"height": (1, 10)}, maximise="force", subject_to=["mass <= 20"], moving=1)
+    assert r["found"]
+    assert r["best"]["height"] == pytest.approx(20 / (1.5 * math.pi), rel=1e-6)
+    assert r["design"].parameters["height"] == r["best"]["height"]
+    assert r["stop"].startswith("tolerance")
