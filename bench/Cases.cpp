@@ -12,6 +12,7 @@ void BenchView(Bench& b);
 void BenchSources(Bench& b);
 void BenchIron(Bench& b);
 void BenchInductance(Bench& b);
+void BenchCone(Bench& b);
 void BenchSweep(Bench& b);
 
 const std::vector<BenchCase>& BenchCases()
@@ -22,6 +23,7 @@ const std::vector<BenchCase>& BenchCases()
         {{"force"}, &BenchForce}, {{"line"}, &BenchLine},
         {{"view"}, &BenchView},   {{"sources"}, &BenchSources},
         {{"iron"}, &BenchIron},     {{"inductance"}, &BenchInductance},
+        {{"cone"}, &BenchCone},
         {{"sweep"}, &BenchSweep},
     };
     return cases;

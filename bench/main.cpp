@@ -8,14 +8,15 @@ namespace {
     if (problem)
         std::fprintf(stderr, "morvantm-bench: %s\n", problem);
     std::fprintf(stderr, "usage: morvantm-bench [--data DIR] [--threads N] [--repeat N] [--simd sse2|avx2|avx512]\n"
-                         "                      [--only map|trace|flux|force|line|view|field|sources|iron|inductance|sweep]\n"
+                         "                      [--only map|trace|flux|force|line|view|field|sources|iron|inductance|sweep|cone]\n"
                          "  --data DIR   folder holding BenchMagnet.txt (default: the source tree's bench/data)\n"
                          "  --threads N  threads of the fast path (default: one per core)\n"
                          "  --repeat N   runs of the fast path; the fastest counts (default 3)\n"
                          "  --simd ISA   instruction set of the fast kernels (default: the widest available)\n"
                          "  --only CASE  one case: map (both solvers, and the exact field), trace, flux, force, line,\n"
                          "               view, field (the exact field alone), sources (a radial ring and a\n"
-                         "               thick coil), iron (a saturating pot magnet), inductance or sweep (10 000 designs)\n");
+                         "               thick coil), iron (a saturating pot magnet), inductance, sweep (10 000 designs)\n"
+                         "               or cone (a polygon magnet with a conical face)\n");
     std::exit(problem ? 2 : 0);
 }
 

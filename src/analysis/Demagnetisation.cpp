@@ -31,8 +31,10 @@ std::vector<DemagRow> Demagnetisation(const FieldEvaluator& field, int n)
                     continue;
                 const FieldSample s = field.At(r, z);
                 const FieldStrength h = FieldStrengthOf(s.Br, s.Bz, MagnetisationAt(design, r, z));
-                // H along the unit of M (+-z or +-r).
-                const double along = body->Ur != 0 ? body->Ur * h.Hr : body->Uz * h.Hz;
+                // H along the unit of M (+-z or +-r, or at an angle).
+                const double along = body->Ur != 0 && body->Uz != 0 ? body->Ur * h.Hr + body->Uz * h.Hz
+                                     : body->Ur != 0                ? body->Ur * h.Hr
+                                                                    : body->Uz * h.Hz;
                 const double key = row.HcJ ? *row.HcJ + along : along;
                 volume += r;
                 if (row.HcJ && key < 0)

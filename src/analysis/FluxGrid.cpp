@@ -91,6 +91,14 @@ bool MakeFluxGrid(const FieldEvaluator& field, const FluxBox& box, const RunCont
                 radii.push_back(std::abs(R)), radii.push_back(-std::abs(R));
         heights.push_back(b.ZBottom);
         heights.push_back(b.ZTop);
+        // A polygon magnet's corners, where its sheets end.
+        const PartOutline o = OutlineOf(part);
+        if (o.Kind == PartOutline::Polygon)
+            for (const auto& c : o.Corners) {
+                if (c[0] != 0)
+                    radii.push_back(c[0]), radii.push_back(-c[0]);
+                heights.push_back(c[1]);
+            }
     }
     grid.R = GridLines(box.r0, box.r1, std::move(radii));
     grid.Z = GridLines(box.z0, box.z1, std::move(heights));

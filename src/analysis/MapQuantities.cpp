@@ -36,7 +36,7 @@ MarginZones::MarginZones(const Design& design) : m_design(design)
         const std::optional<double> hcj = PartCoercivity(body->Material, design.Temperature);
         if (!hcj)
             continue;
-        m_zones.push_back({&p, body->Ur != 0 ? body->Ur : body->Uz, body->Ur != 0, *hcj});
+        m_zones.push_back({&p, body->Ur != 0 ? body->Ur : body->Uz, body->Ur != 0, *hcj, body->Ur, body->Uz});
     }
 }
 
@@ -49,6 +49,8 @@ std::optional<double> MarginZones::MarginAt(double r, double z, const FieldSampl
         // The mirrored point's Br is the other way round: H along M is that of the point at |r|.
         const double br = r < 0 ? -b.Br : b.Br;
         const FieldStrength h = FieldStrengthOf(br, b.Bz, MagnetisationAt(m_design, rho, z));
+        if (zone.Ur != 0 && zone.Uz != 0)
+            return zone.HcJ + (zone.Ur * h.Hr + zone.Uz * h.Hz);
         return zone.HcJ + zone.Sign * (zone.Radial ? h.Hr : h.Hz);
     }
     return std::nullopt;

@@ -39,6 +39,7 @@ private:
         double Sign;  // +1 along +z or +r
         bool Radial;
         double HcJ;
+        double Ur = 0, Uz = 0;  // the unit of M when at an angle (both nonzero)
     };
     const Design& m_design;
     std::vector<Zone> m_zones;

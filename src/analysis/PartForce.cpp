@@ -16,9 +16,9 @@ namespace {
 // One azimuthal current element of a moving part, in the solvers' convention (current per
 // length in A/cm, or its coil equivalent).
 struct Element {
-    enum Kind { Sheet, Disc, Loop, Area, Shell } kind;
+    enum Kind { Sheet, Disc, Loop, Area, Shell, Cone } kind;
     double r1, r2, z1, z2;  // the sheet at r1 over z1..z2; the disc at z1 over r1..r2; the shell of radius r1
-                            // about z1; ...
+                            // about z1; the cone from (r1, z1) to (r2, z2); ...
     double k;               // K (sheet, disc), I (loop), J (area), M (shell: K = M sin theta)
 };
 
@@ -43,6 +43,7 @@ void AddElements(const Design& design, const Part& part, std::vector<Element>& o
             break;
         }
         case CurrentElement::Shell: out.push_back({Element::Shell, c.R1, c.R1, c.Z1, c.Z1, c.Value}); break;
+        case CurrentElement::Cone: out.push_back({Element::Cone, c.R1, c.R2, c.Z1, c.Z2, c.Value}); break;
         }
     }
 }
@@ -85,6 +86,24 @@ public:
             case Element::Loop:
                 v = e.r1 * br(e.r1, e.z1 + dz, gradient);
                 break;
+            case Element::Cone: {
+                // Along the edge, t in [0, 1], cut where it crosses a fixed part's radius or height.
+                const double dr = e.r2 - e.r1, dh = e.z2 - e.z1, L = std::hypot(dr, dh);
+                std::vector<double> cuts;
+                for (double r : m_radii)
+                    if (dr != 0)
+                        cuts.push_back((r - e.r1) / dr);
+                for (double z : m_heights)
+                    if (dh != 0)
+                        cuts.push_back((z - dz - e.z1) / dh);
+                v = L * Along(
+                            [&](double t) {
+                                const double r = e.r1 + t * dr;
+                                return r * br(r, e.z1 + t * dh + dz, gradient);
+                            },
+                            0, 1, cuts);
+                break;
+            }
             case Element::Shell: {
                 // Over the sphere, K r dl = M sin(theta) R sin(theta) R dtheta; the fixed parts
                 // lie outside it, where their field is smooth.

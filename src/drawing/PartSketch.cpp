@@ -126,6 +126,32 @@ public:
         }
     }
 
+    // A polygon magnet, or one magnetised at an angle: its corners and an arrow along M (ur, uz)
+    // through their mean, over three fifths of the box's smaller side.
+    void ShapedMagnet(const std::vector<std::array<double, 2>>& corners, double ur, double uz)
+    {
+        if (corners.empty())
+            return;
+        double r0 = corners[0][0], r1 = r0, z0 = corners[0][1], z1 = z0, rc = 0, zc = 0;
+        for (const auto& [r, z] : corners) {
+            r0 = std::min(r0, r), r1 = std::max(r1, r), z0 = std::min(z0, z), z1 = std::max(z1, z);
+            rc += r / static_cast<double>(corners.size()), zc += z / static_cast<double>(corners.size());
+        }
+        const double half = 0.3 * std::min(r1 - r0, z1 - z0);
+        for (double side : {1.0, -1.0}) {
+            if (side < 0 && !m_mirror)
+                continue;
+            SketchLine line{SketchStroke::Magnet, {}};
+            for (const auto& [r, z] : corners)
+                line.Points.push_back({side * r, z});
+            line.Points.push_back({side * corners.front()[0], corners.front()[1]});
+            m_sketch.Lines.push_back(std::move(line));
+            // M's r part points away from the axis on both sides of it.
+            if (ur != 0 || uz != 0)
+                Arrow(side * (rc - half * ur), zc - half * uz, side * (rc + half * ur), zc + half * uz);
+        }
+    }
+
     PartSketch Take() { return std::move(m_sketch); }
 
 private:
@@ -146,6 +172,17 @@ PartSketch SketchOf(const Design& design, bool mirror)
     Sketcher s(mirror);
     for (const Part& part : design.Parts) {
         const PartOutline o = OutlineOf(part);
+        const std::optional<MagnetBody> body = BodyOf(part);
+        if (KindOf(part) == PartKind::RadialMagnet && body && (o.Kind == PartOutline::Polygon || body->Uz != 0)) {
+            const PartBox& b = o.Box;
+            const auto corners = o.Kind == PartOutline::Polygon
+                                     ? o.Corners
+                                     : std::vector<std::array<double, 2>>{{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom},
+                                                                          {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
+            const bool none = SignOf(part) == 0;
+            s.ShapedMagnet(corners, none ? 0 : body->Ur, none ? 0 : body->Uz);
+            continue;
+        }
         switch (KindOf(part)) {
         case PartKind::AxialMagnet: s.AxialMagnet(o.Box, SignOf(part)); break;
         case PartKind::RadialMagnet: s.RadialMagnet(o.Box, SignOf(part)); break;

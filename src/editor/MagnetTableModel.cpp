@@ -297,7 +297,8 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
         case Remanence:
             return QStringLiteral("Remanence in tesla at 20 \u00b0C: a grade's nominal value, or typed in (Custom)");
         case DirectionColumn:
-            return QStringLiteral("Direction of magnetisation: along the axis (\u00b1z) or radial (\u00b1r, + outward)");
+            return QStringLiteral("Direction of magnetisation: along the axis (\u00b1z), radial (\u00b1r, + outward) "
+                                  "or a number of degrees from +z toward +r");
         case Temperature:
             return QStringLiteral("The magnet's temperature; blank: the design's (shown in grey)");
         case Slices:
@@ -373,7 +374,8 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
         case Remanence:
             return Number(ShownRemanence(*m));
         case DirectionColumn:
-            return DirectionText(m->Magnetisation);
+            // An angle stays the number it was given.
+            return m->Angle ? Number(*m->Angle) : DirectionText(m->Magnetisation);
         case Temperature:
             return m->Temperature ? Number(*m->Temperature) : QString();
         case Slices:
@@ -495,6 +497,9 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
     case ZTo:
     case InnerRadius:
     case OuterRadius: {
+        // A polygon magnet's box is its outline's: the outline is the design file's to edit.
+        if (const auto* m = std::get_if<MagnetPart>(&row); m && !m->Outline.empty())
+            return std::nullopt;
         PartBox b = BoxOf(row);
         double& side = BoxValue(b, column);
         if (!Lengths().Read(text, side, side))
@@ -577,9 +582,15 @@ std::optional<Part> MagnetTableModel::EditedMagnet(MagnetPart m, int column, con
         for (const auto& [name, dir] : directions)
             if (d == QLatin1String(name)) {
                 m.Magnetisation = dir;
+                m.Angle.reset();
                 return m;
             }
-        return std::nullopt;
+        // Or degrees from +z toward +r.
+        if (!ParseReal(d.toStdString(), v) || !(std::abs(v) <= 360))
+            return std::nullopt;
+        m.Angle = v;
+        m.Magnetisation = DirectionOfMagnetAngle(v).value_or(Direction::PlusR);
+        return m;
     }
     default:
         return std::nullopt;

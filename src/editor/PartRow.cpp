@@ -147,6 +147,9 @@ std::optional<Part> WithKind(const Part& part, PartKind kind)
         const bool plus = m->Magnetisation == Direction::PlusZ || m->Magnetisation == Direction::PlusR;
         out.Magnetisation = kind == PartKind::RadialMagnet ? (plus ? Direction::PlusR : Direction::MinusR)
                                                           : (plus ? Direction::PlusZ : Direction::MinusZ);
+        // A word's kind is a word's rectangle: the angle and the outline (its box stays) go.
+        out.Angle.reset();
+        out.Outline.clear();
         return out;
     }
     const auto& c = std::get<CoilPart>(part);

@@ -53,7 +53,7 @@ Direction ParseDirection(const std::string& fn, const std::string& text)
 }
 
 MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::object& z,
-                      std::optional<std::string> material, std::optional<double> br, const std::string& magnetisation,
+                      std::optional<std::string> material, std::optional<double> br, const py::object& magnetisation,
                       int slices, std::optional<std::string> name, std::optional<double> temperature)
 {
     MagnetPart m;
@@ -75,7 +75,16 @@ MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::obje
             throw InputError(fn + ": br: expected a remanence of 0 T or more, found " + Num(*br));
         m.Br = *br;
     }
-    m.Magnetisation = ParseDirection(fn, magnetisation);
+    if (py::isinstance<py::str>(magnetisation)) {
+        m.Magnetisation = ParseDirection(fn, magnetisation.cast<std::string>());
+    } else {
+        // Degrees from +z toward +r; a word's angle exactly is that word.
+        const double degrees = magnetisation.cast<double>();
+        if (!(std::abs(degrees) <= 360))
+            throw InputError(fn + ": magnetisation: expected an angle from -360 to 360 degrees, found " + Num(degrees));
+        m.Angle = degrees;
+        m.Magnetisation = DirectionOfMagnetAngle(degrees).value_or(Direction::PlusR);
+    }
     if (slices < 1)
         throw InputError(fn + ": slices: expected 1 or more, found " + std::to_string(slices));
     m.Slices = slices;
@@ -226,7 +235,8 @@ py::dict PartDict(const Part& part)
         out["z"] = py::make_tuple(m->ZBottom, m->ZTop);
         out["material"] = m->Material.empty() ? py::object(py::none()) : py::object(py::str(m->Material));
         out["br"] = m->Br ? py::object(py::float_(*m->Br)) : py::object(py::none());
-        out["magnetisation"] = kDirectionNames[static_cast<int>(m->Magnetisation)];
+        out["magnetisation"] = m->Angle ? py::object(py::float_(*m->Angle))
+                                        : py::object(py::str(kDirectionNames[static_cast<int>(m->Magnetisation)]));
         out["slices"] = m->Slices;
         out["temperature"] = m->Temperature ? py::object(py::float_(*m->Temperature)) : py::object(py::none());
     } else if (const auto* c = std::get_if<CoilPart>(&part)) {
@@ -345,7 +355,7 @@ std::size_t Place(Design& design, Part part, std::optional<std::size_t> at, cons
 }
 
 std::size_t AddMagnet(Design& d, const py::object& r, const py::object& z, std::optional<std::string> material,
-                      std::optional<double> br, const std::string& magnetisation, int slices,
+                      std::optional<double> br, const py::object& magnetisation, int slices,
                       std::optional<std::string> name, std::optional<double> temperature)
 {
     return Place(d, MakeMagnet("add_magnet", r, z, material, br, magnetisation, slices, name, temperature),
@@ -433,7 +443,7 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
         const bool keepNI = m.NI && !given("material") && !given("br");
         MagnetPart made = MakeMagnet("replace", args["r"], args["z"], Opt<std::string>(args, "material"),
                                      keepNI ? std::optional<double>(0.0) : Opt<double>(args, "br"),
-                                     args["magnetisation"].cast<std::string>(), args["slices"].cast<int>(),
+                                     args["magnetisation"], args["slices"].cast<int>(),
                                      Opt<std::string>(args, "name"), Opt<double>(args, "temperature"));
         if (keepNI) {
             made.Br.reset();
@@ -514,7 +524,8 @@ void BindDesign(py::module_& m)
              "magnetisation"_a = "+z", "slices"_a = 40, "name"_a = py::none(), "temperature"_a = py::none(),
              "Adds a ring (r[0] > 0) or cylinder magnet and returns its index. r = (inner, outer) and "
              "z = (bottom, top) in the design's unit; material: a grade of the built-in library, or br: the "
-             "remanence in T (one of the two); magnetisation: \"+z\", \"-z\", \"+r\" or \"-r\"; slices: the "
+             "remanence in T (one of the two); magnetisation: \"+z\", \"-z\", \"+r\", \"-r\" or degrees from +z "
+             "toward +r; slices: the "
              "sliced solver's slice count; temperature: degrees C, the design's when None.")
         .def("add_coil", &AddCoil, "r"_a, "z"_a, "turns"_a = 1.0, "current"_a = 0.0,
              "name"_a = py::none(),

@@ -10,6 +10,7 @@ add_executable(analysis_tests
   analysis/MapQuantitiesTest.cpp
   analysis/FluxLinesTest.cpp
   analysis/QuadratureTest.cpp
+  analysis/ShapedMagnetForceTest.cpp
   analysis/SphereForceTest.cpp
 )
 target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)

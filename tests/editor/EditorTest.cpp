@@ -182,6 +182,22 @@ private slots:
         QCOMPARE(Cell(0, C::NI), QStringLiteral("-0"));
     }
 
+    // The direction cell takes degrees from +z toward +r, shows the number it was given, and a
+    // word again puts the word back.
+    void directionTakesAnAngleInDegrees()
+    {
+        Button("AddMagnet")->click();
+        const double ni = NIOf(0);
+        QVERIFY(Type(0, C::DirectionColumn, "30"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("30"));
+        QVERIFY(!Type(0, C::DirectionColumn, "400"));
+        QVERIFY(!Type(0, C::DirectionColumn, "up"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("30"));
+        QVERIFY(Type(0, C::DirectionColumn, "+z"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
+        QCOMPARE(NIOf(0), ni);
+    }
+
     void aBuiltTableSavesAndReadsBackAsTheSameCoils()
     {
         TypeExample();

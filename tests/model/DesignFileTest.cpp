@@ -134,7 +134,7 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + "temperature = -300\n", "d.toml:2: temperature: -300 degrees C is below absolute zero"},
         {head + "temperature = nan\n", "d.toml:2: temperature: expected a finite number, found nan"},
         {head + magnet + "br = 1\ncolor = 2\n", "d.toml:7: color: unknown key in [[magnet]] (known: name, r, z, "
-                                                "material, br, ni, magnetisation, slices, nr, temperature, mu_r)"},
+                                                "material, br, ni, magnetisation, slices, nr, temperature, mu_r, outline)"},
         {head + magnet + "br = 1\nmu_r = 0.9\n", "d.toml:7: mu_r: the recoil permeability must be at least 1, found 0.9"},
         {head + "[[sphere]]\nz = 0\nradius = 1\nbr = 1\nmagnetisation = \"+z\"\nmu_r = true\n",
          "d.toml:7: mu_r: expected a number, found true or false"},

@@ -15,6 +15,7 @@ add_executable(model_tests
   model/NearAxisTest.cpp
   model/RecoilTest.cpp
   model/SphereSourceTest.cpp
+  model/MagnetShapeTest.cpp
   model/UnitsTest.cpp
 )
 # RecoilTest assembles the iron's steps directly (IronSteps.h holds Eigen's types).

@@ -38,6 +38,16 @@ def test_round_trips(tmp_path):
         morvantm.Design.load(str(path), unit="cm")
 
 
+def test_magnetisation_at_an_angle():
+    d = morvantm.Design()
+    d.add_magnet(r=(1, 5), z=(0, 3), br=1.2, magnetisation=30)
+    d.add_magnet(r=(1, 5), z=(10, 13), br=1.2, magnetisation=90)
+    assert d.parts[0]["magnetisation"] == 30.0 and d.parts[1]["magnetisation"] == 90.0
+    assert "magnetisation = 30\n" in str(d)  # written back as the number
+    with pytest.raises(ValueError, match="magnetisation: expected an angle"):
+        d.add_magnet(r=(1, 5), z=(20, 23), br=1.2, magnetisation=400)
+
+
 def test_parts_are_read_only_copies():
     d = assembly()
     parts = d.parts

@@ -20,6 +20,8 @@ CASES = [
     ("voice-coil-actuator.toml", 2, "-1:1:2"),
     ("voice-coil-circuit.toml", 2, "-1:1:2"),
     ("voice-coil-motor-iron.toml", 4, "-1:1:2"),
+    ("cone-magnet.toml", 1, "0:4:2"),
+    ("halbach-stack.toml", 8, "0.5:2.5:2"),
 ]
 
 

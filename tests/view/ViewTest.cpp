@@ -1236,6 +1236,8 @@ private slots:
         QTest::newRow("voice-coil-actuator.toml") << "voice-coil-actuator.toml" << 2 << "-1" << "1" << 2 << mm;
         QTest::newRow("voice-coil-circuit.toml") << "voice-coil-circuit.toml" << 2 << "-1" << "1" << 2 << mm;
         QTest::newRow("voice-coil-motor-iron.toml") << "voice-coil-motor-iron.toml" << 4 << "-1" << "1" << 2 << mm;
+        QTest::newRow("cone-magnet.toml") << "cone-magnet.toml" << 1 << "0" << "4" << 2 << mm;
+        QTest::newRow("halbach-stack.toml") << "halbach-stack.toml" << 8 << "0.5" << "2.5" << 2 << mm;
     }
 
     void forceTabIsTheCommandsOnEveryExample()

@@ -28,12 +28,44 @@ double PartRecoilPermeability(const MagnetPart& part)
     return m ? m->MuR : 1;
 }
 
+std::optional<Direction> DirectionOfMagnetAngle(double degrees)
+{
+    if (degrees == 0)
+        return Direction::PlusZ;
+    if (degrees == 90)
+        return Direction::PlusR;
+    if (degrees == 180 || degrees == -180)
+        return Direction::MinusZ;
+    if (degrees == 270 || degrees == -90)
+        return Direction::MinusR;
+    return std::nullopt;
+}
+
+double AngleOf(const MagnetPart& part)
+{
+    if (part.Angle)
+        return *part.Angle;
+    switch (part.Magnetisation) {
+    case Direction::PlusZ: return 0;
+    case Direction::PlusR: return 90;
+    case Direction::MinusZ: return 180;
+    case Direction::MinusR: return -90;
+    }
+    return 0;
+}
+
+bool IsPlainAxial(const MagnetPart& part)
+{
+    const bool axialWord = part.Magnetisation == Direction::PlusZ || part.Magnetisation == Direction::MinusZ;
+    return axialWord && (!part.Angle || DirectionOfMagnetAngle(*part.Angle)) && part.Outline.empty();
+}
+
 Magnet AxialCoils(const Design& design)
 {
     Magnet magnet;
     for (const Part& p : design.Parts) {
         const MagnetPart* m = std::get_if<MagnetPart>(&p);
-        if (!m || (m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ))
+        if (!m || !IsPlainAxial(*m))
             continue;
         const double ni = m->NI ? (m->Magnetisation == Direction::MinusZ ? -*m->NI : *m->NI)
                                 : NIOfRemanence(PartRemanence(*m, design.Temperature), m->Magnetisation);

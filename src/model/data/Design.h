@@ -36,9 +36,22 @@ struct MagnetPart {
     // The relative recoil permeability (>= 1), overriding the grade's; a magnet given by br alone
     // is rigid (1) unless it says. It enters a finite-element solve (with iron, or [solve] recoil).
     std::optional<double> MuR = std::nullopt;
+    // M at an angle and a polygon cross-section. Angle: degrees from +z toward +r as the file gave
+    // it; when it is one of the words' angles exactly (0, 90, 180, 270, -90, -180) Magnetisation is
+    // that word and the part is computed as the word, otherwise Magnetisation is +r (not axial).
+    // Outline: the (r, z) corners of the cross-section, checked as iron's; RInner..ZTop its box.
+    std::optional<double> Angle = std::nullopt;
+    std::vector<std::array<double, 2>> Outline = {};
 
     bool operator==(const MagnetPart&) const = default;
 };
+
+// The word an angle of M is exactly (0 +z, 90 +r, 180 or -180 -z, 270 or -90 -r), if any.
+std::optional<Direction> DirectionOfMagnetAngle(double degrees);
+// M's angle from +z toward +r in degrees: the given one, else the word's.
+double AngleOf(const MagnetPart& part);
+// A rectangle magnetised exactly along +-z: the coils of the axial solvers.
+bool IsPlainAxial(const MagnetPart& part);
 
 // A winding of `Turns` turns carrying `Current` amperes, uniform over its cross-section; positive
 // current circulates right-handed about +z.

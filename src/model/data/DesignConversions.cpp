@@ -15,6 +15,10 @@ MagnetDocument MagnetDocumentOfDesign(const Design& design, const std::string& w
             what = "soft iron";
         else if (std::holds_alternative<SpherePart>(design.Parts[i]))
             what = "a magnetised sphere";
+        else if (m && !m->Outline.empty())
+            what = "a magnet of a polygon cross-section";
+        else if (m && m->Angle && !DirectionOfMagnetAngle(*m->Angle))
+            what = "a magnet magnetised at an angle";
         else if (m && m->Magnetisation != Direction::PlusZ && m->Magnetisation != Direction::MinusZ)
             what = "a radially magnetised magnet";
         if (!what.empty())

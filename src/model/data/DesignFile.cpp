@@ -153,6 +153,50 @@ Direction ReadDirection(const Reader& in, const toml::node& node)
     in.Fail(Reader::LineOf(node), "magnetisation", "expected \"+z\", \"-z\", \"+r\" or \"-r\", found " + Quote(text));
 }
 
+// A magnet's magnetisation: a word, or a number of degrees from +z toward +r (the angle a word
+// is exactly takes that word's path).
+void ReadMagnetisation(const Reader& in, const toml::node& node, MagnetPart& p)
+{
+    if (!node.is_number()) {
+        p.Magnetisation = ReadDirection(in, node);
+        return;
+    }
+    const double degrees = in.ReadNumber(node, "magnetisation");
+    if (!(std::abs(degrees) <= 360))
+        in.Fail(Reader::LineOf(node), "magnetisation",
+                "expected an angle in degrees from -360 to 360 (from +z toward +r), found " + Number(degrees));
+    p.Angle = degrees;
+    p.Magnetisation = DirectionOfMagnetAngle(degrees).value_or(Direction::PlusR);
+}
+
+// outline = [[r, z], ...]: the corners of a polygon magnet, checked as iron's outline; r and z
+// become its box.
+void ReadMagnetOutline(const Reader& in, const toml::node& node, MagnetPart& p)
+{
+    const auto* list = node.as_array();
+    if (!list)
+        in.Fail(Reader::LineOf(node), "outline", "expected a list of pairs [[r, z], ...], found " + Reader::TypeName(node));
+    p.Outline.clear();
+    for (const toml::node& item : *list) {
+        const std::vector<double> v = in.ReadNumbers(item, "outline");
+        if (v.size() != 2)
+            in.Fail(Reader::LineOf(item), "outline",
+                    "point " + std::to_string(p.Outline.size() + 1) + ": expected a pair [r, z]");
+        p.Outline.push_back({v[0], v[1]});
+    }
+    try {
+        CheckOutline(p.Name.empty() ? "magnet" : p.Name, p.Outline);
+    } catch (const InputError& e) {
+        in.Fail(Reader::LineOf(node), "outline", e.what());
+    }
+    p.RInner = p.ROuter = p.Outline[0][0];
+    p.ZBottom = p.ZTop = p.Outline[0][1];
+    for (const auto& c : p.Outline) {
+        p.RInner = std::min(p.RInner, c[0]), p.ROuter = std::max(p.ROuter, c[0]);
+        p.ZBottom = std::min(p.ZBottom, c[1]), p.ZTop = std::max(p.ZTop, c[1]);
+    }
+}
+
 std::string_view DirectionText(Direction d)
 {
     switch (d) {
@@ -203,13 +247,13 @@ PartT ReadTable(const Reader& in, const toml::table& table, const char* kind, co
 
 const KeyReader<MagnetPart> kMagnetKeys[] = {
     {"name", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Name = in.ReadString(n, "name"); }},
-    {"r", true,
+    {"r", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) {
          const auto v = in.ReadPair(n, "r", "inner, outer");
          p.RInner = v[0];
          p.ROuter = v[1];
      }},
-    {"z", true,
+    {"z", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) {
          const auto v = in.ReadPair(n, "z", "bottom, top");
          p.ZBottom = v[0];
@@ -219,14 +263,15 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Material = in.ReadString(n, "material"); }},
     {"br", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Br = in.ReadNumber(n, "br"); }},
     {"ni", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.NI = in.ReadNumber(n, "ni"); }},
-    {"magnetisation", true,
-     [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Magnetisation = ReadDirection(in, n); }},
+    {"magnetisation", true, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadMagnetisation(in, n, p); }},
     {"slices", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Slices = in.ReadInt(n, "slices"); }},
     {"nr", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Nr = in.ReadInt(n, "nr"); }},
     {"temperature", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
     // The recoil permeability, checked with the part.
     {"mu_r", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
+    // A polygon cross-section instead of r and z.
+    {"outline", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadMagnetOutline(in, n, p); }},
 };
 
 const KeyReader<SpherePart> kSphereKeys[] = {
@@ -286,7 +331,13 @@ struct KindReader {
 
 const KindReader kKinds[] = {
     {"magnet", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
-         return ReadTable(in, t, "magnet", kMagnetKeys, place);
+         MagnetPart m = ReadTable(in, t, "magnet", kMagnetKeys, place);
+         // The cross-section: r and z, or an outline.
+         if (t.contains("outline") && (t.contains("r") || t.contains("z")))
+             in.Fail(place.Line, "outline", "give either outline or r and z, not both");
+         if (!t.contains("outline") && !(t.contains("r") && t.contains("z")))
+             in.Fail(place.Line, t.contains("r") ? "z" : "r", "missing in this [[magnet]]");
+         return m;
      }},
     {"coil", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
          return ReadTable(in, t, "coil", kCoilKeys, place);
@@ -427,20 +478,29 @@ std::string TomlList(const std::vector<std::array<double, 2>>& points, std::size
     return text + "]";
 }
 
+std::string TomlPoints(const std::vector<std::array<double, 2>>& points);
+
 void WritePart(std::string& out, const MagnetPart& m, const NumberWriter& n)
 {
     out += "\n[[magnet]]\n";
     if (!m.Name.empty())
         out += "name = " + TomlString(m.Name) + "\n";
-    out += "r = " + n.Pair("r", m.RInner, m.ROuter) + "\n";
-    out += "z = " + n.Pair("z", m.ZBottom, m.ZTop) + "\n";
+    if (m.Outline.empty()) {
+        out += "r = " + n.Pair("r", m.RInner, m.ROuter) + "\n";
+        out += "z = " + n.Pair("z", m.ZBottom, m.ZTop) + "\n";
+    } else {
+        out += "outline = " + TomlPoints(m.Outline) + "\n";
+    }
     if (!m.Material.empty())
         out += "material = " + TomlString(m.Material) + "\n";
     if (m.Br)
         out += "br = " + n("br", *m.Br) + "\n";
     if (m.NI)
         out += "ni = " + n("ni", *m.NI) + "\n";
-    out += "magnetisation = \"" + std::string(DirectionText(m.Magnetisation)) + "\"\n";
+    if (m.Angle)
+        out += "magnetisation = " + TomlNumber(*m.Angle) + "\n";
+    else
+        out += "magnetisation = \"" + std::string(DirectionText(m.Magnetisation)) + "\"\n";
     out += "slices = " + std::to_string(m.Slices) + "\n";
     if (m.Nr != 1)
         out += "nr = " + std::to_string(m.Nr) + "\n";
@@ -559,8 +619,18 @@ std::optional<DesignProblem> CheckRecoil(std::size_t i, const std::optional<doub
 
 std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
 {
-    if (auto p = CheckRectangle(i, m.RInner, m.ROuter, m.ZBottom, m.ZTop))
-        return p;
+    if (m.Outline.empty()) {
+        if (auto p = CheckRectangle(i, m.RInner, m.ROuter, m.ZBottom, m.ZTop))
+            return p;
+    } else {
+        try {
+            CheckOutline(m.Name.empty() ? "magnet" : m.Name, m.Outline);
+        } catch (const InputError& e) {
+            return DesignProblem{i, "outline", e.what()};
+        }
+    }
+    if (m.Angle && !(std::abs(*m.Angle) <= 360))
+        return DesignProblem{i, "magnetisation", "the angle must be from -360 to 360 degrees, found " + Number(*m.Angle)};
     const int given = !m.Material.empty() + m.Br.has_value() + m.NI.has_value();
     if (given == 0)
         return DesignProblem{i, "material", "give a material or br (the remanence in T)"};

@@ -1,5 +1,7 @@
 #include "model/field/PartSources.h"
 
+#include "model/field/AxialMagnetSource.h"
+
 #include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
 #include "model/parts/Parts.h"
@@ -43,6 +45,10 @@ sources::SourceValue CurrentPartSource::Value(double r, double z, bool withPsi) 
     }
     for (const auto& w : m_windings) {
         const auto v = sources::WindingField(w, r, z, withPsi);
+        sum.Br += v.Br, sum.Bz += v.Bz, sum.Psi += v.Psi;
+    }
+    for (const auto& c : m_cones) {
+        const auto v = sources::ConeField(c, r, z, withPsi);
         sum.Br += v.Br, sum.Bz += v.Bz, sum.Psi += v.Psi;
     }
     return sum;
@@ -128,6 +134,8 @@ FieldGradient CurrentPartSource::Gradient(double r, double z) const
         add(sources::DiscGradient(d, r, z));
     for (const auto& w : m_windings)
         add(sources::WindingGradient(w, r, z));
+    for (const auto& c : m_cones)
+        add(sources::ConeGradient(c, r, z));
     return g;
 }
 
@@ -143,12 +151,68 @@ CurrentPartSource::CurrentPartSource(const EquivalentCurrents& currents, std::st
             // A sheet is a winding without width: its ampere-turns are K times its height.
             m_windings.push_back({e.R1, e.R1, e.Z1, e.Z2, e.Value * (e.Z2 - e.Z1)});
             break;
+        case CurrentElement::Cone: m_cones.push_back({e.R1, e.Z1, e.R2, e.Z2, e.Value}); break;
         case CurrentElement::Shell:
             // A sphere's field has a closed form of its own (SphereSource).
             throw std::logic_error("a spherical shell is not a current part");
         }
     }
     Prepare();
+}
+
+AngledMagnetSource::AngledMagnetSource(const MagnetPart& part, const PartContext& context, std::string name,
+                                       const SourceSettings& settings)
+    : m_name(std::move(name))
+{
+    const EquivalentCurrents all = CurrentsOf(part, context);
+    // The two sheets (inner, outer) are the axial coil's; the discs the radial part's.
+    Coil coil;
+    coil.Zmin = part.ZBottom, coil.Zmax = part.ZTop, coil.Rmin = part.RInner, coil.Rmax = part.ROuter;
+    coil.Nz = part.Slices, coil.Nr = part.Nr;
+    coil.NI = all[1].Value;
+    m_axial = std::make_unique<AxialMagnetSource>(Magnet{{coil}}, settings);
+    m_radial = std::make_unique<CurrentPartSource>(EquivalentCurrents{all[2], all[3]}, m_name, settings);
+}
+
+FieldSample AngledMagnetSource::At(double r, double z) const
+{
+    const FieldSample a = m_axial->At(r, z), b = m_radial->At(r, z);
+    return {a.Br + b.Br, a.Bz + b.Bz, FieldMagnitude(a.Br + b.Br, a.Bz + b.Bz)};
+}
+
+void AngledMagnetSource::Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const
+{
+    std::vector<FieldSample> b(n);
+    m_axial->Batch(r, z, n, out);
+    m_radial->Batch(r, z, n, b.data());
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = {out[i].Br + b[i].Br, out[i].Bz + b[i].Bz, FieldMagnitude(out[i].Br + b[i].Br, out[i].Bz + b[i].Bz)};
+}
+
+void AngledMagnetSource::Row(double z, const double* r, std::size_t n, FieldSample* out) const
+{
+    std::vector<FieldSample> b(n);
+    m_axial->Row(z, r, n, out);
+    m_radial->Row(z, r, n, b.data());
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = {out[i].Br + b[i].Br, out[i].Bz + b[i].Bz, FieldMagnitude(out[i].Br + b[i].Br, out[i].Bz + b[i].Bz)};
+}
+
+double AngledMagnetSource::Flux(double r, double z) const { return m_axial->Flux(r, z) + m_radial->Flux(r, z); }
+
+void AngledMagnetSource::FluxRow(double z, const double* r, std::size_t n, double* out) const
+{
+    std::vector<double> b(n);
+    m_axial->FluxRow(z, r, n, out);
+    m_radial->FluxRow(z, r, n, b.data());
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] += b[i];
+}
+
+FieldGradient AngledMagnetSource::Gradient(double r, double z) const
+{
+    const FieldGradient a = m_axial->Gradient(r, z), b = m_radial->Gradient(r, z);
+    return {a.dBr_dr + b.dBr_dr, a.dBr_dz + b.dBr_dz, a.dBz_dr + b.dBz_dr, a.dBz_dz + b.dBz_dz};
 }
 
 namespace {
@@ -163,7 +227,11 @@ void MakeCurrentSources(PartKind kind, const Design& design, const SourceSetting
             continue;
         const std::string label = KindLabel(design, i);
         RefuseSlices(settings, label);
-        sources.push_back(std::make_shared<CurrentPartSource>(CurrentsOf(design.Parts[i], context), label, settings));
+        const auto* magnet = std::get_if<MagnetPart>(&design.Parts[i]);
+        if (magnet && magnet->Outline.empty() && magnet->Angle && !DirectionOfMagnetAngle(*magnet->Angle))
+            sources.push_back(std::make_shared<AngledMagnetSource>(*magnet, context, label, settings));
+        else
+            sources.push_back(std::make_shared<CurrentPartSource>(CurrentsOf(design.Parts[i], context), label, settings));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/field/FieldSource.h"
 #include "model/parts/PartShape.h"
 #include "model/sources/AxialSeries.h"
+#include "model/sources/ConeSheet.h"
 #include "model/sources/SeriesKernel.h"
 #include "model/sources/SourceFields.h"
 
@@ -34,10 +35,11 @@ protected:
     CurrentPartSource(std::string name, const SourceSettings& settings);
     sources::SourceValue Value(double r, double z, bool withPsi) const;
     // Makes the series of the far zone: the constructors call it once their parts are in.
-    void Prepare() { m_series = sources::MakeAxialSeries(m_discs, m_windings); }
+    void Prepare() { m_series = sources::MakeAxialSeries(m_discs, m_windings, m_cones); }
 
     std::vector<sources::DiscSheet> m_discs;
     std::vector<sources::Winding> m_windings;
+    std::vector<sources::ConeSheet> m_cones;
     sources::AxialSeries m_series;
 
 private:
@@ -47,6 +49,26 @@ private:
     std::string m_name;
     EvalPath m_path;
     serieskernel::Kernel m_kernel;
+};
+
+// A rectangular magnet magnetised at an angle: the axial magnet of M cos (its sheets computed as
+// the axially magnetised magnets are, on the same path) and the disc sheets of M sin, summed.
+class AngledMagnetSource final : public FieldSource {
+public:
+    AngledMagnetSource(const MagnetPart& part, const PartContext& context, std::string name,
+                       const SourceSettings& settings);
+
+    FieldSample At(double r, double z) const override;
+    void Batch(const double* r, const double* z, std::size_t n, FieldSample* out) const override;
+    void Row(double z, const double* r, std::size_t n, FieldSample* out) const override;
+    double Flux(double r, double z) const override;
+    void FluxRow(double z, const double* r, std::size_t n, double* out) const override;
+    FieldGradient Gradient(double r, double z) const override;
+    std::string Describe() const override { return m_name; }
+
+private:
+    std::string m_name;
+    std::unique_ptr<const FieldSource> m_axial, m_radial;
 };
 
 // The factories of Sources.cpp: a source of its currents (model/parts) for each radially

@@ -1,5 +1,6 @@
 #include "model/parts/Parts.h"
 
+#include "model/data/MagnetDocument.h"
 #include "model/data/Units.h"
 
 namespace {
@@ -43,7 +44,13 @@ PartContext ContextOf(const Design& design) { return {design.Temperature, Metres
 
 std::string KindLabel(const Design& design, std::size_t index)
 {
-    const std::string kind = KindInfo(design.Parts[index]).Label;
+    std::string kind = KindInfo(design.Parts[index]).Label;
+    if (const auto* m = std::get_if<MagnetPart>(&design.Parts[index])) {
+        if (!m->Outline.empty())
+            kind = "magnet of a polygon cross-section";
+        else if (m->Angle && !DirectionOfMagnetAngle(*m->Angle))
+            kind = "magnet magnetised at " + RoundTripNumber(*m->Angle) + " degrees";
+    }
     const std::string& name = NameOf(design.Parts[index]);
     if (!name.empty())
         return kind + " \"" + name + "\"";

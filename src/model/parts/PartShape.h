@@ -28,9 +28,11 @@ struct PartOutline {
 //   Winding: the cross-section R1..R2 x Z1..Z2 carrying Value ampere-turns in all (A times cm per
 //            length unit), uniformly (a sheet, a disc or a loop when it has no width or height);
 //   Shell:   the sphere of radius R1 centred on the axis at Z1 carrying K = Value sin(theta)
-//            (theta from +z), the surface current of a sphere magnetised along z with M = Value.
+//            (theta from +z), the surface current of a sphere magnetised along z with M = Value;
+//   Cone:    a slanted straight sheet from (R1, Z1) to (R2, Z2) of K = Value per length along it
+//            (a polygon magnet's slanted edge).
 struct CurrentElement {
-    enum Kind { Sheet, Disc, Winding, Shell } Type = Sheet;
+    enum Kind { Sheet, Disc, Winding, Shell, Cone } Type = Sheet;
     double R1 = 0, R2 = 0, Z1 = 0, Z2 = 0;
     double Value = 0;
 };

@@ -67,7 +67,8 @@ bool Moderate(double v) { return std::abs(v) <= kLargest; }
 
 }  // namespace
 
-AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vector<Winding>& windings)
+AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vector<Winding>& windings,
+                            const std::vector<ConeSheet>& cones)
 {
     AxialSeries s;
     double zlo = std::numeric_limits<double>::infinity(), zhi = -zlo;
@@ -86,6 +87,13 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
             return s;
         zlo = std::min(zlo, w.Z1), zhi = std::max(zhi, w.Z2), any = true;
     }
+    for (const ConeSheet& k : cones) {
+        if (k.K == 0 || (k.R1 == k.R2 && k.Z1 == k.Z2))
+            continue;
+        if (!Moderate(k.R1) || !Moderate(k.R2) || !Moderate(k.Z1) || !Moderate(k.Z2) || !std::isfinite(k.K))
+            return s;
+        zlo = std::min({zlo, k.Z1, k.Z2}), zhi = std::max({zhi, k.Z1, k.Z2}), any = true;
+    }
     if (!any)
         return s;
     s.Zc = 0.5 * zlo + 0.5 * zhi;
@@ -97,6 +105,9 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
     for (const Winding& w : windings)
         if (w.NI != 0)
             outer = std::max(outer, w.R2);
+    for (const ConeSheet& k : cones)
+        if (k.K != 0)
+            outer = std::max({outer, k.R1, k.R2});
     s.Rs = std::hypot(outer, half);
     if (!(s.Rs >= kSmallest) || !(s.Rs <= kLargest))
         return s;
@@ -115,9 +126,15 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
         if (w.R2 < w.R1 || w.Z2 < w.Z1 || w.NI == 0)
             continue;
         const double wc = 0.5 * w.Z1 + 0.5 * w.Z2, wh = 0.5 * w.Z2 - 0.5 * w.Z1;
+        const double mid = 0.5 * w.R1 + 0.5 * w.R2, h = 0.5 * w.R2 - 0.5 * w.R1;
+        if (std::abs(wc - s.Zc) > 1e-15 * s.Rs && h == 0 && wh > 0) {
+            // A sheet off the centre (a polygon magnet's side): its loops along the height.
+            for (std::size_t i = 0; i < gx.size(); ++i)
+                AddLoop(c, s.Rs, w.R1, wc + wh * gx[i] - s.Zc, w.NI / 2 * gw[i]);
+            continue;
+        }
         if (std::abs(wc - s.Zc) > 1e-15 * s.Rs)
             return s;
-        const double mid = 0.5 * w.R1 + 0.5 * w.R2, h = 0.5 * w.R2 - 0.5 * w.R1;
         if (wh == 0) {
             const double K = h == 0 ? w.NI : w.NI / (2 * h);
             if (h == 0)
@@ -133,6 +150,15 @@ AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vect
         else
             for (std::size_t i = 0; i < gx.size(); ++i)
                 AddCentredSheet(c, s.Rs, mid + h * gx[i], wh, K * h * gw[i]);
+    }
+    for (const ConeSheet& k : cones) {
+        const double L = std::hypot(k.R2 - k.R1, k.Z2 - k.Z1);
+        if (k.K == 0 || L == 0)
+            continue;
+        for (std::size_t i = 0; i < gx.size(); ++i) {
+            const double t = 0.5 + 0.5 * gx[i];
+            AddLoop(c, s.Rs, k.R1 + t * (k.R2 - k.R1), k.Z1 + t * (k.Z2 - k.Z1) - s.Zc, k.K * L * 0.5 * gw[i]);
+        }
     }
     c.resize(kMaxOrder + 1);
     s.order = kMaxOrder;

@@ -19,6 +19,7 @@
 // sheet's and a winding's coefficients are their integrals over the radius by a Gauss-Legendre
 // rule with enough nodes to be exact.
 
+#include "model/sources/ConeSheet.h"
 #include "model/sources/SourceFields.h"
 
 #include <vector>
@@ -49,7 +50,10 @@ struct AxialSeries {
 // The series of the sheets and windings together, about the middle of their height. Not usable
 // for no current, for a winding not centred there (no part has one), and for sizes beyond 1e100
 // or below 1e-100.
-AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vector<Winding>& windings);
+// Conical sheets, and thin windings (cylindrical sheets) not centred there, are taken as loops at
+// Gauss-Legendre nodes along their length: their coefficients are polynomials along it too.
+AxialSeries MakeAxialSeries(const std::vector<DiscSheet>& discs, const std::vector<Winding>& windings,
+                            const std::vector<ConeSheet>& cones = {});
 
 // Whether (rho >= 0, z) takes the series.
 bool InSeriesZone(const AxialSeries& s, double rho, double z);
