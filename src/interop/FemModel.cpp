@@ -4,6 +4,7 @@
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
 #include "model/data/MagnetDocument.h"
+#include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -492,19 +493,13 @@ FemImport ImportFem(const std::string& path)
                          problem->Message);
     for (std::size_t i = 0; i < out.Result.Parts.size(); ++i)
         for (std::size_t k = 0; k < i; ++k) {
-            auto shape = [&](const Part& p) -> std::vector<Point> {
-                if (const auto* iron = std::get_if<IronPart>(&p))
-                    return iron->Outline;
-                const auto box = std::visit(
-                    [](const auto& q) -> std::array<double, 4> {
-                        if constexpr (std::is_same_v<std::decay_t<decltype(q)>, IronPart> ||
-                                      std::is_same_v<std::decay_t<decltype(q)>, SpherePart>)
-                            return {0, 0, 0, 0};
-                        else
-                            return {q.RInner, q.ROuter, q.ZBottom, q.ZTop};
-                    },
-                    p);
-                return {{box[0], box[2]}, {box[1], box[2]}, {box[1], box[3]}, {box[0], box[3]}};
+            // Each part's cross-section as a polygon: its corners, or its box's.
+            auto shape = [](const Part& p) -> std::vector<Point> {
+                const PartOutline o = OutlineOf(p);
+                if (o.Kind == PartOutline::Polygon)
+                    return o.Corners;
+                const PartBox& b = o.Box;
+                return {{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom}, {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
             };
             if (OutlinesOverlap(shape(out.Result.Parts[k]), shape(out.Result.Parts[i])))
                 throw InputError(path + ": " + PartLabel(out.Result, i) + " overlaps " + PartLabel(out.Result, k));

@@ -58,8 +58,10 @@ ParameterRange ParseParameterRange(const std::string& text, const std::string& w
     if (!IsParameterName(range.Name))
         throw InputError(what + ": \"" + range.Name + "\" is not a parameter name");
     const std::string where = what + ": " + text + ": ";
-    if (spec.find("..") != std::string::npos) {
-        const auto ends = SplitOn(spec, "..");
+    // LOW..HIGH: the bounds of a continuous range; START:STOP:STEPS, evenly spaced values.
+    const std::string bounds(2, '.');
+    if (spec.find(bounds) != std::string::npos) {
+        const auto ends = SplitOn(spec, bounds);
         if (ends.size() != 2 || !ReadNumber(ends[0], range.Low) || !ReadNumber(ends[1], range.High))
             throw InputError(where + "expected LOW..HIGH (two finite numbers)");
         if (!(range.Low < range.High))
@@ -69,7 +71,7 @@ ParameterRange ParseParameterRange(const std::string& text, const std::string& w
         return range;
     }
     if (spec.find(':') != std::string::npos) {
-        const auto p = SplitOn(spec, ":");
+        const auto p = SplitOn(spec, std::string(1, ':'));
         double steps = 0;
         if (p.size() != 3 || !ReadNumber(p[0], range.Low) || !ReadNumber(p[1], range.High) ||
             !ReadNumber(p[2], steps) || steps != std::floor(steps))
