@@ -25,7 +25,7 @@ Design EveryKey()
     ring.RInner = 0.1;
     ring.ROuter = 1.0 / 3;
     ring.ZBottom = -0.0;
-    ring.ZTop = 123456789012345678901234.0;
+    ring.ZTop = 123456.78901234567;
     ring.Material = "N42SH";
     ring.Magnetisation = Direction::MinusZ;
     ring.Slices = 7;
@@ -35,7 +35,7 @@ Design EveryKey()
     MagnetPart disc;
     disc.RInner = 0;
     disc.ROuter = 5e-324;
-    disc.ZBottom = -1e300;
+    disc.ZBottom = -9e8;
     disc.ZTop = -1e-300;
     disc.Br = 1.2345678901234567;
     disc.Magnetisation = Direction::PlusR;
@@ -43,7 +43,7 @@ Design EveryKey()
     exact.RInner = 5;
     exact.ROuter = 6;
     exact.ZBottom = 1;
-    exact.ZTop = 9007199254740993.0;
+    exact.ZTop = 90071.99254740993;
     exact.NI = 10000;
     exact.Magnetisation = Direction::MinusR;
     CoilPart coil;
@@ -55,7 +55,9 @@ Design EveryKey()
     coil.Turns = 250;
     coil.Current = -1.5e-3;
     d.Parts = {ring, coil, disc, exact};
-    d.Lines = std::vector<std::array<double, 2>>{{0.1, -0.0}, {2.5, 1e22}};
+    d.Lines = std::vector<std::array<double, 2>>{{0.1, -0.0}, {2.5, 1e8}};
+    // Lengths stay within 1e6 m; a parameter may be any number: integers past 2^53 and 10^18.
+    d.Parameters = {{"big", 123456789012345678901234.0}, {"odd", 9007199254740993.0}};
     d.Recoil = true;
     return d;
 }
@@ -85,9 +87,10 @@ TEST(DesignFile, TextRoundTripsToTheLastDigitAndKeepsThePartOrder)
 TEST(DesignFile, MagnetDataThroughADesignFileGivesEveryNIBitForBit)
 {
     // NIs a remanence cannot carry (about half of all doubles near 10^4), those it can, both
-    // signs of zero, and the extremes the magnet data file reads.
+    // signs of zero, and the extremes a design holds (a remanence of 100 T; the magnet data
+    // file reads larger ones, which convert refuses).
     std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> exponent(-10, 10);
+    std::uniform_real_distribution<double> exponent(-10, 1.9);
     Magnet magnet;
     auto add = [&magnet](double ni) {
         const double z = static_cast<double>(magnet.Coils.size());
@@ -95,7 +98,7 @@ TEST(DesignFile, MagnetDataThroughADesignFileGivesEveryNIBitForBit)
     };
     for (int k = 0; k < 2000; ++k)
         add((k % 2 ? -1 : 1) * std::pow(10.0, exponent(random)) * 9549.3);
-    for (double ni : {0.0, -0.0, 9550.0, -9550.0, 10384.860036746171, std::numeric_limits<double>::max(),
+    for (double ni : {0.0, -0.0, 9550.0, -9550.0, 10384.860036746171, NIOfRemanence(100, Direction::PlusZ),
                       std::numeric_limits<double>::denorm_min()})
         add(ni);
     const Design design = DesignOfMagnet(magnet, LengthUnit::Inch);

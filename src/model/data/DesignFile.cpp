@@ -1,6 +1,9 @@
 #include "model/data/DesignFile.h"
 
 #include "model/data/CoilWinding.h"
+#include "model/data/DesignLimits.h"
+#include "model/data/IronMaterials.h"
+#include "model/data/PartOverlaps.h"
 
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
@@ -344,6 +347,8 @@ const KindReader kKinds[] = {
      }},
     {"iron", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
          place.Line = Reader::LineOf(t);
+         for (auto&& [key, node] : t)
+             place.Keys[std::string(key.str())] = Reader::LineOf(key);
          return ReadIronPart(t, in.File());
      }},
     {"sphere", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
@@ -580,16 +585,6 @@ void WritePart(std::string& out, const IronPart& iron, const NumberWriter& /*n: 
         out += "bh = " + TomlPoints(iron.BH) + "\n";
 }
 
-// The rectangle of a part's cross-section, when it has one.
-std::optional<Coil> CrossSection(const Part& part)
-{
-    if (const auto* m = std::get_if<MagnetPart>(&part))
-        return Coil{m->ZBottom, m->ZTop, m->RInner, m->ROuter, 1, 1, 0};
-    if (const auto* c = std::get_if<CoilPart>(&part))
-        return Coil{c->ZBottom, c->ZTop, c->RInner, c->ROuter, 1, 1, 0};
-    return std::nullopt;
-}
-
 std::optional<DesignProblem> CheckRectangle(std::size_t i, double rIn, double rOut, double zBottom, double zTop)
 {
     if (rIn < 0)
@@ -673,6 +668,17 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const IronPart& iron)
     } catch (const InputError& e) {
         return DesignProblem{i, "outline", e.what()};
     }
+    const int given = int(iron.MuR.has_value()) + int(!iron.Material.empty()) + int(!iron.BH.empty());
+    if (given != 1)
+        return DesignProblem{i, "mu_r", given == 0 ? "give mu_r, material or bh" : "give only one of mu_r, material and bh"};
+    if (iron.MuR && !(*iron.MuR >= 1 && *iron.MuR <= kMaxRelativePermeability))
+        return DesignProblem{i, "mu_r", "the relative permeability must be from 1 to 1e6, found " + Number(*iron.MuR)};
+    if (!iron.Material.empty() && !FindIronMaterial(iron.Material))
+        return DesignProblem{i, "material",
+                             "unknown material " + Quote(iron.Material) + " (known: " + IronMaterialList() + ")"};
+    if (!iron.BH.empty())
+        if (const auto problem = CheckBHTable(iron.BH))
+            return DesignProblem{i, "bh", problem->Message};
     return std::nullopt;
 }
 
@@ -766,29 +772,32 @@ std::optional<DesignProblem> CheckDesign(const Design& design)
 {
     if (auto p = CheckTemperature(std::nullopt, design.Temperature))
         return p;
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
         if (auto p = std::visit([i](const auto& part) { return CheckPart(i, part); }, design.Parts[i]))
             return p;
+        if (auto p = CheckPartLimits(design, i))
+            return p;
+    }
+    if (auto p = CheckTemperatures(design))
+        return p;
     // A coil's winding as a conductor (its wire's fit needs the unit).
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         if (const auto* c = std::get_if<CoilPart>(&design.Parts[i]))
             if (const auto w = CheckWinding(*c, design.Unit))
                 return DesignProblem{i, w->Key, w->Message};
-    if (design.Lines)
-        for (const auto& point : *design.Lines)
+    if (design.Lines) {
+        const double far = kMaxCoordinateMetres / MetresPer(design.Unit);
+        for (const auto& point : *design.Lines) {
             if (!std::isfinite(point[0]) || !std::isfinite(point[1]))
                 return DesignProblem{std::nullopt, "lines", "a start point is not finite"};
-    // Overlaps among the parts with a rectangular cross-section.
-    Magnet rectangles;
-    std::vector<std::size_t> partOf;
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
-        if (const auto rect = CrossSection(design.Parts[i])) {
-            rectangles.Coils.push_back(*rect);
-            partOf.push_back(i);
+            if (!(std::abs(point[0]) <= far && std::abs(point[1]) <= far))
+                return DesignProblem{std::nullopt, "lines",
+                                     "the start point (" + Number(point[0]) + ", " + Number(point[1]) +
+                                         ") is out of range: lengths are at most 1e6 m from the origin"};
         }
-    const std::vector<Overlap> overlaps = FindOverlaps(rectangles, 1);
-    if (!overlaps.empty()) {
-        const std::size_t first = partOf[overlaps[0].First], second = partOf[overlaps[0].Second];
+    }
+    if (const auto overlap = FindPartOverlap(design)) {
+        const auto [first, second] = *overlap;
         return DesignProblem{second, "",
                              PartLabel(design, second) + " overlaps " + PartLabel(design, first) +
                                  ": their cross-sections share an area"};
