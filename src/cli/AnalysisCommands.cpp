@@ -34,9 +34,7 @@
 
 namespace {
 
-// Far more than a plot or a spreadsheet can use; refused above so that a slip of the keyboard
-// does not ask for gigabytes.
-constexpr int kMaxLinePoints = 10000000;
+// As for the line's points (kMaxLinePoints), a bound on the offsets asked for.
 constexpr int kMaxOffsetSteps = 1000000;
 
 // The text between the separators; `parts` pieces exactly.

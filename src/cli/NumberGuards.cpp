@@ -15,7 +15,7 @@ void CheckPointOption(const Design& design, const char* option, double value)
     char limit[40];
     std::snprintf(limit, sizeof limit, "%.6g", far);
     throw InputError(std::string(option) + ": " + ShortestNumber(value) +
-                     " is out of range: a point is at most 1e6 m (" + limit + " " + std::string(Label(design.Unit)) +
+                     " is out of range: coordinates are at most 1e6 m (" + limit + " " + std::string(Label(design.Unit)) +
                      ") from the origin");
 }
 

@@ -5,6 +5,7 @@
 #include "infra/ParallelInOrder.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
+#include "Arguments.h"
 #include "Interruptible.h"
 #include "study/StudyOptimise.h"
 #include "study/StudyOutputs.h"
@@ -121,6 +122,7 @@ void CheckNames(const Design& design, const std::vector<ParameterRange>& ranges)
 py::dict Sweep(const Design& design, const py::dict& vary, const std::vector<std::string>& names,
                const py::object& moving, double dz, int samples, std::uint64_t seed, int threads)
 {
+    threads = morvant_python::CheckThreads(threads);
     const std::vector<ParameterRange> ranges = RangesOf(vary, false);
     for (const ParameterRange& r : ranges)
         if (r.Continuous && samples <= 0)

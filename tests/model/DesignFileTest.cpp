@@ -192,6 +192,33 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
     }
 }
 
+// Parts that only touch, or whose boxes overlap while their shapes do not, read: the overlap
+// check takes each kind's own cross-section.
+TEST(DesignFile, PartsThatOnlyTouchOrShareABoxAreNotOverlapping)
+{
+    const std::string magnet = "unit = \"mm\"\n[[magnet]]\nr = [0, 5]\nz = [0, 10]\nbr = 1\nmagnetisation = \"+z\"\n";
+    const char* others[] = {
+        "[[sphere]]\nz = 13\nradius = 3\nbr = 1\nmagnetisation = \"+z\"\n",         // on the top face
+        "[[iron]]\nr = [5, 8]\nz = [0, 10]\nmu_r = 10\n",                                  // along its side
+        "[[iron]]\noutline = [[5, 10], [9, 10], [9, 14]]\nmu_r = 100\n",           // a corner on the magnet's
+        "[[iron]]\noutline = [[6, 0], [9, 0], [9, 12], [0, 12], [0, 11], [6, 11]]\nmu_r = 100\n",  // an L around it
+        "[[magnet]]\noutline = [[5, 0], [8, 0], [8, 9]]\nbr = 1\nmagnetisation = 90\n"
+        "[[coil]]\nr = [5.5, 6]\nz = [5, 12]\nturns = 1\ncurrent = 1\n",                // in the triangle's box
+        "[[sphere]]\nz = 20\nradius = 2\nbr = 1\nmagnetisation = \"+z\"\n[[sphere]]\nz = 16\nradius = 2\nbr = 1\n"
+        "magnetisation = \"-z\"\n",
+    };
+    for (const char* other : others)
+        EXPECT_NO_THROW(ParseDesign(magnet + other, "d.toml")) << other;
+    // A hair further in, each kind's pair is refused.
+    EXPECT_THROW(ParseDesign(magnet + "[[sphere]]\nz = 13\nradius = 3.001\nbr = 1\nmagnetisation = \"+z\"\n", "d.toml"),
+                 InputError);
+    EXPECT_THROW(ParseDesign(magnet + "[[iron]]\noutline = [[4.99, 9.99], [9, 10], [9, 14]]\nmu_r = 100\n", "d.toml"),
+                 InputError);
+    EXPECT_THROW(ParseDesign(magnet + "[[magnet]]\noutline = [[5, 0], [8, 0], [8, 9]]\nbr = 1\nmagnetisation = 90\n"
+                                      "[[coil]]\nr = [7.5, 8]\nz = [7, 12]\nturns = 1\ncurrent = 1\n", "d.toml"),
+                 InputError);
+}
+
 TEST(DesignFile, TheLoaderTellsTheFormatsApartByTheirFirstToken)
 {
     const struct {

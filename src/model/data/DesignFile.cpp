@@ -736,6 +736,28 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
     return d[a.size() * w + b.size()];
 }
 
+// Why `text` is not UTF-8 text, if it is not: a UTF-16 byte-order mark, a NUL byte (a binary or
+// UTF-16 file) or a byte sequence UTF-8 does not have, with its offset.
+std::optional<std::string> NotUtf8Text(std::string_view text)
+{
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
+        return "it starts with a UTF-16 byte-order mark";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::string at = " at byte " + std::to_string(i + 1);
+        if (c == 0)
+            return "a NUL byte" + at;
+        std::size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+        if (n == 4 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + n >= text.size() + (n ? 0 : 1))
+            return "a byte UTF-8 does not have" + at;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+                return "a byte UTF-8 does not have" + at;
+        i += n + 1;
+    }
+    return std::nullopt;
+}
+
 std::string ReadWholeFile(const std::string& path, const char* what)
 {
     std::ifstream in(path, std::ios::binary);
@@ -1038,16 +1060,28 @@ bool IsDesignFile(const std::string& path)
 Design LoadDesignOrMagnetFile(const std::string& path, std::optional<LengthUnit> unit)
 {
     std::ifstream stream(path, std::ios::binary);
+    std::optional<std::string> notText;
     if (stream) {
         const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        notText = NotUtf8Text(text);
         if (!LooksLikeMagnetData(text)) {
+            if (notText)
+                throw InputError(path + ": not a UTF-8 text file (" + *notText + ")");
             if (unit)
                 throw InputError(path + ": a design file gives its own length unit; a unit is for magnet data files");
             return ParseDesign(text, path);
         }
     }
-    // The magnet data file's own reader, with its messages (an unreadable file among them).
-    const MagnetFile file = ReadMagnetFile(path);
+    // The magnet data file's own reader, with its messages (an unreadable file among them); a
+    // file it refuses that is not text at all is told so, not shown as garbled tokens.
+    MagnetFile file;
+    try {
+        file = ReadMagnetFile(path);
+    } catch (const InputError&) {
+        if (notText)
+            throw InputError(path + ": not a UTF-8 text file (" + *notText + ")");
+        throw;
+    }
     Design design = DesignOfMagnet(file.magnet, unit.value_or(LengthUnit::Centimetre));
     // The line-data section is kept when it reads; a damaged one fails only the runs that use it.
     try {

@@ -85,7 +85,7 @@ std::optional<DesignProblem> Values(std::size_t i, const MagnetPart& m)
     if (auto p = CheckRemanence(i, m.Br))
         return p;
     if (m.NI && std::abs(*m.NI) > NIOfRemanence(kMaxRemanence, Direction::PlusZ))
-        return DesignProblem{i, "ni", "ni " + Number(*m.NI) + " A/cm stands for a remanence above 100 T"};
+        return DesignProblem{i, "ni", Number(*m.NI) + " A/cm stands for a remanence above 100 T"};
     return CheckRecoil(i, m.MuR);
 }
 
