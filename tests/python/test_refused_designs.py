@@ -50,6 +50,13 @@ CASES = [
     ("the design past the Curie point", "temperature = 400\n" + MAGNET, 2, "temperature",
      "part 1: the design's 400 degrees C is at or above the Curie point of N42 (310 degrees C), where the "
      "magnet has lost its magnetisation"),
+    ("a winding below its range", "temperature = -250\n[[coil]]\nr = [5, 6]\nz = [0, 10]\nturns = 100\ncurrent = 1\n"
+     "wire = 0.1\n", 2, "temperature", "part 1: the design's -250 degrees C is outside the range of the winding's "
+     "resistance, -200 degrees C to 1085 degrees C (copper melts)"),
+    ("a winding past its melting point", "[[coil]]\nr = [5, 6]\nz = [0, 10]\nturns = 100\ncurrent = 1\nfill = 0.5\n"
+     'conductor = "aluminium"\ntemperature = 700\n', 9, "temperature",
+     "700 degrees C is outside the range of the winding's resistance, -200 degrees C to 660 degrees C "
+     "(aluminium melts)"),
     ("iron on a magnet", MAGNET + '[[iron]]\nname = "pole"\nr = [0, 8]\nz = [9, 14]\nmu_r = 1000\n', 7, "iron",
      'part 2 ("pole") overlaps part 1: their cross-sections share an area'),
     ("iron on a coil", "[[coil]]\nr = [10, 12]\nz = [0, 10]\nturns = 10\ncurrent = 1\n"

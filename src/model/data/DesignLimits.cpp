@@ -1,5 +1,6 @@
 #include "model/data/DesignLimits.h"
 
+#include "model/data/CoilWinding.h"
 #include "model/data/DesignFile.h"
 #include "model/data/IronMaterials.h"
 #include "model/data/MagnetDocument.h"
@@ -119,6 +120,24 @@ Heat HeatOf(const IronPart&) { return {}; }
 
 std::string Degrees(double t) { return Number(t) + " degrees C"; }
 
+// A winding whose resistance is computed (it gives its wire or fill) at a temperature its metal's
+// resistivity holds for.
+std::optional<DesignProblem> CheckWindingTemperature(const Design& design, std::size_t i, const CoilPart& coil)
+{
+    const Conductor* metal = FindConductor(coil.Conductor);
+    if (!metal || !(coil.Wire || coil.Awg || coil.Fill))
+        return std::nullopt;
+    const double t = coil.Temperature.value_or(design.Temperature);
+    if (t >= kMinWindingTemperature && t <= metal->Melting)
+        return std::nullopt;
+    const std::string range = " is outside the range of the winding's resistance, " +
+                              Degrees(kMinWindingTemperature) + " to " + Degrees(metal->Melting) + " (" +
+                              metal->Name + " melts)";
+    if (coil.Temperature)
+        return DesignProblem{i, "temperature", Degrees(t) + range};
+    return DesignProblem{std::nullopt, "temperature", PartLabel(design, i) + ": the design's " + Degrees(t) + range};
+}
+
 }  // namespace
 
 std::optional<DesignProblem> CheckPartLimits(const Design& design, std::size_t i)
@@ -140,6 +159,9 @@ std::optional<DesignProblem> CheckTemperatures(const Design& design)
         const Heat heat = std::visit([](const auto& p) { return HeatOf(p); }, design.Parts[i]);
         if (heat.Temperature && *heat.Temperature && !(**heat.Temperature >= kAbsoluteZero))
             return DesignProblem{i, "temperature", Degrees(**heat.Temperature) + " is below absolute zero"};
+        if (const auto* coil = std::get_if<CoilPart>(&design.Parts[i]))
+            if (auto p = CheckWindingTemperature(design, i, *coil))
+                return p;
         const Material* grade = heat.Grade ? FindMaterial(*heat.Grade) : nullptr;
         if (!grade)
             continue;

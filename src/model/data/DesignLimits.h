@@ -9,7 +9,8 @@
 //   turns          above 0, at most 1e9
 //   current        at most 1e9 A either way
 //   mu_r           1 to 1e6 (a magnet's recoil, linear iron, each step of a B-H table)
-//   temperature    above absolute zero; a magnet of a grade below its family's Curie point
+//   temperature    above absolute zero; a magnet of a grade below its family's Curie point; a
+//                  winding with a wire or fill from -200 degrees C to its metal's melting point
 
 #include "model/data/Design.h"
 #include "model/data/DesignProblem.h"
@@ -26,6 +27,6 @@ inline constexpr double kMaxCurrent = 1e9;  // A
 // its recoil permeability. The temperatures are CheckTemperatures'.
 std::optional<DesignProblem> CheckPartLimits(const Design& design, std::size_t i);
 
-// A temperature below absolute zero, and a magnet of a grade at or above its Curie point (its
-// own temperature, or the design's when it has none).
+// A temperature below absolute zero, a magnet of a grade at or above its Curie point and a
+// winding outside its resistivity's range (its own temperature, or the design's when it has none).
 std::optional<DesignProblem> CheckTemperatures(const Design& design);
