@@ -742,17 +742,18 @@ std::optional<std::string> NotUtf8Text(std::string_view text)
 {
     if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
         return "it starts with a UTF-16 byte-order mark";
+    const auto at = [](std::size_t i) { return " at byte " + std::to_string(i + 1); };
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::string at = " at byte " + std::to_string(i + 1);
         if (c == 0)
-            return "a NUL byte" + at;
-        std::size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
-        if (n == 4 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + n >= text.size() + (n ? 0 : 1))
-            return "a byte UTF-8 does not have" + at;
+            return "a NUL byte" + at(i);
+        // The continuation bytes the lead byte announces (4: not a lead byte).
+        const std::size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+        if (n == 4 || c == 0xC0 || c == 0xC1 || c > 0xF4 || (n > 0 && i + n >= text.size()))
+            return "a byte UTF-8 does not have" + at(i);
         for (std::size_t k = 1; k <= n; ++k)
             if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
-                return "a byte UTF-8 does not have" + at;
+                return "a byte UTF-8 does not have" + at(i);
         i += n + 1;
     }
     return std::nullopt;
