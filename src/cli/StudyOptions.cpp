@@ -4,6 +4,7 @@
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/Cancelled.h"
+#include "study/StudyTolerance.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,25 +49,6 @@ std::vector<int> MovingParts(const std::string& text, std::size_t parts)
         start = comma + 1;
     }
     return moving;
-}
-
-// Every magnet's and sphere's remanence times `scale`, given as its Br (its grade's name goes).
-void ScaleRemanence(Design& design, double scale)
-{
-    for (Part& part : design.Parts) {
-        if (auto* m = std::get_if<MagnetPart>(&part)) {
-            m->Br = PartRemanence(*m, design.Temperature) * scale;
-            m->Material.clear();
-            m->NI.reset();
-        } else if (auto* s = std::get_if<SpherePart>(&part)) {
-            MagnetPart like;
-            like.Material = s->Material;
-            like.Br = s->Br;
-            like.Temperature = s->Temperature;
-            s->Br = PartRemanence(like, design.Temperature) * scale;
-            s->Material.clear();
-        }
-    }
 }
 
 }  // namespace
@@ -131,26 +113,7 @@ RunOutcome EvaluateStudyRow(const StudyInputs& in, const ParameterValues& set, c
         RunControl control;
         control.Cancel = cancel;
         control.Threads = 1;
-        if (remanenceScale == 1)
-            return EvaluateStudyOutputs(design, in.Outputs, in.Question, control, values);
-        // The field's outputs of the design with its remanence scaled; its volume and mass are
-        // of its grades, which the scaled design no longer names.
-        Design scaled = design;
-        ScaleRemanence(scaled, remanenceScale);
-        std::vector<StudyOutput> field;
-        for (const StudyOutput& o : in.Outputs)
-            if (o.Kind != OutputKind::Volume && o.Kind != OutputKind::Mass)
-                field.push_back(o);
-        std::vector<double> fieldValues;
-        if (EvaluateStudyOutputs(scaled, field, in.Question, control, fieldValues) == RunOutcome::Cancelled)
-            return RunOutcome::Cancelled;
-        values.clear();
-        std::size_t next = 0;
-        for (const StudyOutput& o : in.Outputs)
-            values.push_back(o.Kind == OutputKind::Volume ? MagnetVolume(design)
-                             : o.Kind == OutputKind::Mass ? MagnetMass(design) * 1000
-                                                          : fieldValues[next++]);
-        return RunOutcome::Done;
+        return EvaluateScaledOutputs(design, in.Outputs, in.Question, control, remanenceScale, values);
     } catch (const Cancelled&) {
         return RunOutcome::Cancelled;
     } catch (const InputError& e) {

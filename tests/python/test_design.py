@@ -295,3 +295,27 @@ def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
         d.add_sphere(z=0, radius=1, br=1, magnetisation="+r")
     d.replace("ball", material="N42", radius=1.5)
     assert d.parts[0]["material"] == "N42" and d.parts[0]["br"] is None and d.parts[0]["radius"] == 1.5
+
+
+def test_polygon_magnet_and_recoil_permeability(tmp_path):
+    # A chamfered disc by its outline, as the design file's [[magnet]] outline: the same field as
+    # the file read back, and r, z or outline replaced in either direction.
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(outline=[(0, 0), (10, 0), (10, 4), (6, 8), (0, 8)], material="N42", name="cone", mu_r=1.05)
+    part = d.parts[0]
+    assert part["r"] == (0, 10) and part["z"] == (0, 8) and part["mu_r"] == 1.05
+    assert part["outline"][3] == (6, 8)
+    path = tmp_path / "cone.toml"
+    d.save(path)
+    back = morvantm.Design.load(path)
+    assert back == d
+    assert (morvantm.field(back, 3.0, 12.0) == morvantm.field(d, 3.0, 12.0)).all()
+    d.replace("cone", r=(0, 5), z=(0, 2))
+    assert d.parts[0]["outline"] is None and d.parts[0]["r"] == (0, 5)
+    d.replace(0, outline=[(0, 0), (3, 0), (3, 3)])
+    assert d.parts[0]["z"] == (0, 3)
+    for kwargs, message in (({"r": (0, 1), "outline": [(0, 0), (1, 0), (1, 1)]}, "outline: give either outline"),
+                            ({"z": (0, 1)}, "r: missing"),
+                            ({"r": (20, 21), "z": (0, 1), "mu_r": 0.5}, "mu_r: expected a recoil permeability")):
+        with pytest.raises(ValueError, match=message):
+            d.add_magnet(material="N42", **kwargs)

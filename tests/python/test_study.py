@@ -57,3 +57,30 @@ def test_optimise_meets_the_mass_bound(two):
     assert r["best"]["height"] == pytest.approx(20 / (1.5 * math.pi), rel=1e-6)
     assert r["design"].parameters["height"] == r["best"]["height"]
     assert r["stop"].startswith("tolerance")
+
+
+def test_tolerance_is_the_commands(two, tmp_path, cli):
+    # The same draws and statistics as `morvantm-cli tolerance` for the same seed, to the digit.
+    import csv
+    import subprocess
+
+    path = tmp_path / "two.toml"
+    path.write_text(TWO)
+    t = morvantm.tolerance(two, {"gap": "normal:0.05", "br": ("uniform", 0.02)}, ["force", "mass"], samples=50,
+                           seed=7, moving=1)
+    out = subprocess.run([cli, "tolerance", "--mag", str(path), "--spread", "gap=normal:0.05", "--spread",
+                          "br=uniform:0.02", "--output", "force", "--output", "mass", "--samples", "50", "--seed",
+                          "7", "--moving", "2", "--rows", str(tmp_path / "rows.csv")],
+                         check=True, capture_output=True, text=True).stdout
+    for row in csv.DictReader(out.splitlines()):
+        s = t["statistics"][row["output"]]
+        assert s["unit"] == row["unit"] and s["n"] == int(row["n"])
+        for key in ("nominal", "mean", "std", "p1", "p99", "min", "max"):
+            assert s[key] == float(row[key]), key
+    rows = list(csv.reader((tmp_path / "rows.csv").read_text().splitlines()))[1:]
+    assert [float(r[0]) for r in rows] == list(t["rows"]["gap"])
+    assert [float(r[2]) for r in rows] == list(t["rows"]["force"])
+    with pytest.raises(ValueError, match='no parameter "depth"'):
+        morvantm.tolerance(two, {"depth": "normal:1"}, ["force"], moving=1)
+    with pytest.raises(ValueError, match="spread: gap"):
+        morvantm.tolerance(two, {"gap": 0.1}, ["force"], moving=1)
