@@ -1,5 +1,6 @@
 #include "cli/StudyOptions.h"
 
+#include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -65,6 +66,7 @@ void AddStudyOptions(CLI::App& cmd, StudyArgs& a, bool outputsRequired)
         out->required();
     cmd.add_option("--moving", a.moving, "The moving parts, numbered from 1 (e.g. 2 or 1,3-5): for force, stiffness, kF");
     cmd.add_option("--dz", a.dz, "The moving parts' offset along z, in the design's unit (default 0)");
+    AddSolverOption(cmd, a.solver);
     cmd.add_option("--threads", a.threads, "Designs computed at once (default: one per core)")
         ->check(CLI::Range(0, 1024));
     cmd.add_flag("-v,--verbose", a.verbose, "Report each refused design on standard error");
@@ -85,7 +87,7 @@ StudyInputs ReadStudyInputs(const StudyArgs& a)
         in.Outputs.push_back(ParseStudyOutput(o));
     in.Question.Moving = MovingParts(a.moving, in.Parsed.Parts.size());
     in.Question.Offset = a.dz;
-    in.Question.Solver = SolverKind::Exact;
+    in.Question.Solver = a.solver;
     CheckStudyOutputs(in.Parsed, in.Outputs, in.Question);
     return in;
 }

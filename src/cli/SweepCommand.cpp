@@ -2,6 +2,7 @@
 // one CSV row per design, rows written whole and in order as they finish.
 
 #include "cli/Commands.h"
+#include "cli/DaskRows.h"
 #include "cli/RunFeedback.h"
 #include "cli/StudyOptions.h"
 #include "infra/ParallelInOrder.h"
@@ -29,6 +30,7 @@ struct SweepArgs {
     std::string out;
     bool resume = false;
     std::string shard;
+    std::string dask;
 };
 
 bool Exists(const std::string& path)
@@ -137,35 +139,45 @@ void RunSweep(const SweepArgs& a)
         std::string error;
         RunOutcome outcome = RunOutcome::Done;
     };
-    std::vector<Slot> slots(static_cast<std::size_t>(ParallelInOrder::Slots(RunThreadCount(a.study.threads))));
     std::size_t refused = 0;
     bool cancelled = false;
-    ParallelInOrder::Run(
-        RunThreadCount(a.study.threads),
-        [&](int i, int) { return begin + static_cast<std::size_t>(i) < last; },
-        [&](int i, int s) {
-            Slot& slot = slots[static_cast<std::size_t>(s)];
-            slot.error.clear();
-            slot.outcome = EvaluateStudyRow(in, RowSettings(ranges, rows[begin + static_cast<std::size_t>(i)]),
-                                            &InterruptFlag(), slot.values, slot.error);
-        },
-        [&](int i, int s) {
-            Slot& slot = slots[static_cast<std::size_t>(s)];
-            if (slot.outcome == RunOutcome::Cancelled) {
-                cancelled = true;
-                return;
-            }
-            const std::size_t row = begin + static_cast<std::size_t>(i);
-            if (!slot.error.empty()) {
-                ++refused;
-                if (a.study.verbose)
-                    progress.Line("sweep: design " + std::to_string(row + 1) + ": " + slot.error);
-            }
-            std::fputs(SweepRow(rows[row], slot.values).c_str(), file);
-            std::fflush(file);
-            progress.Show(row + 1 - first);
-        },
-        [&] { return cancelled || InterruptFlag().load(); });
+    // A row finished: written whole, in order.
+    const auto write = [&](std::size_t row, const std::vector<double>& values, const std::string& error) {
+        if (!error.empty()) {
+            ++refused;
+            if (a.study.verbose)
+                progress.Line("sweep: design " + std::to_string(row + 1) + ": " + error);
+        }
+        std::fputs(SweepRow(rows[row], values).c_str(), file);
+        std::fflush(file);
+        progress.Show(row + 1 - first);
+    };
+    if (!a.dask.empty()) {
+        std::vector<std::string> names;
+        for (const ParameterRange& r : ranges)
+            names.push_back(r.Name);
+        cancelled = !RunRowsOnDask(a.dask, in, names, rows, begin, last, write, InterruptFlag());
+    } else {
+        std::vector<Slot> slots(static_cast<std::size_t>(ParallelInOrder::Slots(RunThreadCount(a.study.threads))));
+        ParallelInOrder::Run(
+            RunThreadCount(a.study.threads),
+            [&](int i, int) { return begin + static_cast<std::size_t>(i) < last; },
+            [&](int i, int s) {
+                Slot& slot = slots[static_cast<std::size_t>(s)];
+                slot.error.clear();
+                slot.outcome = EvaluateStudyRow(in, RowSettings(ranges, rows[begin + static_cast<std::size_t>(i)]),
+                                                &InterruptFlag(), slot.values, slot.error);
+            },
+            [&](int i, int s) {
+                Slot& slot = slots[static_cast<std::size_t>(s)];
+                if (slot.outcome == RunOutcome::Cancelled) {
+                    cancelled = true;
+                    return;
+                }
+                write(begin + static_cast<std::size_t>(i), slot.values, slot.error);
+            },
+            [&] { return cancelled || InterruptFlag().load(); });
+    }
     const bool whole = !cancelled && !InterruptFlag().load();
     if (file != stdout && std::fclose(file) != 0)
         throw InputError(partial + ": cannot be written: " + std::strerror(errno));
@@ -202,5 +214,9 @@ void AddSweepCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--resume", a->resume, "Continue an interrupted sweep from its CSV (--out)");
     cmd->add_option("--shard", a->shard, "Run slice i of n (from 1): the slices' CSVs put end to end are the whole sweep")
         ->type_name("i/n");
+    cmd->add_option("--dask", a->dask,
+                    "Compute the rows on the dask.distributed scheduler at ADDRESS (tcp://HOST:8786), whose "
+                    "workers have the Python module; the same CSV as a run here")
+        ->type_name("ADDRESS");
     cmd->callback([a, &work] { work = [a] { RunSweep(*a); }; });
 }

@@ -5,6 +5,7 @@
 #include "infra/ParallelInOrder.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
+#include "Arguments.h"
 #include "Interruptible.h"
 #include "study/StudyOptimise.h"
 #include "study/StudyOutputs.h"
@@ -35,9 +36,10 @@ std::vector<StudyOutput> OutputsOf(const std::vector<std::string>& names)
     return outputs;
 }
 
-OutputQuestion QuestionOf(const py::object& moving, double dz)
+OutputQuestion QuestionOf(const py::object& moving, double dz, const std::string& solver)
 {
     OutputQuestion q;
+    q.Solver = morvant_python::ParseSolver(solver);
     if (!moving.is_none()) {
         if (py::isinstance<py::int_>(moving))
             q.Moving = {moving.cast<int>()};
@@ -64,10 +66,10 @@ void RowValues(const std::string& text, const ParameterValues& set, const std::v
 }
 
 py::array_t<double> Outputs(const Design& design, const std::vector<std::string>& names, const py::object& moving,
-                            double dz)
+                            double dz, const std::string& solver)
 {
     const std::vector<StudyOutput> outputs = OutputsOf(names);
-    const OutputQuestion q = QuestionOf(moving, dz);
+    const OutputQuestion q = QuestionOf(moving, dz, solver);
     CheckStudyOutputs(design, outputs, q);
     std::vector<double> values;
     RunInterruptible([&](const std::atomic<bool>& cancel) {
@@ -121,7 +123,8 @@ void CheckNames(const Design& design, const std::vector<ParameterRange>& ranges)
 }
 
 py::dict Sweep(const Design& design, const py::dict& vary, const std::vector<std::string>& names,
-               const py::object& moving, double dz, int samples, std::uint64_t seed, int threads)
+               const py::object& moving, double dz, int samples, std::uint64_t seed, int threads,
+               const std::string& solver)
 {
     const std::vector<ParameterRange> ranges = RangesOf(vary, false);
     for (const ParameterRange& r : ranges)
@@ -129,7 +132,7 @@ py::dict Sweep(const Design& design, const py::dict& vary, const std::vector<std
             throw InputError("vary: " + r.Name + ": (low, high) has no grid: give a list of values, or samples=N");
     CheckNames(design, ranges);
     const std::vector<StudyOutput> outputs = OutputsOf(names);
-    const OutputQuestion q = QuestionOf(moving, dz);
+    const OutputQuestion q = QuestionOf(moving, dz, solver);
     CheckStudyOutputs(design, outputs, q);
     const std::string text = FormatDesign(design);
     const std::vector<std::vector<double>> rows = SweepPoints(ranges, samples, seed);
@@ -159,7 +162,7 @@ py::dict Sweep(const Design& design, const py::dict& vary, const std::vector<std
 py::dict OptimiseDesign(const Design& design, const py::dict& vary, const py::object& maximise,
                         const py::object& minimise, const std::vector<std::string>& subjectTo,
                         const py::object& moving, double dz, const std::string& algorithm, double xtol, int maxEvals,
-                        int stall)
+                        int stall, const std::string& solver)
 {
     if (maximise.is_none() == minimise.is_none())
         throw InputError("give one of maximise and minimise");
@@ -196,7 +199,7 @@ py::dict OptimiseDesign(const Design& design, const py::dict& vary, const py::ob
     p.MaxEvaluations = maxEvals;
     p.Stall = stall;
     const std::vector<StudyOutput> outputs = OutputsOf(names);
-    const OutputQuestion q = QuestionOf(moving, dz);
+    const OutputQuestion q = QuestionOf(moving, dz, solver);
     CheckStudyOutputs(design, outputs, q);
     const std::string text = FormatDesign(design);
     OptimiseResult result;
@@ -262,13 +265,14 @@ std::vector<Spread> SpreadsOf(const Design& design, const py::dict& spread)
 }
 
 py::dict Tolerance(const Design& design, const py::dict& spread, const std::vector<std::string>& names,
-                   int samples, std::uint64_t seed, const py::object& moving, double dz, int threads)
+                   int samples, std::uint64_t seed, const py::object& moving, double dz, int threads,
+                   const std::string& solver)
 {
     if (samples < 2 || samples > 100000000)
         throw InputError("samples: expected 2 to 100000000 designs, found " + std::to_string(samples));
     const TolerancePlan plan = PlanTolerance(SpreadsOf(design, spread), design.Parameters, samples, seed);
     const std::vector<StudyOutput> outputs = OutputsOf(names);
-    const OutputQuestion q = QuestionOf(moving, dz);
+    const OutputQuestion q = QuestionOf(moving, dz, solver);
     CheckStudyOutputs(design, outputs, q);
     const std::string text = FormatDesign(design);
     std::vector<double> nominal;
@@ -331,26 +335,27 @@ void RegisterStudyBindings(py::module_& m)
         },
         py::is_method(cls)), py::none(), py::none(), "The design's [parameters] and their values, as a dict (a copy).");
 
-    m.def("outputs", &Outputs, "design"_a, "outputs"_a, "moving"_a = py::none(), "dz"_a = 0.0,
+    m.def("outputs", &Outputs, "design"_a, "outputs"_a, "moving"_a = py::none(), "dz"_a = 0.0, py::kw_only(),
+          "solver"_a = "exact",
           "The study outputs of the design (names as the command line's --output: force, stiffness, "
           "Bz@r,z, B_uniformity@r0,z0,r1,z1, flux@r,z, demag_margin, kF, L, R, volume, mass, ...), an "
           "array in their order. moving: the moving parts' indices from 0, for force, stiffness and kF; "
-          "dz their offset.");
+          "dz their offset. solver: \"exact\" (the default) or \"slices\", as the commands' --solver.");
     m.def("sweep", &Sweep, "design"_a, "vary"_a, "outputs"_a, "moving"_a = py::none(), "dz"_a = 0.0,
-          "samples"_a = 0, "seed"_a = 1, "threads"_a = 0,
+          "samples"_a = 0, "seed"_a = 1, "threads"_a = 0, py::kw_only(), "solver"_a = "exact",
           "The outputs over the design's parameters: vary = {name: [values]} (every combination, the first "
           "slowest) or, with samples=N, {name: (low, high) or [values]} as a Latin hypercube. A dict of "
           "arrays: each parameter, then each output (NaN where a design is refused), as the sweep "
           "command's columns.");
     m.def("optimise", &OptimiseDesign, "design"_a, "vary"_a, "maximise"_a = py::none(), "minimise"_a = py::none(),
           "subject_to"_a = std::vector<std::string>{}, "moving"_a = py::none(), "dz"_a = 0.0, "algorithm"_a = "",
-          "xtol"_a = 1e-10, "max_evals"_a = 500, "stall"_a = 100,
+          "xtol"_a = 1e-10, "max_evals"_a = 500, "stall"_a = 100, py::kw_only(), "solver"_a = "exact",
           "Maximises or minimises an output over parameters within bounds vary = {name: (low, high)}, "
           "subject to constraints [\"mass <= 50\"], as the optimise command: a dict with stop (how it "
           "stopped), evaluations, found, best (the parameters), values (the outputs) and design (the "
           "design at the optimum).");
     m.def("tolerance", &Tolerance, "design"_a, "spread"_a, "outputs"_a, "samples"_a = 1000, "seed"_a = 1,
-          "moving"_a = py::none(), "dz"_a = 0.0, "threads"_a = 0,
+          "moving"_a = py::none(), "dz"_a = 0.0, "threads"_a = 0, py::kw_only(), "solver"_a = "exact",
           "The outputs over `samples` designs whose parameters are spread about their values, as the "
           "tolerance command: spread = {name: \"normal:SIGMA\" or \"uniform:HALF\", or a tuple (\"normal\", "
           "SIGMA)}, absolute in the parameter's unit; \"br\" (unless a parameter has that name) spreads every "

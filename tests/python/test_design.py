@@ -53,7 +53,8 @@ def test_parts_are_read_only_copies():
     parts = d.parts
     assert isinstance(parts, tuple)
     assert parts[1] == {"kind": "magnet", "name": "ring", "r": (6.0, 9.0), "z": (12.0, 20.0), "material": None,
-                        "br": 1.3, "magnetisation": "-z", "slices": 12, "temperature": 60.0}
+                        "br": 1.3, "magnetisation": "-z", "slices": 12, "temperature": 60.0, "outline": None,
+                        "mu_r": None}
     parts[1]["br"] = 0.1
     assert d.parts[1]["br"] == 1.3
     with pytest.raises(AttributeError):
@@ -201,7 +202,7 @@ def test_iron_parts_in_full(tmp_path):
         (lambda d: d.replace("ring", r=(4, 9), z=(9, 13)), 'replace: part 1 ("ring") overlaps part 0: their '
                                                             'cross-sections'),
         (lambda d: d.replace(0, turns=3), "replace: turns: part 0 is a magnet, which has no turns (its keys: name, r, "
-                                          "z, material, br, magnetisation, slices, temperature)"),
+                                          "z, material, br, magnetisation, slices, temperature, outline, mu_r)"),
         (lambda d: d.replace(5, br=1), "replace: part: no part 5 (the design has 2, numbered from 0)"),
         (lambda d: d.remove("disc"), 'remove: part: no part is named "disc"'),
         (lambda d: setattr(d, "unit", "km"), 'unit: expected mm, cm, m or in, found "km"'),
@@ -284,7 +285,7 @@ def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
     d = morvantm.Design(unit="cm")
     assert d.add_sphere(z=1.0, radius=2.0, br=1.2, name="ball") == 0
     assert d.parts[0] == {"kind": "sphere", "name": "ball", "z": 1.0, "radius": 2.0, "material": None, "br": 1.2,
-                          "magnetisation": "+z", "temperature": None}
+                          "magnetisation": "+z", "temperature": None, "mu_r": None}
     d.save(str(tmp_path / "s.toml"))
     assert morvantm.Design.load(str(tmp_path / "s.toml")) == d
     # On the axis above it, Bz = (2/3) Br (R / dz)^3 in gauss; inside, (2/3) Br.
