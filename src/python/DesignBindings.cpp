@@ -123,8 +123,16 @@ MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::obje
     return m;
 }
 
+// The winding, checked with the design as the file's is: the wire's diameter (the design's unit)
+// or its AWG gauge, the copper fraction, the metal and the temperature.
+struct Winding {
+    std::optional<double> Wire, Fill, Temperature;
+    std::optional<int> Awg;
+    std::optional<std::string> Conductor;
+};
+
 CoilPart MakeCoil(const std::string& fn, const py::object& r, const py::object& z, double turns, double current,
-                  std::optional<std::string> name)
+                  std::optional<std::string> name, const Winding& winding = {})
 {
     CoilPart c;
     const auto rr = Pair(r, (fn + ": r").c_str()), zz = Pair(z, (fn + ": z").c_str());
@@ -135,6 +143,13 @@ CoilPart MakeCoil(const std::string& fn, const py::object& r, const py::object& 
     c.Turns = turns;
     c.Current = current;
     c.Name = name.value_or("");
+    c.Wire = winding.Wire;
+    c.Awg = winding.Awg;
+    c.Fill = winding.Fill;
+    c.Conductor = winding.Conductor.value_or("");
+    if (winding.Temperature && !std::isfinite(*winding.Temperature))
+        throw InputError(fn + ": temperature: expected a finite number");
+    c.Temperature = winding.Temperature;
     return c;
 }
 
@@ -284,6 +299,12 @@ py::dict PartDict(const Part& part)
         out["z"] = py::make_tuple(c->ZBottom, c->ZTop);
         out["turns"] = c->Turns;
         out["current"] = c->Current;
+        const auto opt = [](const auto& v) { return v ? py::object(py::cast(*v)) : py::object(py::none()); };
+        out["wire"] = opt(c->Wire);
+        out["awg"] = opt(c->Awg);
+        out["fill"] = opt(c->Fill);
+        out["conductor"] = c->Conductor.empty() ? py::object(py::none()) : py::object(py::str(c->Conductor));
+        out["temperature"] = opt(c->Temperature);
     } else if (const auto* i = std::get_if<IronPart>(&part)) {
         out["kind"] = "iron";
         out["name"] = i->Name;
@@ -404,9 +425,12 @@ std::size_t AddMagnet(Design& d, const py::object& r, const py::object& z, std::
 }
 
 std::size_t AddCoil(Design& d, const py::object& r, const py::object& z, double turns, double current,
-                    std::optional<std::string> name)
+                    std::optional<std::string> name, std::optional<double> wire, std::optional<int> awg,
+                    std::optional<double> fill, std::optional<std::string> conductor,
+                    std::optional<double> temperature)
 {
-    return Place(d, MakeCoil("add_coil", r, z, turns, current, name), std::nullopt, "add_coil");
+    return Place(d, MakeCoil("add_coil", r, z, turns, current, name, {wire, fill, temperature, awg, conductor}),
+                 std::nullopt, "add_coil");
 }
 
 std::size_t AddSphere(Design& d, double z, double radius, std::optional<std::string> material,
@@ -504,7 +528,9 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
         part = std::move(made);
     } else if (kind == "coil") {
         part = MakeCoil("replace", args["r"], args["z"], args["turns"].cast<double>(), args["current"].cast<double>(),
-                        Opt<std::string>(args, "name"));
+                        Opt<std::string>(args, "name"),
+                        {Opt<double>(args, "wire"), Opt<double>(args, "fill"), Opt<double>(args, "temperature"),
+                         Opt<int>(args, "awg"), Opt<std::string>(args, "conductor")});
     } else if (kind == "sphere") {
         part = MakeSphere("replace", args["z"].cast<double>(), args["radius"].cast<double>(),
                           Opt<std::string>(args, "material"), Opt<double>(args, "br"),
@@ -583,9 +609,14 @@ void BindDesign(py::module_& m)
              "cross-section [(r, z), ...] in place of r and z (a chamfered, conical or stepped magnet); mu_r: "
              "the recoil permeability (>= 1), the grade's when None.")
         .def("add_coil", &AddCoil, "r"_a, "z"_a, "turns"_a = 1.0, "current"_a = 0.0,
-             "name"_a = py::none(),
+             "name"_a = py::none(), "wire"_a = py::none(), "awg"_a = py::none(), "fill"_a = py::none(),
+             "conductor"_a = py::none(), "temperature"_a = py::none(),
              "Adds a winding of `turns` turns carrying `current` A (positive: right-handed about +z) and "
-             "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit.")
+             "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit. The winding, as "
+             "the design file's [[coil]] keys, for its resistance and mass (coil_report): wire, the bare "
+             "wire's diameter in the design's unit, or awg, its gauge; fill, the copper fraction of the "
+             "cross-section; conductor, \"copper\" (the default) or another metal of the library; "
+             "temperature in degrees C (the design's when None).")
         .def("add_sphere", &AddSphere, "z"_a, "radius"_a, "material"_a = py::none(), "br"_a = py::none(),
              "magnetisation"_a = "+z", "name"_a = py::none(), "temperature"_a = py::none(), "mu_r"_a = py::none(),
              "Adds a uniformly magnetised sphere centred on the axis at z, of the given radius (the design's "

@@ -23,7 +23,8 @@ def test_round_trips(tmp_path):
     assert d.add_coil(r=(12, 14), z=(0, 30), turns=250, current=-1.5, name="drive") == 2
     assert d.unit == "mm" and d.temperature == 40 and len(d) == 3
     assert d.parts[2] == {"kind": "coil", "name": "drive", "r": (12.0, 14.0), "z": (0.0, 30.0), "turns": 250.0,
-                          "current": -1.5}
+                          "current": -1.5, "wire": None, "awg": None, "fill": None, "conductor": None,
+                          "temperature": None}
     assert pickle.loads(pickle.dumps(d)) == d
     path = tmp_path / "pair.toml"
     d.save(str(path))

@@ -56,7 +56,8 @@ def test_the_stub_is_the_module():
 
 def test_bound_methods_drop_self_only():
     d = morvantm.Design()
-    assert list(inspect.signature(d.add_coil).parameters) == ["r", "z", "turns", "current", "name"]
+    assert list(inspect.signature(d.add_coil).parameters) == ["r", "z", "turns", "current", "name", "wire", "awg",
+                                                                "fill", "conductor", "temperature"]
     assert list(inspect.signature(morvantm.solve(d).line).parameters) == ["start", "end", "n", "b_unit", "threads"]
     assert inspect.signature(morvantm.field).parameters["threads"].kind is inspect.Parameter.KEYWORD_ONLY
 
