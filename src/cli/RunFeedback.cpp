@@ -84,9 +84,11 @@ void InstallSignalCleanup()
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
         sigaddset(&sa.sa_mask, sig);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM}) {
+        // SIGHUP ignored by whoever started the program (nohup) stays ignored, and so does SIGPIPE
+        // (writes then fail with a message). SIGINT is heard even where a shell ignores it for a
+        // job in the background.
         struct sigaction old {};
-        // A signal ignored by whoever started the program (nohup) stays ignored.
-        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+        if ((sig == SIGHUP || sig == SIGPIPE) && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
             continue;
         ::sigaction(sig, &sa, nullptr);
     }

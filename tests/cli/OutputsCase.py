@@ -186,8 +186,10 @@ check(sorted(os.listdir(".")) == ["MagData1.csv", "MagData1.txt", "hard.txt", "i
 def start_slow_map(folder):
     pathlib.Path(folder, "MagData1.txt").write_text(SLOW_MAGNET)
     pathlib.Path(folder, "Br.txt").write_text("earlier\n")
+    # SIGHUP as a terminal's hang-up would find it, whatever this script was started with.
     proc = subprocess.Popen([CLI, "fieldmap", "--nzr", "2000", "--nrr", "2000"], cwd=folder,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                            preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_DFL))
     while proc.poll() is None and len(temporaries(folder)) < 3:
         time.sleep(0.02)
     check(proc.poll() is None, "the slow map ended by itself")
@@ -198,7 +200,11 @@ for sig, status in [(signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGINT,
     folder = fresh(f"signal-{sig.name}")
     proc = start_slow_map(folder)
     proc.send_signal(sig)
-    _, err = proc.communicate()
+    try:
+        _, err = proc.communicate(timeout=250)  # only so that a program that ignores it fails, not hangs
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        _, err = proc.communicate()
     check(proc.returncode == status, f"{sig.name}: exit status {proc.returncode}, expected {status}")
     check(err.startswith("morvantm-cli: cancelled"), f"{sig.name}: {err}")
     check(temporaries() == [], f"{sig.name}: temporary files left: {temporaries()}")
