@@ -153,7 +153,7 @@ for link, to, why in refused_links:
     os.symlink(to, link)
     p = run(*LINE, "--out", link, status=1)
     check(p.stderr.startswith(f"morvantm-cli: {link}: cannot be created: {why}"), f"{link}: {p.stderr}")
-    check(os.readlink(link) == to, f"{link} was changed")
+    check(os.path.islink(link) and os.readlink(link) == to, f"{link} was changed")
 check(os.path.isdir("real") and stat.S_ISFIFO(os.lstat("fifo").st_mode) and not os.path.exists("missing.csv"),
       "a refused link's target was changed")
 check(temporaries() == [] and temporaries("real") == [], "temporary files left by refused links")
