@@ -70,6 +70,18 @@ extern "C" void OnSignal(int sig)
     EndNow(sig);
 }
 
+bool g_intIgnored = false;  // SIGINT ignored when the program started (a shell's background job)
+
+void Catch(int sig)
+{
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
+        sigaddset(&sa.sa_mask, s);
+    ::sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 const std::atomic<bool>& InterruptFlag() { return g_interrupted; }
@@ -78,19 +90,17 @@ void InstallSignalCleanup()
 {
     g_mainPid = ::getpid();
     WhenSetPublished(AfterPublishing);
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
-        sigaddset(&sa.sa_mask, sig);
+    // A signal ignored by whoever started the program stays ignored: SIGHUP under nohup, SIGPIPE
+    // (writes then fail with a message), and SIGINT of a background job outside the commands'
+    // long steps (within them Ctrl-C is heard, as it always was).
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM}) {
-        // SIGHUP ignored by whoever started the program (nohup) stays ignored, and so does SIGPIPE
-        // (writes then fail with a message). SIGINT is heard even where a shell ignores it for a
-        // job in the background.
         struct sigaction old {};
-        if ((sig == SIGHUP || sig == SIGPIPE) && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+        const bool ignored = ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+        if (sig == SIGINT)
+            g_intIgnored = ignored;
+        if (ignored && sig != SIGTERM && sig != SIGALRM)
             continue;
-        ::sigaction(sig, &sa, nullptr);
+        Catch(sig);
     }
 }
 
@@ -104,12 +114,19 @@ InterruptCancels::InterruptCancels()
 {
     // Nested in another, it leaves the flag to that one: a Ctrl-C between two steps of one
     // command must stop the command, not be lost to the next step's fresh flag.
-    if (g_depth.load() == 0)
+    if (g_depth.load() == 0) {
         g_interrupted.store(false);
+        if (g_intIgnored)
+            Catch(SIGINT);
+    }
     g_depth.fetch_add(1);
 }
 
-InterruptCancels::~InterruptCancels() { g_depth.fetch_sub(1); }
+InterruptCancels::~InterruptCancels()
+{
+    if (g_depth.fetch_sub(1) == 1 && g_intIgnored)
+        ::signal(SIGINT, SIG_IGN);
+}
 
 TerminalProgress::TerminalProgress(const char* label, bool wanted)
     : m_label(label), m_on(wanted && ::isatty(STDERR_FILENO) == 1)
