@@ -25,6 +25,8 @@ MAGNET = "1\n0 1 0 1 10 1 100\n"
 # Slices of a long coil on a fine grid: hours of work, stopped by the signals below.
 SLOW_MAGNET = "1\n0 1 0 1 5000 1 100\n"
 DESIGN = """unit = "mm"
+[parameters]
+gap = 2
 [[magnet]]
 r = [0, 10]
 z = [0, 5]
@@ -32,11 +34,12 @@ material = "N42"
 magnetisation = "+z"
 [[magnet]]
 r = [0, 10]
-z = [7, 12]
+z = ["5 + gap", "10 + gap"]
 material = "N42"
 magnetisation = "-z"
 """
 LINE = ["line", "--mag", "in.toml", "--from", "0,1", "--to", "0,2", "--n", "3"]
+SWEEP = ["sweep", "--mag", "in.toml", "--vary", "gap=1:2:2", "--output", "force", "--moving", "2"]
 
 
 def check(ok, what):
@@ -78,6 +81,8 @@ def stand_in_device(name):
 fresh("reference")
 expected_csv = run(*LINE).stdout
 check(expected_csv.startswith("s,r,z,Br,Bz,B\n") and expected_csv.count("\n") == 4, "the reference line CSV")
+expected_sweep = run(*SWEEP).stdout
+check(expected_sweep.startswith("gap,force") and expected_sweep.count("\n") == 4, "the reference sweep CSV")
 
 # ---- targets written in place: a FIFO, a character device, /dev/stdout into a pipe
 fresh("streams")
@@ -89,6 +94,11 @@ while chunk := os.read(reader, 65536):
     got += chunk
 os.close(reader)
 check(got.decode() == expected_csv, f"the FIFO's reader got {got!r}")
+reader = os.open("pipe", os.O_RDONLY | os.O_NONBLOCK)
+run(*SWEEP, "--out", "pipe")
+got = os.read(reader, 65536)
+os.close(reader)
+check(got.decode() == expected_sweep, f"the FIFO's reader got the sweep {got!r}")
 check(stat.S_ISFIFO(os.lstat("pipe").st_mode), "the FIFO was replaced")
 
 if stand_in_device("null"):
@@ -142,6 +152,11 @@ check(stat.S_IMODE(st.st_mode) == 0o640, f"the target's mode became {oct(st.st_m
 if ROOT:
     check((st.st_uid, st.st_gid) == (1234, 2345), f"the target's owner became {st.st_uid}:{st.st_gid}")
 check(sorted(os.listdir("real")) == ["out.csv"], f"files left beside the target: {os.listdir('real')}")
+run(*SWEEP, "--out", "to-file")
+check(os.path.islink("to-file") and pathlib.Path("real/out.csv").read_text() == expected_sweep,
+      "the sweep through the link")
+check(sorted(os.listdir("real")) == ["out.csv"] and stat.S_IMODE(os.stat("real/out.csv").st_mode) == 0o640,
+      f"the sweep's partial file or mode: {os.listdir('real')}")
 
 os.mkfifo("fifo")
 refused_links = [("to-folder", "real", 'it is a symbolic link to a folder ("real")'),
