@@ -5,6 +5,8 @@
 #include "cli/DaskRows.h"
 #include "cli/RunFeedback.h"
 #include "cli/StudyOptions.h"
+#include "infra/FileClash.h"
+#include "infra/OutputFile.h"
 #include "infra/ParallelInOrder.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -19,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +81,7 @@ std::size_t RowsDone(const std::string& path, const std::string& text, const std
 
 void RunSweep(const SweepArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.study.mag}}, {{"--out", a.out}});
     const StudyInputs in = ReadStudyInputs(a.study);
     if (a.vary.empty())
         throw InputError("--vary: give at least one parameter to vary");
@@ -109,10 +113,27 @@ void RunSweep(const SweepArgs& a)
         throw InputError("--resume: give the CSV to continue (--out)");
     // Rows go to FILE.partial as they finish; it replaces FILE once the sweep is whole, so that an
     // interrupted or failed run leaves FILE as it was and --resume continues from FILE.partial.
-    const std::string partial = a.out + ".partial";
+    // FILE.partial is beside the file a link leads to; a device or a FIFO gets the rows as they come.
+    OutputTarget target;
+    if (!a.out.empty())
+        target = ResolveOutput(a.out, "--out");
+    const bool streamed = !a.out.empty() && target.How == OutputTarget::Streamed;
+    if (a.resume && streamed)
+        throw InputError("--resume: " + a.out + " is not a regular file: there are no rows to continue from");
+    const std::string partial = target.Path + ".partial";
     std::size_t done = 0;
     std::FILE* file = stdout;
-    if (!a.out.empty()) {
+    if (streamed) {
+        const int fd = OpenStream(target, a.out);
+        std::fflush(stdout);
+        file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            throw InputError(a.out + ": cannot be created: " + std::strerror(errno));
+        }
+        std::fputs(header.c_str(), file);
+        std::fflush(file);
+    } else if (!a.out.empty()) {
         std::string kept = header;
         if (a.resume) {
             const std::string from = Exists(partial) ? partial : a.out;
@@ -123,6 +144,7 @@ void RunSweep(const SweepArgs& a)
         file = std::fopen(partial.c_str(), "wb");
         if (!file)
             throw InputError(partial + ": cannot be created: " + std::strerror(errno));
+        KeepModeAndOwner(::fileno(file), target);
         std::fputs(kept.c_str(), file);
         std::fflush(file);
     } else {
@@ -180,16 +202,16 @@ void RunSweep(const SweepArgs& a)
     }
     const bool whole = !cancelled && !InterruptFlag().load();
     if (file != stdout && std::fclose(file) != 0)
-        throw InputError(partial + ": cannot be written: " + std::strerror(errno));
+        throw InputError((streamed ? a.out : partial) + ": cannot be written: " + std::strerror(errno));
     if (refused)
         progress.Line("sweep: " + std::to_string(refused) + " of the designs were refused (their outputs nan)" +
                       (a.study.verbose ? "" : "; -v says why"));
     if (!whole) {
-        if (!a.out.empty())
+        if (!a.out.empty() && !streamed)
             throw Cancelled("cancelled; the rows done are in " + partial + ": --resume continues the sweep");
         ThrowCancelled();
     }
-    if (!a.out.empty() && std::rename(partial.c_str(), a.out.c_str()) != 0)
+    if (!a.out.empty() && !streamed && std::rename(partial.c_str(), target.Path.c_str()) != 0)
         throw InputError(a.out + ": cannot be written: " + std::strerror(errno));
 }
 

@@ -9,6 +9,7 @@
 #include "cli/RunFeedback.h"
 #include "cli/StudyOptions.h"
 #include "infra/CsvText.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "model/data/InputError.h"
 #include "picture/HistogramPicture.h"
@@ -56,6 +57,7 @@ std::string Quoted(const std::string& text) { return text.find(',') == std::stri
 
 void RunTolerance(const ToleranceArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.study.mag}}, {{"--out", a.out}, {"--rows", a.rows}});
     const StudyInputs in = ReadStudyInputs(a.study);
     std::vector<Spread> spreads;
     for (const std::string& s : a.spread) {
@@ -65,9 +67,13 @@ void RunTolerance(const ToleranceArgs& a)
     }
     const TolerancePlan plan = PlanTolerance(spreads, in.Parsed.Parameters, a.samples, a.seed);
 
+    std::vector<NamedFile> outputs{{"--out", a.out}, {"--rows", a.rows}};
     for (const StudyOutput& o : in.Outputs)
-        if (!a.histogram.empty())
+        if (!a.histogram.empty()) {
             CheckPlotFile(a.histogram + "-" + FileSafe(o.Text) + ".png", 640, 400);
+            outputs.push_back({"--histogram", a.histogram + "-" + FileSafe(o.Text) + ".png"});
+        }
+    RefuseFileClashes({{"--mag", a.study.mag}}, outputs);
     OutputFile out, rowsFile;
     if (!a.out.empty())
         out.Open(a.out, "statistics file");

@@ -119,6 +119,31 @@ def test_bad_files_and_units(tmp_path):
         assembly().save(str(tmp_path / "no" / "such" / "folder.toml"))
 
 
+def test_save_through_links_and_into_a_fifo(tmp_path):
+    import os
+    import stat
+    import threading
+
+    (tmp_path / "real.toml").write_text("old\n")
+    os.chmod(tmp_path / "real.toml", 0o640)
+    os.symlink("real.toml", tmp_path / "link.toml")
+    assembly().save(tmp_path / "link.toml")
+    assert os.path.islink(tmp_path / "link.toml")
+    assert (tmp_path / "real.toml").read_text() == str(assembly())
+    assert stat.S_IMODE(os.stat(tmp_path / "real.toml").st_mode) == 0o640
+    os.symlink(".", tmp_path / "folder.toml")
+    with pytest.raises(ValueError, match="symbolic link to a folder"):
+        assembly().save(tmp_path / "folder.toml")
+    os.mkfifo(tmp_path / "pipe")
+    got = []
+    reader = threading.Thread(target=lambda: got.append((tmp_path / "pipe").read_text()))
+    reader.start()
+    assembly().save(tmp_path / "pipe")
+    reader.join()
+    assert got == [str(assembly())] and stat.S_ISFIFO(os.lstat(tmp_path / "pipe").st_mode)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["folder.toml", "link.toml", "pipe", "real.toml"]
+
+
 # add_iron refuses what the design file's [[iron]] table refuses, with the same words after the
 # key (the file adds its name and line, the module "add_iron: ").
 IRON_REFUSALS = [
