@@ -198,6 +198,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                     return RunOutcome::Cancelled;
                 return RunOutcome::Done;
             });
+            // Nothing is drawn or written from a map holding a value that is not a number.
+            for (int j = 0; j < grid.Box.Rows; ++j)
+                for (int i = 0; i < grid.Box.Cols; ++i)
+                    if (const FieldSample& f = grid.At(i, j); !std::isfinite(f.Br + f.Bz + f.Bmag))
+                        RequireFinite("view", PointText(grid.Box.R(i), grid.Box.Z(j)),
+                                      {{"Br", f.Br}, {"Bz", f.Bz}, {"|B|", f.Bmag}});
             if (!a->data.empty())
                 data.Write(GridCsv(grid, a->unit));
             if (!a->vtk.empty())
