@@ -466,6 +466,10 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             const std::vector<DemagRow> rows = Demagnetisation(field, n);
             if (InterruptFlag().load())
                 ThrowCancelled();
+            for (const DemagRow& row : rows)
+                RequireFinite("demag", "part " + row.Part + " " + PointText(row.R, row.Z),
+                              {{"H along M", row.HAlongM}, {"the margin", row.HcJ ? row.Margin : 0.0},
+                               {"the negative fraction", row.HcJ ? row.NegativeFraction : 0.0}});
             Deliver(DemagCsv(rows), out, a->out, "demag", std::to_string(rows.size()) + " magnets");
         };
     });
