@@ -32,6 +32,25 @@ constexpr int kMaxPageSide = 100000;
 
 CLI::Validator PageSize() { return PixelSize(kMaxPageSide); }
 
+// "2G", "500M", "1e9": a positive size in bytes, a suffix k, M, G or T multiplying by 1000^n.
+bool ParseByteSize(std::string text, double& bytes)
+{
+    double scale = 1;
+    if (!text.empty()) {
+        static const std::string kSuffixes = "kMGT";
+        const std::size_t at = kSuffixes.find(text.back());
+        if (at != std::string::npos) {
+            scale = std::pow(1000.0, static_cast<double>(at + 1));
+            text.pop_back();
+        }
+    }
+    double value = 0;
+    if (!ParseOptionReal(text, value) || !(value > 0) || !std::isfinite(value * scale))
+        return false;
+    bytes = value * scale;
+    return true;
+}
+
 // The calculation range, the magnet data file and the coil solver, as both pages have them.
 struct RangeArgs {
     std::string mag = kDefaultMagFile;
@@ -100,6 +119,7 @@ ClientSize SizeOf(const PageArgs& a)
 struct FieldMapArgs {
     RangeArgs range;
     int nzr = kDefaultN_Zr, nrr = kDefaultN_Rr;
+    double maxOutput = FieldMapInput{}.MaxBytes;
     std::string br = kDefaultBrFile, bz = kDefaultBzFile, bvect = kDefaultBvectFile;
     int component = kDefaultPlotComponent;
     double plotScale = kDefaultPlotScale;
@@ -115,6 +135,18 @@ void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
     AddRangeOptions(cmd, a.range);
     AddWholeOption(cmd, "--nzr", a.nzr, "Number of grid steps in z (N_Zr)")->capture_default_str();
     AddWholeOption(cmd, "--nrr", a.nrr, "Number of grid steps in r (N_Rr)")->capture_default_str();
+    cmd.add_option_function<std::string>(
+           "--max-output", [&a](const std::string& text) { ParseByteSize(text, a.maxOutput); },
+           "The most the Br, Bz and vector files may hold together: bytes, or a number with k, M, G or T "
+           "(powers of 1000); default 100G. A map that would write more, or more than its folder has free, "
+           "is refused before anything is computed")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double bytes = 0;
+                return ParseByteSize(text, bytes) ? std::string() : "a size in bytes such as 500M or 2G: " + text;
+            },
+            "SIZE"))
+        ->type_name("SIZE");
     cmd.add_option("--br", a.br, "Br output file")->capture_default_str();
     cmd.add_option("--bz", a.bz, "Bz output file")->capture_default_str();
     cmd.add_option("--bvect", a.bvect, "Vector output file")->capture_default_str();
@@ -141,6 +173,7 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std:
     fields.BvectFile = a.bvect;
     fields.PlotComponent = a.component;
     fields.PlotScale = a.plotScale;
+    fields.MaxBytes = a.maxOutput;
 
     ReadMagnetData(state);
 
