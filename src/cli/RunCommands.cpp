@@ -107,6 +107,61 @@ void CopyRange(const RangeArgs& a, RunState& state)
     state.Solver = a.solver;
 }
 
+// The page a run draws on: kept only when --page-ops or --page-image will show it, so that a
+// run without them holds none of its drawing.
+class PageDrawing : public Surface {
+public:
+    PageDrawing(DisplayList& list, const PageArgs& page, const PictureArgs& pictures)
+        : m_list(list), m_keep(!page.pageOps.empty() || !pictures.pageImage.empty())
+    {
+    }
+    void Rectangle(int x1, int y1, int x2, int y2) override
+    {
+        if (m_keep)
+            m_list.Rectangle(x1, y1, x2, y2);
+    }
+    void MoveTo(int x, int y) override
+    {
+        if (m_keep)
+            m_list.MoveTo(x, y);
+    }
+    void LineTo(int x, int y) override
+    {
+        if (m_keep)
+            m_list.LineTo(x, y);
+    }
+    void Text(int x, int y, const std::string& text) override
+    {
+        if (m_keep)
+            m_list.Text(x, y, text);
+    }
+    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override
+    {
+        if (m_keep)
+            m_list.FillRect(x1, y1, x2, y2, colour);
+    }
+    void SelectPen(Rgb colour) override
+    {
+        if (m_keep)
+            m_list.SelectPen(colour);
+    }
+    void RestorePen() override
+    {
+        if (m_keep)
+            m_list.RestorePen();
+    }
+    ClientSize Size() const override { return m_list.Size(); }
+    void Expect(std::size_t operations) override
+    {
+        if (m_keep)
+            m_list.Expect(operations);
+    }
+
+private:
+    DisplayList& m_list;
+    bool m_keep;
+};
+
 ClientSize SizeOf(const PageArgs& a)
 {
     ClientSize size;
@@ -182,10 +237,11 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std:
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
+    PageDrawing drawing(page, a.page, a.pictures);
     FieldMapDeviation deviation;
     RunInterruptible("fieldmap", !a.trace, [&](RunControl& control) {
         std::ostream none(nullptr);
-        const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none,
+        const RunOutcome outcome = ComputeFieldMap(state, fields, drawing, control, a.trace ? std::cout : none,
                                                    a.slicesNamed ? &deviation : nullptr);
         if (a.trace)
             std::cout.flush();
@@ -240,7 +296,7 @@ void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
     AddPictureOptions(cmd, a.pictures);
 }
 
-// The run of the "B Lines" page: `run` traces or follows the lines on `page` under `control`.
+// The run of the "B Lines" page: `run` traces or follows the lines on the page under `control`.
 // N_Zr and N_Rr keep the page's defaults; neither kind of line uses them.
 template <class Run>
 auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& run)
@@ -257,9 +313,10 @@ auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& 
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
-    decltype(run(std::declval<RunControl&>())) result{};
+    PageDrawing drawing(page, a.page, a.pictures);
+    decltype(run(std::declval<RunControl&>(), drawing)) result{};
     RunInterruptible("lines", true, [&](RunControl& control) {
-        result = run(control);
+        result = run(control, drawing);
         return result.Outcome;
     });
     state.LinesDone = true;
@@ -279,7 +336,9 @@ TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
     fields.UseLineData = a.useLineData ? 1 : 0;
     fields.NLines = a.nlines;
     return RunLinesPage(a, state, page,
-                        [&](const RunControl& control) { return TraceFieldLines(state, fields, page, control); });
+                        [&](const RunControl& control, Surface& drawing) {
+                            return TraceFieldLines(state, fields, drawing, control);
+                        });
 }
 
 // "B Lines" Run with "Equal flux": --nlines levels.
@@ -289,7 +348,9 @@ FluxLinesRunResult RunFluxLineLevels(const LinesArgs& a, RunState& state, Displa
         throw CLI::ValidationError("--use-line-data",
                                    "start points are for traced lines; equal-flux lines (--method flux) have none");
     return RunLinesPage(a, state, page,
-                        [&](const RunControl& control) { return RunFluxLines(state, a.nlines, page, control); });
+                        [&](const RunControl& control, Surface& drawing) {
+                            return RunFluxLines(state, a.nlines, drawing, control);
+                        });
 }
 
 std::string WrittenFiles(const LinesArgs& a, const std::string& pictures)

@@ -26,9 +26,9 @@ FolderSpace SpaceFor(const std::string& file)
 
 std::string ByteCount(double bytes)
 {
-    static const char* const kUnits[] = {"B", "kB", "MB", "GB", "TB", "PB", "EB"};
+    static const char* const kUnits[] = {"B", "kB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
     int unit = 0;
-    while (bytes >= 999.5 && unit < 6) {
+    while (bytes >= 999.5 && unit < 8) {
         bytes /= 1000;
         ++unit;
     }

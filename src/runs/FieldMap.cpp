@@ -258,15 +258,15 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     if (!drawCurves)
         surface.Text(l.left + 5, l.top + 5,
                      "No curves: the map has " + Count(curvePoints) + " points, the page draws at most " +
-                         Count(kMaxDrawnPoints));
+                         Count(kMaxDrawnPoints) + " points");
     else if (curvePoints > 0)
         surface.Expect(static_cast<std::size_t>(curvePoints));
     // The rows are computed on all threads, each into a slot, and written and drawn here in row
     // order, so the files and the curves do not depend on the number of threads. Each slot holds
     // a row's samples and text: long rows get fewer threads, so the slots stay within kSlotBudget.
-    constexpr double kSlotBudget = 256e6;
+    constexpr double kSlotBudget = 128e6;
     const double slotBytes =
-        static_cast<double>(columns.size()) * (2 * sizeof(FieldSample) + 12 + 12 + 39) + 1024;
+        static_cast<double>(columns.size()) * ((reference ? 2 : 1) * sizeof(FieldSample) + 12 + 12 + 39) + 1024;
     const int threads = std::max(
         1, static_cast<int>(std::min<double>(RunThreadCount(control.Threads),
                                              kSlotBudget / (slotBytes * ParallelInOrder::Slots(1)))));

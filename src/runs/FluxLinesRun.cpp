@@ -7,12 +7,21 @@
 #include "infra/OutputFile.h"
 #include "runs/TracerFrame.h"
 
+namespace {
+
+void CheckLevelCount(int levels)
+{
+    if (levels > kMaxLines)
+        throw InputError("No. of Lines must be at most " + std::to_string(kMaxLines) +
+                         " for equal-flux lines (it is the number of levels), found " + std::to_string(levels));
+}
+
+}  // namespace
+
 FluxLinesRunResult RunFluxLines(const FieldEvaluator& field, const FluxLinesInput& in, Surface& surface,
                                 const RunControl& control)
 {
-    if (in.NLevels > kMaxLines)
-        throw InputError("No. of Lines must be at most " + std::to_string(kMaxLines) +
-                         " for equal-flux lines (it is the number of levels), found " + std::to_string(in.NLevels));
+    CheckLevelCount(in.NLevels);
     OutputFile file;
     TracerFrame frame;
     FluxLinesRunResult result;
@@ -72,6 +81,7 @@ FluxLinesRunResult RunFluxLines(RunState& state, int nLevels, Surface& surface, 
     in.Range = {state.Zr1, state.Zr2, state.Rr1, state.Rr2};
     in.NLevels = nLevels;
     in.BLinesFile = state.BLinesFileName;
+    CheckLevelCount(nLevels);  // before the iron is solved
     const std::optional<FieldEvaluator> field = RunField(state, control);
     if (!field) {
         FluxLinesRunResult cancelled;
