@@ -119,6 +119,11 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 throw InputError("view: nothing to write: give --image, --data or both, or --vtk");
             int width = 0, height = 0;
             ParsePixelSize(a->size, kMaxSide, width, height);
+            try {
+                CheckMapPixels(width, height);
+            } catch (const InputError& e) {
+                throw InputError(std::string("view: --size: ") + e.what());
+            }
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
             if (const QRect map = FieldMapArea(width, height); map.width() <= 0 || map.height() <= 0)
