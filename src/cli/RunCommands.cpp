@@ -231,6 +231,9 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std:
     fields.MaxBytes = a.maxOutput;
 
     ReadMagnetData(state);
+    // The map's refusals (its range, its files' size) before the page's file is opened too.
+    CheckFieldMapRange(FieldMapInputFrom(state, fields));
+    CheckFieldMapSpace(FieldMapInputFrom(state, fields));
 
     OutputFile ops;
     if (!a.page.pageOps.empty())
