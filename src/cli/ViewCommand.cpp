@@ -185,7 +185,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 return RunOutcome::Done;
             });
             if (!a->data.empty())
-                data.Write(GridCsv(grid, a->unit));
+                WriteGridCsv(grid, a->unit, [&data](std::string_view block) { data.Write(block); });
             if (!a->vtk.empty())
                 vtk.Write(MapVtu(grid, field, design, a->unit));
             if (a->image.empty()) {
