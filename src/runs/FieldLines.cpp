@@ -89,8 +89,13 @@ std::vector<LinePoint> StartPointsFrom(const LineStarts& in)
 
 std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOptions& options)
 {
-    if (options.UseLineData == 1)
-        return StartPointsFrom(ReadLineStarts(state.MagTail));
+    if (options.UseLineData == 1) {
+        std::vector<LinePoint> starts = StartPointsFrom(ReadLineStarts(state.MagTail));
+        if (starts.size() > static_cast<std::size_t>(kMaxLines))
+            throw InputError(state.MagFileName + ": the line data has " + std::to_string(starts.size()) +
+                             " start points; a run traces at most " + std::to_string(kMaxLines));
+        return starts;
+    }
     return DefaultStartPoints(SourceOutlines(state), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
                               state.MagFileName);
 }
