@@ -152,6 +152,20 @@ TEST(OutlineChecks, LargestOutlinesAreCheckedAndOneMoreIsRefused)
     // A tiny square inside near the rim, whose edges lie in few buckets of the ring's.
     EXPECT_TRUE(OutlinesOverlap(ring, Outline{{14.9, 0}, {14.95, 0}, {14.95, 0.01}, {14.9, 0.01}}));
 
+    // A comb of 24000 teeth, whose edges nearly all span its height: a box in a gap is apart from
+    // it, one across a tooth overlaps it.
+    Outline comb{{0, -1}, {48000, -1}};
+    for (int k = 23999; k >= 0; --k)
+        for (const P p : {P{2.0 * k + 2, 10}, P{2.0 * k + 1, 10}, P{2.0 * k + 1, 0}, P{2.0 * k, 0}})
+            comb.push_back(p);
+    comb.pop_back();  // (0, 0) and then (0, -1): the first point closes it
+    ASSERT_LE(comb.size(), kMaxOutlinePoints);
+    EXPECT_EQ(Refusal(comb), "");
+    const auto box = [](double r0, double r1) { return Outline{{r0, 2}, {r1, 2}, {r1, 3}, {r0, 3}}; };
+    EXPECT_FALSE(OutlinesOverlap(comb, box(200.25, 200.75)));
+    EXPECT_TRUE(OutlinesOverlap(box(200.5, 201.5), comb));
+    EXPECT_TRUE(OutlinesOverlap(comb, box(201.25, 201.75)));  // inside a tooth, no edge crossed
+
     EXPECT_EQ(Refusal(Circle(kMaxOutlinePoints + 1, 10, 0, 5)),
               "iron \"yoke\": the outline has 100001 points; it may have at most 100000");
 }

@@ -81,6 +81,14 @@ public:
             length += std::abs(e.b[0] - e.a[0]) + std::abs(e.b[1] - e.a[1]);
         }
         const double extent = std::max(r1 - r0, z1 - z0);
+        if (!std::isfinite(extent) || !std::isfinite(length)) {
+            // Points beyond any grid (not finite, or so far apart their distance is not): every pair.
+            for (std::size_t x = 0; x < m_edges.size(); ++x)
+                for (std::size_t y = x + 1; y < m_edges.size(); ++y)
+                    if (test(m_edges[x], m_edges[y]))
+                        return;
+            return;
+        }
         double side = length / static_cast<double>(m_edges.size());
         // No more cells across than edges, whatever a few long edges do to the mean.
         side = std::max(side, extent / static_cast<double>(m_edges.size()));
@@ -141,8 +149,15 @@ public:
         m_z0 = m_z1 = o[0][1];
         for (const auto& p : o)
             m_z0 = std::min(m_z0, p[1]), m_z1 = std::max(m_z1, p[1]);
-        m_bands = std::max<std::size_t>(1, n);
-        m_height = (m_z1 - m_z0) / static_cast<double>(m_bands);
+        // As many bands as edges, unless the outline runs up and down so often (a comb) that its
+        // edges would fill them many times over: each edge is in every band it spans.
+        double rise = 0;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++)
+            rise += std::abs(o[i][1] - o[j][1]);
+        const double height = m_z1 - m_z0;
+        const double bands = rise > 0 && std::isfinite(rise) ? std::floor(static_cast<double>(n) * height / rise) : 1;
+        m_bands = bands >= static_cast<double>(n) ? n : bands >= 1 ? static_cast<std::size_t>(bands) : 1;
+        m_height = height / static_cast<double>(m_bands);
         m_start.assign(m_bands + 1, 0);
         std::vector<std::pair<std::size_t, std::size_t>> entries;  // (band, edge)
         for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
