@@ -26,7 +26,7 @@ CASES = [
      "1e+30 is out of range: lengths are at most 1e6 m (1e+09 mm) from the origin"),
     ("tiny part", '[[magnet]]\nr = [0, 1e-9]\nz = [0, 1e-9]\nbr = 1.2\nmagnetisation = "+z"\n', 3, "r",
      "the part is 1e-09 mm across; a part must be at least 1e-6 m (0.001 mm) across"),
-    ("huge iron", MAGNET + "[[iron]]\nr = [0, 1e10]\nz = [11, 14]\nmu_r = 1000\n", 7, "outline",
+    ("huge iron", MAGNET + "[[iron]]\nr = [0, 1e10]\nz = [11, 14]\nmu_r = 1000\n", 8, "r",
      "1e+10 is out of range: lengths are at most 1e6 m (1e+09 mm) from the origin"),
     ("iron mu_r", MAGNET + IRON + "mu_r = 1e160\n", 10, "mu_r",
      "the relative permeability must be from 1 to 1e6, found 1e+160"),

@@ -976,16 +976,19 @@ Design ParseDesign(std::string_view text, const std::string& fileName, const Par
 
     if (const auto problem = CheckDesign(design)) {
         long long line = 1;
+        std::string key = problem->Key;
         if (problem->Part) {
             const PartPlace& place = parts[*problem->Part].Place;
-            const auto key = place.Keys.find(problem->Key);
-            line = key != place.Keys.end() ? key->second : place.Line;
+            // An iron's cross-section is an outline however the file gave it: r and z, or outline.
+            if (!place.Keys.count(key) && (key == "r" || key == "z") && place.Keys.count("outline"))
+                key = "outline";
+            const auto at = place.Keys.find(key);
+            line = at != place.Keys.end() ? at->second : place.Line;
         } else if (problem->Key == "lines" && linesLine) {
             line = *linesLine;
         } else if (const toml::node* n = root.get(problem->Key)) {
             line = Reader::LineOf(*n);
         }
-        std::string key = problem->Key;
         if (key.empty() && problem->Part)
             key = std::visit([](const auto& p) -> std::string {
                 using T = std::decay_t<decltype(p)>;

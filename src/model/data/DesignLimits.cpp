@@ -38,7 +38,14 @@ Extent ExtentOf(const MagnetPart& m)
 Extent ExtentOf(const CoilPart& c) { return {c.RInner, c.ROuter, c.ZBottom, c.ZTop}; }
 Extent ExtentOf(const IronPart& iron)
 {
-    Extent e{0, 0, 0, 0, "outline", "outline"};
+    // A rectangle's lengths are named r and z, as the file writes one (the reader of a file that
+    // gave it as an outline names the outline).
+    const auto& o = iron.Outline;
+    const bool rectangle = o.size() == 4 && o[1][1] == o[0][1] && o[2][0] == o[1][0] && o[3][0] == o[0][0] &&
+                           o[3][1] == o[2][1] && o[0][0] < o[1][0] && o[0][1] < o[2][1];
+    Extent e{0, 0, 0, 0, "r", "z"};
+    if (!rectangle)
+        e.RKey = e.ZKey = "outline";
     if (iron.Outline.empty())
         return e;
     e.R0 = e.R1 = iron.Outline[0][0];
