@@ -101,6 +101,20 @@ double AxisLoopBz(double a, double zeta)
     return 0.5 * kMu0 * a * a / (u * std::sqrt(u));
 }
 
+// The integral over [a1, a2] of a loop's axis value f(a) (smooth but for the loop passing
+// through the axis point at a = +-i zeta): the analytic rule, whose nodes are summed without the
+// cancellation a closed form's difference of end values would have on a thin annulus; the
+// tanh-sinh rule where the singular point lies on or next to the interval.
+template <class F>
+double AxisIntegral(F f, double a1, double a2, double zeta)
+{
+    const std::complex<double> sing[1] = {{0, zeta}};
+    std::array<double, 1> s{};
+    if (analyticquad::Integrate<1>([&](double a, double* y) { y[0] = f(a); }, a1, a2, sing, 1, s))
+        return s[0];
+    return Integral(f, a1, a2, 0);
+}
+
 // Br / r and psi / r^2 of a disc sheet of unit current per radius, for the gradients.
 double DiscPsiOverR2(double a1, double a2, double rho, double zeta)
 {
@@ -135,37 +149,15 @@ SourceValue SheetValue(double a, double z1, double z2, double K, double r, doubl
     return v;
 }
 
-// Br and Bz of a winding of current density J as the integral of its thin sheets over the radius
-// by the analytic rule, cut at the point's radius when the point lies within the winding's
-// height (where the sheets' Bz steps); false where the point lies too near an end face.
-bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
-{
-    const std::complex<double> sing[4] = {{rho, z - w.Z1}, {rho, z - w.Z2}, {-rho, z - w.Z1}, {-rho, z - w.Z2}};
-    // A piece's sheets are evaluated together, side by side in SIMD lanes.
-    auto sheets = [&](const double* a, int n, double* y) { SheetFields(rho, z, w.Z1, w.Z2, J, a, n, y); };
-    std::array<double, 2> s{};
-    if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
-        if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, rho, sing, 4, s) ||
-            !analyticquad::IntegrateNodes<2>(sheets, rho, w.R2, sing, 4, s))
-            return false;
-    } else if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, w.R2, sing, 4, s)) {
-        return false;
-    }
-    v.Br = s[0], v.Bz = s[1];
-    return true;
-}
-
-}  // namespace
-
-SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
+// The disc's field at the height zeta above its plane (its own Z not used).
+SourceValue DiscAt(const DiscSheet& d, double r, double zeta, bool withPsi)
 {
     SourceValue v;
     if (!(d.A2 > d.A1) || d.K == 0)
         return v;
     const double rho = std::abs(r);
-    const double zeta = z - d.Z;
     if (rho == 0) {
-        v.Bz = d.K * Integral([&](double a) { return AxisLoopBz(a, zeta); }, d.A1, d.A2, 0);
+        v.Bz = d.K * AxisIntegral([&](double a) { return AxisLoopBz(a, zeta); }, d.A1, d.A2, zeta);
         return v;
     }
     const bool near = NearDisc(d, rho, zeta);
@@ -200,6 +192,80 @@ SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
     return v;
 }
 
+// Br and Bz of a winding of current density J as the integral of its thin sheets over the
+// radius, by the analytic rule over the offset t = a - rho (held exactly, so that next to a thin
+// winding's face, where a sheet's field turns on its distance from the point, the nodes keep it
+// to the last bit), cut at the point's radius when the point lies within the winding's height
+// (where the sheets' Bz steps); false where the point lies within 1e-9 of the wall of an end face.
+bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    const std::complex<double> sing[4] = {{0, z - w.Z1}, {0, z - w.Z2}, {-2 * rho, z - w.Z1}, {-2 * rho, z - w.Z2}};
+    // A piece's sheets are evaluated together, side by side in SIMD lanes.
+    auto sheets = [&](const double* t, int n, double* y) { SheetFields(rho, z, w.Z1, w.Z2, J, t, n, y); };
+    const double lo = w.R1 - rho, hi = w.R2 - rho;
+    std::array<double, 2> s{};
+    if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
+        if (!analyticquad::IntegrateNodes<2>(sheets, lo, 0.0, sing, 4, s, analyticquad::kNearestExact) ||
+            !analyticquad::IntegrateNodes<2>(sheets, 0.0, hi, sing, 4, s, analyticquad::kNearestExact))
+            return false;
+    } else if (!analyticquad::IntegrateNodes<2>(sheets, lo, hi, sing, 4, s, analyticquad::kNearestExact)) {
+        return false;
+    }
+    v.Br = s[0], v.Bz = s[1];
+    return true;
+}
+
+// The same next to an end face: the tanh-sinh rule over the offset, cut at the point's radius,
+// where the (near) logarithm of the face's edge then sits at an end of a piece.
+void WindingNearFace(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    for (int c = 0; c < 2; ++c) {
+        const BatchFunction f = [&](const double* t, std::size_t n, double* y) {
+            double values[2 * kMaxSheets];
+            for (std::size_t i = 0; i < n; i += kMaxSheets) {
+                const int m = static_cast<int>(std::min<std::size_t>(kMaxSheets, n - i));
+                SheetFields(rho, z, w.Z1, w.Z2, J, t + i, m, values);
+                for (int k = 0; k < m; ++k)
+                    y[i + static_cast<std::size_t>(k)] = values[2 * k + c];
+            }
+        };
+        (c == 0 ? v.Br : v.Bz) = Integrate(f, w.R1 - rho, w.R2 - rho, {0.0}, kTolerance).Value;
+    }
+}
+
+// A flat winding (its height well below its width) as the integral over its height of disc
+// sheets: as thin sheets over the radius each would be a small difference of its two ends'
+// terms, losing digits as width / height. The analytic rule over the offset u = z' - z (held
+// exactly), with the singular points where a disc's edge circle passes through the point, cut
+// at the point's height where it lies inside (a disc's Br steps there, and Bz has a kink);
+// false where that rule cannot go near enough.
+bool FlatWindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    const std::complex<double> sing[4] = {{0, rho - w.R1}, {0, rho - w.R2}, {0, rho + w.R1}, {0, rho + w.R2}};
+    bool ok = true;
+    auto discs = [&](const double* u, int n, double* y) {
+        for (int i = 0; i < n; ++i) {
+            const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, -u[i], false);
+            y[2 * i] = d.Br, y[2 * i + 1] = d.Bz;
+        }
+    };
+    const double lo = w.Z1 - z, hi = w.Z2 - z;
+    std::array<double, 2> s{};
+    if (lo < 0 && hi > 0 && rho >= w.R1 && rho <= w.R2)
+        ok = analyticquad::IntegrateNodes<2>(discs, lo, 0.0, sing, 4, s, analyticquad::kNearestExact) &&
+             analyticquad::IntegrateNodes<2>(discs, 0.0, hi, sing, 4, s, analyticquad::kNearestExact);
+    else
+        ok = analyticquad::IntegrateNodes<2>(discs, lo, hi, sing, 4, s, analyticquad::kNearestExact);
+    if (!ok)
+        return false;
+    v.Br = s[0], v.Bz = s[1];
+    return true;
+}
+
+}  // namespace
+
+SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi) { return DiscAt(d, r, z - d.Z, withPsi); }
+
 SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
 {
     SourceGradient g;
@@ -208,7 +274,7 @@ SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
     const double rho = std::abs(r);
     const double zeta = z - d.Z;
     if (rho == 0) {
-        g.dBz_dz = d.K * Integral([&](double a) { return AxisLoopDz(a, zeta); }, d.A1, d.A2, 0);
+        g.dBz_dz = d.K * AxisIntegral([&](double a) { return AxisLoopDz(a, zeta); }, d.A1, d.A2, zeta);
         g.dBr_dr = -0.5 * g.dBz_dz;
         return g;
     }
@@ -302,10 +368,10 @@ SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
     const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
     const double rho = std::abs(r);
     SourceValue v;
-    if (!WindingSums(w, J, rho, z, v)) {
-        v.Br = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Br; }, w.R1, w.R2, rho);
-        v.Bz = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Bz; }, w.R1, w.R2, rho);
-    }
+    // A winding far flatter than wide is summed over its height; the others over their radius.
+    const bool flatter = 8 * (w.Z2 - w.Z1) < w.R2 - w.R1;
+    if (!(flatter && FlatWindingSums(w, J, rho, z, v)) && !WindingSums(w, J, rho, z, v))
+        WindingNearFace(w, J, rho, z, v);
     if (rho > 0 && withPsi) {
         const double zc = 0.5 * (w.Z1 + w.Z2);
         const double bound = std::hypot(w.R2, 0.5 * (w.Z2 - w.Z1));
