@@ -235,32 +235,36 @@ void WindingNearFace(const Winding& w, double J, double rho, double z, SourceVal
 
 // A flat winding (its height well below its width) as the integral over its height of disc
 // sheets: as thin sheets over the radius each would be a small difference of its two ends'
-// terms, losing digits as width / height. The analytic rule over the offset u = z' - z (held
-// exactly), with the singular points where a disc's edge circle passes through the point, cut
-// at the point's height where it lies inside (a disc's Br steps there, and Bz has a kink);
-// false where that rule cannot go near enough.
+// terms, losing digits as width / height. The analytic rule over the height s = z' - Z1 above
+// the bottom face (the interval's length then is the winding's height to the bit, and a node's
+// height below the point, (z - Z1) - s, exact next to it), with the singular points where a
+// disc's edge circle passes through the point, cut at the point's height where it lies inside
+// (a disc's Br steps there, and Bz has a kink); false on or next to a side face's edge, where the
+// sheets over the radius serve better than discs each near their rim.
 bool FlatWindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
 {
-    const std::complex<double> sing[4] = {{0, rho - w.R1}, {0, rho - w.R2}, {0, rho + w.R1}, {0, rho + w.R2}};
-    bool ok = true;
-    auto discs = [&](const double* u, int n, double* y) {
+    const double above = z - w.Z1, height = w.Z2 - w.Z1;
+    const std::complex<double> sing[4] = {
+        {above, rho - w.R1}, {above, rho - w.R2}, {above, rho + w.R1}, {above, rho + w.R2}};
+    auto discs = [&](const double* s, int n, double* y) {
         for (int i = 0; i < n; ++i) {
-            const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, -u[i], false);
+            const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, above - s[i], false);
             y[2 * i] = d.Br, y[2 * i + 1] = d.Bz;
         }
     };
-    const double lo = w.Z1 - z, hi = w.Z2 - z;
     std::array<double, 2> s{};
-    if (lo < 0 && hi > 0 && rho >= w.R1 && rho <= w.R2)
-        ok = analyticquad::IntegrateNodes<2>(discs, lo, 0.0, sing, 4, s, analyticquad::kNearestExact) &&
-             analyticquad::IntegrateNodes<2>(discs, 0.0, hi, sing, 4, s, analyticquad::kNearestExact);
+    bool ok = true;
+    if (above > 0 && above < height && rho >= w.R1 && rho <= w.R2)
+        ok = analyticquad::IntegrateNodes<2>(discs, 0.0, above, sing, 4, s, analyticquad::kNearestExact) &&
+             analyticquad::IntegrateNodes<2>(discs, above, height, sing, 4, s, analyticquad::kNearestExact);
     else
-        ok = analyticquad::IntegrateNodes<2>(discs, lo, hi, sing, 4, s, analyticquad::kNearestExact);
+        ok = analyticquad::IntegrateNodes<2>(discs, 0.0, height, sing, 4, s, analyticquad::kNearestExact);
     if (!ok)
         return false;
     v.Br = s[0], v.Bz = s[1];
     return true;
 }
+
 
 }  // namespace
 
