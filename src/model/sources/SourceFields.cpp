@@ -149,8 +149,27 @@ SourceValue SheetValue(double a, double z1, double z2, double K, double r, doubl
     return v;
 }
 
-// The disc's field at the height zeta above its plane (its own Z not used).
-SourceValue DiscAt(const DiscSheet& d, double r, double zeta, bool withPsi)
+// The integral over a disc's radius of one value of its unit loops (0 Br, 1 Bz, 2 psi) by the
+// tanh-sinh rule over the offset t = a - rho, cut at the point's radius: next to a rim, where a
+// loop's field turns on its distance from the point, the nodes keep that distance to the bit.
+double DiscOffsetIntegral(const DiscSheet& d, double rho, double zeta, int c)
+{
+    const BatchFunction f = [&](const double* t, std::size_t n, double* y) {
+        double values[3 * kMaxLoops];
+        for (std::size_t i = 0; i < n; i += kMaxLoops) {
+            const int m = static_cast<int>(std::min<std::size_t>(kMaxLoops, n - i));
+            LoopFields(rho, zeta, t + i, m, values);
+            for (int k = 0; k < m; ++k)
+                y[i + static_cast<std::size_t>(k)] = values[3 * k + c];
+        }
+    };
+    return Integrate(f, d.A1 - rho, d.A2 - rho, {0.0}, kTolerance).Value;
+}
+
+// The disc's field at the height zeta above its plane (its own Z not used). Where the analytic
+// rule cannot go near enough, the tanh-sinh rule over the radius, or with `offsets` over the
+// offset from the point's radius.
+SourceValue DiscAt(const DiscSheet& d, double r, double zeta, bool withPsi, bool offsets = false)
 {
     SourceValue v;
     if (!(d.A2 > d.A1) || d.K == 0)
@@ -176,15 +195,25 @@ SourceValue DiscAt(const DiscSheet& d, double r, double zeta, bool withPsi)
         Mirror(r, v);
         return v;
     }
+    const auto integral = [&](int c) {
+        if (offsets)
+            return DiscOffsetIntegral(d, rho, zeta, c);
+        return Integral(
+            [&](double a) {
+                const auto l = UnitLoop(a, rho, zeta);
+                return c == 0 ? l.Br : c == 1 ? l.Bz : l.Psi;
+            },
+            d.A1, d.A2, rho);
+    };
     if (withPsi || near)
-        v.Psi = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Psi; }, d.A1, d.A2, rho);
-    v.Br = zeta == 0 ? 0.0 : d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Br; }, d.A1, d.A2, rho);
+        v.Psi = d.K * integral(2);
+    v.Br = zeta == 0 ? 0.0 : d.K * integral(0);
     if (near) {
         // Euler: r^2 Bz = 2 psi + zeta r Br - K [a psi_loop(a)] from A1 to A2.
         const double edge = d.A2 * UnitLoop(d.A2, rho, zeta).Psi - d.A1 * UnitLoop(d.A1, rho, zeta).Psi;
         v.Bz = (2 * v.Psi + zeta * rho * v.Br - d.K * edge) / (rho * rho);
     } else {
-        v.Bz = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Bz; }, d.A1, d.A2, rho);
+        v.Bz = d.K * integral(1);
     }
     if (!withPsi)
         v.Psi = 0;
@@ -239,8 +268,7 @@ void WindingNearFace(const Winding& w, double J, double rho, double z, SourceVal
 // the bottom face (the interval's length then is the winding's height to the bit, and a node's
 // height below the point, (z - Z1) - s, exact next to it), with the singular points where a
 // disc's edge circle passes through the point, cut at the point's height where it lies inside
-// (a disc's Br steps there, and Bz has a kink); false on or next to a side face's edge, where the
-// sheets over the radius serve better than discs each near their rim.
+// (a disc's Br steps there, and Bz has a kink); on or next to a side face, the tanh-sinh rule.
 bool FlatWindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
 {
     const double above = z - w.Z1, height = w.Z2 - w.Z1;
@@ -248,7 +276,7 @@ bool FlatWindingSums(const Winding& w, double J, double rho, double z, SourceVal
         {above, rho - w.R1}, {above, rho - w.R2}, {above, rho + w.R1}, {above, rho + w.R2}};
     auto discs = [&](const double* s, int n, double* y) {
         for (int i = 0; i < n; ++i) {
-            const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, above - s[i], false);
+            const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, above - s[i], false, true);
             y[2 * i] = d.Br, y[2 * i + 1] = d.Bz;
         }
     };
@@ -259,8 +287,19 @@ bool FlatWindingSums(const Winding& w, double J, double rho, double z, SourceVal
              analyticquad::IntegrateNodes<2>(discs, above, height, sing, 4, s, analyticquad::kNearestExact);
     else
         ok = analyticquad::IntegrateNodes<2>(discs, 0.0, height, sing, 4, s, analyticquad::kNearestExact);
-    if (!ok)
-        return false;
+    if (!ok) {
+        // On or next to a side face: the tanh-sinh rule over the height, cut at the point's, where
+        // the discs' rims then put their logarithm at an end of a piece.
+        for (int c = 0; c < 2; ++c) {
+            const BatchFunction f = [&](const double* x, std::size_t n, double* y) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, above - x[i], false, true);
+                    y[i] = c == 0 ? d.Br : d.Bz;
+                }
+            };
+            s[static_cast<std::size_t>(c)] = Integrate(f, 0.0, height, {above}, kTolerance).Value;
+        }
+    }
     v.Br = s[0], v.Bz = s[1];
     return true;
 }
