@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -133,10 +135,20 @@ TEST(PartForce, StiffnessAtContactIsTheOneSidedLimit)
         {"coil under a radial ring", "[[coil]]\nr = [1, 2]\nz = [-0.5, 0.3]\nturns = 500\ncurrent = 2\n"},
         {"radial ring under a radial ring", "[[magnet]]\nr = [0.5, 1.5]\nz = [-0.5, 0.3]\nbr = 1.1\nmagnetisation = \"+r\"\n"},
     };
+    // The first case's slope at contact integrated at 40 digits (EdgeReference.py).
+    double reference = 0;
+    std::ifstream in(std::string(MORVANT_TEST_DATA) + "/model/EdgeReference.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("contact ", 0) == 0)
+            reference = std::stod(line.substr(8));
+    ASSERT_NE(reference, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Design d = ParseDesign("format = 1\nunit = \"cm\"\n" + c.below + top, "contact.toml");
         const PartForce up = PartForceAt(d, {1}, 0, true), down = PartForceAt(d, {0}, 0, true);
+        if (&c == &cases[0]) {
+            EXPECT_NEAR(down.Kz, reference, 1e-12 * reference);
+        }
         EXPECT_NEAR(up.Kz, down.Kz, 1e-10 * std::abs(up.Kz));
         EXPECT_NEAR(up.Fz, -down.Fz, 1e-10 * std::abs(up.Fz));
         const PartForce off = PartForceAt(d, {1}, 1e-9, true);

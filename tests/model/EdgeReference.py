@@ -46,6 +46,8 @@ def loop_bz(a, rho, zeta):
     d = (a - rho) ** 2 + zeta ** 2
     s = d + 4 * a * rho
     with mp.extradps(extra(d / s)):
+        d = (a - rho) ** 2 + zeta ** 2
+        s = d + 4 * a * rho
         m = 4 * a * rho / s
         K, E = mp.ellipk(m), mp.ellipe(m)
         return +(MU0 / (2 * mp.pi * mp.sqrt(s)) * (K + (a * a - rho * rho - zeta * zeta) / d * E))
@@ -124,6 +126,39 @@ def ring_axis(a1, a2, z1, z2, z):
     return disc(z - z1) - disc(z - z2), disc_dz(z - z1) - disc_dz(z - z2)
 
 
+def loop_br(a, rho, zeta):
+    d = (a - rho) ** 2 + zeta ** 2
+    s = d + 4 * a * rho
+    with mp.extradps(extra(d / s)):
+        d = (a - rho) ** 2 + zeta ** 2
+        s = d + 4 * a * rho
+        m = 4 * a * rho / s
+        K, E = mp.ellipk(m), mp.ellipe(m)
+        return +(MU0 / (2 * mp.pi * mp.sqrt(s)) * zeta / rho * (-K + (a * a + rho * rho + zeta * zeta) / d * E))
+
+
+def disc_br(a1, a2, z0, rho, z):
+    """Br of a disc sheet of unit current per radius, graded towards the point's radius."""
+    a1, a2, z0, rho, z = map(mp.mpf, (a1, a2, z0, rho, z))
+    return mp.quad(lambda a: loop_br(a, rho, z - z0), radial_points(a1, a2, rho, abs(z - z0)))
+
+
+def contact_stiffness():
+    """kz (N/cm) at contact of a disc magnet (r 0..2, z -0.5..0.3 cm, 1.2 T along +z) moving under
+    a fixed radial ring (r 1..2, z 0.3..1.3, 1.1 T, -r: -M on its bottom face, +M on its top): the
+    moving outer sheet's slope integral a K (Br(top) - Br(bottom)) in the ring's field, Br at the
+    top taken 1e-30 below the ring's face, the limit from the side the disc can go."""
+    m_disc = mp.mpf(12000) / (MU0)
+    m_ring = mp.mpf(11000) / (MU0)
+    gap = mp.mpf(10) ** -30
+
+    def br(z):
+        return -m_ring * disc_br(1, 2, 0.3, 2, z) + m_ring * disc_br(1, 2, 1.3, 2, z)
+
+    c = 2 * mp.pi * mp.mpf(10) ** -6  # 2 pi 1e-2 u^2 with u = 0.01 m per cm
+    return c * m_disc * 2 * (br(mp.mpf(0.3) - gap) - br(mp.mpf(-0.5)))
+
+
 def nstr(x, digits=25):
     return mp.nstr(mp.mpf(x), digits)
 
@@ -149,6 +184,8 @@ def main():
         for z in zs:
             bz, dz = ring_axis(a1, a2, z1, z2, z)
             print("ringaxis", " ".join(nstr(x, 20) for x in (a1, a2, z1, z2, z)), nstr(bz), nstr(dz))
+    print("# contact: kz (N/cm) of a disc magnet under a radial ring, touching (contact_stiffness)")
+    print("contact", nstr(contact_stiffness()))
 
 
 if __name__ == "__main__":

@@ -238,7 +238,10 @@ TEST(SourcesAccuracy, EdgesMatchTheReference)
         std::istringstream s(line);
         std::string kind;
         double r1, r2, z1, z2;
-        s >> kind >> r1 >> r2 >> z1 >> z2;
+        s >> kind;
+        if (kind == "contact")
+            continue;  // a force's, read by the force tests
+        s >> r1 >> r2 >> z1 >> z2;
         SCOPED_TRACE(line);
         if (kind == "winding") {
             double r, z, br, bz;

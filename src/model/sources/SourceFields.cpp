@@ -225,7 +225,8 @@ SourceValue DiscAt(const DiscSheet& d, double r, double zeta, bool withPsi, bool
 // radius, by the analytic rule over the offset t = a - rho (held exactly, so that next to a thin
 // winding's face, where a sheet's field turns on its distance from the point, the nodes keep it
 // to the last bit), cut at the point's radius when the point lies within the winding's height
-// (where the sheets' Bz steps); false where the point lies within 1e-9 of the wall of an end face.
+// (where the sheets' Bz steps); false within 1e-3 of the wall of an end face, where the tanh-sinh
+// rule takes fewer nodes than the graded pieces would.
 bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
 {
     const std::complex<double> sing[4] = {{0, z - w.Z1}, {0, z - w.Z2}, {-2 * rho, z - w.Z1}, {-2 * rho, z - w.Z2}};
@@ -234,10 +235,10 @@ bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& 
     const double lo = w.R1 - rho, hi = w.R2 - rho;
     std::array<double, 2> s{};
     if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
-        if (!analyticquad::IntegrateNodes<2>(sheets, lo, 0.0, sing, 4, s, analyticquad::kNearestExact) ||
-            !analyticquad::IntegrateNodes<2>(sheets, 0.0, hi, sing, 4, s, analyticquad::kNearestExact))
+        if (!analyticquad::IntegrateNodes<2>(sheets, lo, 0.0, sing, 4, s) ||
+            !analyticquad::IntegrateNodes<2>(sheets, 0.0, hi, sing, 4, s))
             return false;
-    } else if (!analyticquad::IntegrateNodes<2>(sheets, lo, hi, sing, 4, s, analyticquad::kNearestExact)) {
+    } else if (!analyticquad::IntegrateNodes<2>(sheets, lo, hi, sing, 4, s)) {
         return false;
     }
     v.Br = s[0], v.Bz = s[1];
