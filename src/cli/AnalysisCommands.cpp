@@ -332,8 +332,15 @@ void RunForce(const ForceArgs& a)
     } else if (answer.HasKr) {
         // kz = -dFz/dz from the fixed field's gradient over the moving currents; kr = -kz / 2.
         text = "dz,Fz,kz,kr\n";
-        for (std::size_t i = 0; i < offsets.size(); ++i)
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
             AppendCsvRow(text, {offsets[i], answer.Fz[i], answer.Kz[i], -answer.Kz[i] / 2});
+            if (std::isinf(answer.Kz[i]))
+                std::fprintf(stderr,
+                             "force: note: at dz %s a moving part's current edge meets a fixed part's (magnets of one "
+                             "radius face to face): the stiffness grows as the logarithm of the gap and is infinite "
+                             "at contact\n",
+                             ShortestNumber(offsets[i]).c_str());
+        }
     } else {
         // With iron: kz by differences of forces solved again, with the estimate of its error.
         text = "dz,Fz,kz,kz_error\n";

@@ -143,6 +143,26 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                 std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a sheet's edge circle, where that sheet's Br "
                                      "is infinite; the Br written is the other sheets' only, and the field beside "
                                      "the circle differs from it without bound\n", a->r, a->z);
+            switch (PartEdgeAt(design, a->r, a->z)) {
+            case PartEdge::Infinite:
+                std::fprintf(stderr, "field: note: (%.17g, %.17g) is on the rim of a current sheet (a radially "
+                                     "magnetised face, a flat coil, a polygon magnet's vertex), where the field is "
+                                     "infinite; the values written are not the field's, which grows without bound "
+                                     "beside it\n", a->r, a->z);
+                break;
+            case PartEdge::SheetEdge:
+                std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a sheet's edge circle, where that sheet's Br "
+                                     "is infinite; the Br written says nothing of the field beside the circle, which "
+                                     "differs from it without bound\n", a->r, a->z);
+                break;
+            case PartEdge::Corner:
+                if (a->gradient)
+                    std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a winding's corner, where the field is "
+                                         "finite but its gradient is infinite (it grows as the logarithm of the "
+                                         "distance); the gradient written is not the field's\n", a->r, a->z);
+                break;
+            case PartEdge::None: break;
+            }
         };
     });
 }
