@@ -185,7 +185,7 @@ void ReadMagnetOutline(const Reader& in, const toml::node& node, MagnetPart& p)
         p.Outline.push_back({v[0], v[1]});
     }
     try {
-        CheckOutline(p.Name.empty() ? "magnet" : p.Name, p.Outline);
+        CheckOutline(p.Name, p.Outline, "magnet");
     } catch (const InputError& e) {
         in.Fail(Reader::LineOf(node), "outline", e.what());
     }
@@ -643,7 +643,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
             return p;
     } else {
         try {
-            CheckOutline(m.Name.empty() ? "magnet" : m.Name, m.Outline);
+            CheckOutline(m.Name, m.Outline, "magnet");
         } catch (const InputError& e) {
             return DesignProblem{i, "outline", e.what()};
         }
