@@ -1102,6 +1102,13 @@ void MagnetEditor::Refresh()
                         KindOf(part), OutlineOf(part).Corners};
         for (auto& corner : p.Outline)
             corner = {toShown(corner[0]), toShown(corner[1])};
+        // A polygon, or a rectangle at an angle, as the drawings of the field show it.
+        if (const auto body = BodyOf(part);
+            body && KindOf(part) == PartKind::RadialMagnet && (!p.Outline.empty() || body->Uz != 0)) {
+            p.Shaped = true;
+            if (SignOf(part) != 0)
+                p.Ur = body->Ur, p.Uz = body->Uz;
+        }
         in.Magnets.push_back(std::move(p));
     }
     in.Selected = row;

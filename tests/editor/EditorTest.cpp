@@ -251,6 +251,11 @@ private slots:
         QVERIFY(group->isVisible());
         QCOMPARE(group->title(), QStringLiteral("Polygon magnet, row 1 \"cone\""));
         QVERIFY(!m_editor->findChild<QTableView*>(QStringLiteral("BHTable"))->isVisible());
+        if (const QString out = qEnvironmentVariable("MORVANT_EDITOR_POLYGON_SHOT"); !out.isEmpty()) {
+            m_editor->resize(1350, 720);
+            QApplication::processEvents();
+            m_editor->grab().save(out);
+        }
         IronPointModel& outline = m_editor->IronOutline();
         QCOMPARE(outline.rowCount(), 4);
         QVERIFY(outline.setData(outline.index(1, 0), "12"));
