@@ -238,6 +238,8 @@ TEST(Recoil, AnisotropicPermeabilityIsTheTensorAlongAndAcrossTheMagnetisation)
 
     Design across = SphereDesign(1.5);
     std::get<SpherePart>(across.Parts[0]).MuRAcross = 4;
+    EXPECT_EQ(DescribeRecoil(RecoilMagnetsOf(across)), "recoil: 1 magnet in the solve (\"ball\" mu_r 1.5 along, 4 across)");
+    EXPECT_EQ(DescribeRecoil(RecoilMagnetsOf(pair)), "recoil: 1 magnet in the solve (\"ball\" mu_r 1.5)");
     const FieldEvaluator c(across, SolverKind::Exact);
     for (const auto& p : {std::array<double, 2>{0, 0}, {0.3, 0.2}, {0.5, -0.4}}) {
         const FieldSample s = c.At(p[0], p[1]);
