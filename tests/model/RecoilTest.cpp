@@ -5,6 +5,7 @@
 #include "model/data/DesignFile.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/IronReactionSource.h"
+#include "model/field/Magnetisation.h"
 #include "model/field/RecoilMagnets.h"
 #include "model/iron/IronSteps.h"
 
@@ -247,6 +248,10 @@ TEST(Recoil, AnisotropicPermeabilityIsTheTensorAlongAndAcrossTheMagnetisation)
                     SphereInside(1.5));
         EXPECT_NEAR(s.Bz / SphereInside(1.5), 1, 1e-3);
         EXPECT_NEAR(s.Br / SphereInside(1.5), 0, 1e-3);
+        // H = N (B - Brem) / mu0 takes the along value: mu0 H_in = -Br / (1.5 + 2).
+        const FieldStrength h = FieldStrengthOf(s.Br, s.Bz, MagnetisationAt(across, p[0], p[1]));
+        const double mu0H = 4e-7 * M_PI * h.Hz * 1e3;  // kA/m to T
+        EXPECT_NEAR(mu0H / (-kBr / 3.5), 1, 1e-3);
     }
 
     const auto rod = [](Direction d, double along, double acrossValue) {
