@@ -185,11 +185,12 @@ TEST(MagnetPreview, APolygonMagnetIsItsPolygonWithItsArrowAtItsAngle)
     EXPECT_NEAR(red, 2 * 56 * f.Scale * f.Scale, 2 * 32 * f.Scale);
     // The shaft on each side runs through the middle of the corners (3.5, 4), 30 degrees off the
     // vertical, rising, away from the axis.
+    const std::vector<Segment> segments = Segments(list);
     for (const int side : {1, -1}) {
         int cx, cy;
         f.MapToPixel(side * 3.5, 4, cx, cy);
         const Segment* shaft = nullptr;
-        for (const Segment& seg : Segments(list))
+        for (const Segment& seg : segments)
             if (std::abs((seg.x0 + seg.x1) / 2 - cx) <= 1 && std::abs((seg.y0 + seg.y1) / 2 - cy) <= 1)
                 shaft = &seg;
         ASSERT_NE(shaft, nullptr);
