@@ -292,6 +292,18 @@ double Rounded12(double v)
     return std::strtod(text, nullptr);
 }
 
+// The format's direction (degrees from +r counter-clockwise toward +z) as a design's angle
+// (degrees from +z toward +r) in (-180, 180], to 12 digits so that 90 - 30.1 reads 59.9.
+double AngleFromAxis(double magdir)
+{
+    double a = std::fmod(90 - magdir, 360.0);
+    if (a > 180)
+        a -= 360;
+    if (a <= -180)
+        a += 360;
+    return Rounded12(a);
+}
+
 }  // namespace
 
 FemImport ImportFem(const std::string& path)
@@ -407,28 +419,45 @@ FemImport ImportFem(const std::string& path)
         std::string name = b.Name;
         if (const int count = ++named[b.Name]; count > 1)
             name += " " + std::to_string(count);
-        if ((magnet || coil) && !rectangle)
-            throw fail(l.Line, label + ": a " + (magnet ? "magnet" : "coil") +
-                                   "'s region must be a rectangle with its sides along r and z; it has " +
+        if (coil && !rectangle)
+            throw fail(l.Line, label + ": a coil's region must be a rectangle with its sides along r and z; it has " +
                                    std::to_string(outline.size()) + " corners");
         if (magnet && coil)
             throw fail(l.Line, label + ": a magnet carrying a current is not a part of a design");
         if (magnet) {
-            double angle = 0;
             char* end = nullptr;
-            angle = std::strtod(l.MagDir.c_str(), &end);
-            const auto d = end != l.MagDir.c_str() && *end == '\0' ? DirectionOfAngle(angle) : std::nullopt;
-            if (!d)
-                throw fail(l.Line, label + ": magnetised at " + l.MagDir +
-                                       " degrees: a design's magnets point along 90 or 270 (+z, -z), 0 or 180 (+r, -r)");
+            const double magdir = std::strtod(l.MagDir.c_str(), &end);
+            if (end == l.MagDir.c_str() || *end != '\0' || !std::isfinite(magdir))
+                throw fail(l.Line, label + ": magnetised along \"" + l.MagDir +
+                                       "\": a design's magnet takes its direction as a number of degrees");
             if (mux != muy)
                 throw fail(l.Line, label + ": an anisotropic magnet (mu_x " + Short(mux) + ", mu_y " + Short(muy) + ")");
             MagnetPart part;
             part.Name = name;
             part.RInner = r0, part.ROuter = r1, part.ZBottom = z0, part.ZTop = z1;
+            if (!rectangle) {
+                try {
+                    CheckOutline(name, outline);
+                } catch (const InputError& e) {
+                    // The block label names the part: the check's own "iron \"NAME\": " goes.
+                    const std::string prefix = "iron \"" + name + "\": ", what = e.what();
+                    throw fail(l.Line, label + ": the magnet's outline: " +
+                                           (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
+                }
+                part.Outline = outline;
+            }
             part.Br = Rounded12(4e-7 * M_PI * mux * hc);
-            part.Magnetisation = *d;
-            out.Report.push_back(label + ": magnet, br = " + RoundTripNumber(*part.Br) + " T (mu0 mu_r H_c)" +
+            std::string direction;
+            if (const auto d = DirectionOfAngle(magdir)) {
+                part.Magnetisation = *d;
+            } else {
+                part.Angle = AngleFromAxis(magdir);
+                part.Magnetisation = DirectionOfMagnetAngle(*part.Angle).value_or(Direction::PlusR);
+                direction = ", magdir " + l.MagDir + " from +r: " + RoundTripNumber(*part.Angle) +
+                            " degrees from +z toward +r";
+            }
+            out.Report.push_back(label + ": magnet, br = " + RoundTripNumber(*part.Br) + " T (mu0 mu_r H_c)" + direction +
+                                 (rectangle ? std::string() : ", its outline of " + std::to_string(outline.size()) + " corners") +
                                  (mux != 1 ? ", its mu_r " + Short(mux) + " taken as 1 (a rigid magnet)" : std::string()));
             out.Result.Parts.push_back(part);
         } else if (coil) {
