@@ -12,7 +12,8 @@
 //   iron    a block of mu_x = mu_y != 1 (mu_r) or with B-H points (the table);
 //   air     a block of mu 1 without a source: left out.
 // The regions are the faces of the model's segments and arcs (arcs cut into chords of at most
-// their maximum segment angle) holding each label; a coil's must be a rectangle.
+// their maximum segment angle, or of a tenth of a degree when it is finer) holding each label; a
+// coil's must be a rectangle.
 // Refused: a planar problem, a frequency other than 0, polar coordinates, anisotropic iron, a
 // conductivity or an imaginary part in a current-carrying region, a magdir that is not a number
 // (an expression), periodic or other boundaries that are not open space, a region with a hole, open contours.

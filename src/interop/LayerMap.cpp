@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,10 +84,18 @@ void SetGradeOrName(LayerRule& rule, const std::string& rest)
     }
 }
 
+// A TOML basic string: quotes and backslashes escaped, control characters as \uXXXX.
 std::string Quoted(const std::string& text)
 {
     std::string out = "\"";
     for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", u);
+            out += escape;
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;

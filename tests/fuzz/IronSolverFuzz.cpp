@@ -1,7 +1,9 @@
 // The iron mesher and solver: bytes become an outline of 3 to 10 points (any r and z, refused
 // outlines included), a magnet beside it and either a mu_r or a B-H table (any values). Every
-// input ends in InputError or in a solution whose field and flux are finite at a few points;
-// the mesh is kept coarse so that each input takes well under a second.
+// input ends in InputError or in a solution whose field and flux are finite at a few points.
+// Thousands of inputs a minute: the mesh is as coarse as the solver allows, a problem whose mesh
+// or Newton's iterations grow past a small bound is cancelled through the solver's own flag once
+// the verbose report says so (a test of cancelling too), and the linear algebra runs on one thread.
 
 #include "FuzzCheck.h"
 
@@ -9,10 +11,17 @@
 #include "model/field/FieldEvaluator.h"
 #include "model/field/IronReactionSource.h"
 
+#include "model/data/Cancelled.h"
+
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -28,7 +37,31 @@ private:
     std::size_t m_size, m_at = 0;
 };
 
+// Past these a problem is not worth its time here: the small ones reach the same code.
+constexpr long kMaxTriangles = 2500;
+constexpr int kMaxNewton = 12;
+
+// Sets `cancel` when the report shows a mesh or a Newton count past the bounds.
+void Watch(const std::string& line, std::atomic<bool>& cancel)
+{
+    const char* mesh = "iron: mesh ";
+    const char* newton = "iron: Newton ";
+    if (line.rfind(mesh, 0) == 0 && std::atol(line.c_str() + std::strlen(mesh)) > kMaxTriangles)
+        cancel = true;
+    if (line.rfind(newton, 0) == 0 && std::atoi(line.c_str() + std::strlen(newton)) >= kMaxNewton)
+        cancel = true;
+}
+
 }  // namespace
+
+// The sparse factorisation's BLAS would start its threads for every small solve and spin them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    using SetThreads = void (*)(int);
+    if (const auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+        set(1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -61,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     design.Parts = {magnet, iron};
     try {
         const FieldEvaluator alone(Design{LengthUnit::Centimetre, 20, {magnet}, std::nullopt}, SolverKind::Exact);
-        const IronReactionSource source(design, alone.Sources(), 0.1);
+        std::atomic<bool> cancel = false;
+        const IronReactionSource source(design, alone.Sources(), 0.05, {}, &cancel,
+                                        [&cancel](const std::string& line) { Watch(line, cancel); });
         for (const double p : {0.0, 0.5, 3.0, 100.0}) {
             const FieldSample f = source.At(p, p - 1);
             Require(std::isfinite(f.Br) && std::isfinite(f.Bz), "the reaction field is finite");
@@ -69,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(source.MuRAt(p, p) >= 1, "mu_r is at least 1");
         }
     } catch (const InputError&) {
+    } catch (const Cancelled&) {
     }
     return 0;
 }

@@ -92,6 +92,10 @@ BHCurve BHCurve::Table(const std::string& part, const std::vector<std::array<dou
             throw InputError(at + ": H and B must both increase from the point before");
         if (p[1] > 1e5 || p[0] > 1e12)
             throw InputError(at + ": out of range (B in T, H in A/m)");
+        // The slope dH/dB to the point before must be a number the curve can use: neither
+        // infinite nor lost below the smallest double (B or H all but equal to the point before).
+        if (!pts.empty() && !std::isnormal((p[0] - pts.back()[0]) / (p[1] - pts.back()[1])))
+            throw InputError(at + ": the slope dH/dB from the point before is out of range (H or B too close to it)");
         pts.push_back(p);
     }
     BHCurve c;
