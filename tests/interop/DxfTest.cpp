@@ -6,6 +6,7 @@
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/parts/Parts.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,15 @@ TEST(Dxf, RefusesWhatADesignCannotHoldNamingTheEntity)
         {DxfOf(Line("FRAME", 0xB0, 0, 0, 5, 0)), "no closed region on a part's layer"},
         {DxfOf(Polyline("SPHERE+Z", 0xC0, {{0, 0}, {2, 0}, {2, 2}, {0, 2}})),
          "LWPOLYLINE C0 on layer SPHERE+Z: a sphere must be a half-disc on the axis"},
+        // An end angle of -1e300 once turned the arc for ever.
+        {DxfOf(Arc("IRON", 0xD0, 0, 0, 1, 0, -1e300)), "ARC D0 on layer IRON: "},
+        // A bulge of a circle far larger than the drawing would take endless chords.
+        {DxfOf(Polyline("IRON", 0xD1, {{0, 0}, {1, 0}, {1, 1}}, {1e300})),
+         "LWPOLYLINE D1 on layer IRON: an arc of radius"},
+        // A line inside a polyline's vertices ends the polyline (it once kept a dangling pointer).
+        {DxfOf("  0\nPOLYLINE\n  5\nE0\n  8\nIRON\n 66\n1\n 70\n1\n  0\nVERTEX\n  8\nIRON\n 10\n0\n 20\n0\n" +
+               Line("IRON", 0xE1, 0, 0, 1, 1) + "  0\nVERTEX\n  8\nIRON\n 10\n1\n 20\n0\n  0\nSEQEND\n  8\nIRON\n"),
+         "on layer IRON"},
     };
     for (const auto& [text, message] : cases) {
         Write(dir / "bad.dxf", text);
@@ -366,6 +376,11 @@ TEST(Dxf, RefusesWhatADesignCannotHoldNamingTheEntity)
     const DxfImport in = ImportDxf((dir / "unit.dxf").string(), std::nullopt, LengthUnit::Inch, 1e-3);
     EXPECT_EQ(in.Result.Unit, LengthUnit::Inch);
     EXPECT_EQ(in.Report.back(), "layer DIMENSIONS: 1 entity left out (not a part's layer)");
+    // A layer's name in a single-byte code page is read as Latin-1, so that the design file holds it.
+    Write(dir / "latin1.dxf", DxfOf(Polyline("COIL-Spule\xE4", 0xA0, {{1, 0}, {5, 0}, {5, 5}, {1, 5}})));
+    const Design coil = ImportDxf((dir / "latin1.dxf").string(), std::nullopt, std::nullopt, 1e-3).Result;
+    EXPECT_EQ(NameOf(coil.Parts[0]), "Spule\xC3\xA4");
+    EXPECT_EQ(ParseDesign(FormatDesign(coil), "latin1.toml"), coil);
     fs::remove_all(dir);
 }
 
