@@ -1,18 +1,22 @@
 // The iron mesher and solver: bytes become an outline of 3 to 10 points (any r and z, refused
 // outlines included), a magnet beside it and either a mu_r or a B-H table (any values). Every
 // input ends in InputError or in a solution whose field and flux are finite at a few points.
-// Thousands of inputs a minute: the mesh is as coarse as the solver allows, a problem whose mesh
-// or Newton's iterations grow past a small bound is cancelled through the solver's own flag once
-// the verbose report says so (a test of cancelling too), and the linear algebra runs on one thread.
+// Thousands of inputs a minute: the mesh is as coarse as the solver allows, a problem of a detail
+// far finer than its extent is left out before meshing, one whose mesh or Newton's iterations
+// still grow past a small bound is cancelled through the solver's own flag once the verbose report
+// says so (a test of cancelling too), and the linear algebra runs on one thread.
 
 #include "FuzzCheck.h"
 
 #include "model/data/InputError.h"
+#include "model/data/IronOutline.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/IronReactionSource.h"
 
 #include "model/data/Cancelled.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -40,6 +44,40 @@ private:
 // Past these a problem is not worth its time here: the small ones reach the same code.
 constexpr long kMaxTriangles = 2500;
 constexpr int kMaxNewton = 12;
+
+// The smallest feature of the problem over its extent, as the mesher sizes its elements by it:
+// the iron's thickness (its area over its longest side), the magnet's size and the gap between
+// them. A problem finer than kMinDetail would only be cancelled once Gmsh had meshed it.
+constexpr double kMinDetail = 1.0 / 64;
+
+double Distance(const std::array<double, 2>& p, const std::array<double, 2>& a, const std::array<double, 2>& b)
+{
+    const double dr = b[0] - a[0], dz = b[1] - a[1], len2 = dr * dr + dz * dz;
+    const double t = len2 > 0 ? std::clamp(((p[0] - a[0]) * dr + (p[1] - a[1]) * dz) / len2, 0.0, 1.0) : 0;
+    return std::hypot(p[0] - a[0] - t * dr, p[1] - a[1] - t * dz);
+}
+
+double Detail(const Outline& o, const MagnetPart& m)
+{
+    double r0 = m.RInner, r1 = m.ROuter, z0 = m.ZBottom, z1 = m.ZTop;
+    double i0 = INFINITY, i1 = -INFINITY, j0 = INFINITY, j1 = -INFINITY;
+    for (const auto& p : o) {
+        i0 = std::min(i0, p[0]), i1 = std::max(i1, p[0]), j0 = std::min(j0, p[1]), j1 = std::max(j1, p[1]);
+        r0 = std::min(r0, p[0]), r1 = std::max(r1, p[0]), z0 = std::min(z0, p[1]), z1 = std::max(z1, p[1]);
+    }
+    const double side = std::max(i1 - i0, j1 - j0);
+    double fine = std::min({side, std::abs(OutlineArea(o)) / side, std::max(m.ROuter - m.RInner, m.ZTop - m.ZBottom)});
+    if (!OutlineOverlapsBox(o, m.RInner, m.ROuter, m.ZBottom, m.ZTop)) {
+        const std::array<double, 2> corners[4] = {
+            {m.RInner, m.ZBottom}, {m.ROuter, m.ZBottom}, {m.ROuter, m.ZTop}, {m.RInner, m.ZTop}};
+        for (std::size_t i = 0; i < o.size(); ++i)
+            for (int k = 0; k < 4; ++k) {
+                fine = std::min(fine, Distance(corners[k], o[i], o[(i + 1) % o.size()]));
+                fine = std::min(fine, Distance(o[i], corners[k], corners[(k + 1) % 4]));
+            }
+    }
+    return fine / std::hypot(r1 - r0, z1 - z0);
+}
 
 // Sets `cancel` when the report shows a mesh or a Newton count past the bounds.
 void Watch(const std::string& line, std::atomic<bool>& cancel)
@@ -92,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     magnet.Br = 1.4;
     Design design;
     design.Parts = {magnet, iron};
+    // Outlines the solver refuses (no area, crossing themselves) still go on to be refused.
+    if (OutlineArea(iron.Outline) != 0 && Detail(iron.Outline, magnet) < kMinDetail)
+        return 0;
     try {
         const FieldEvaluator alone(Design{LengthUnit::Centimetre, 20, {magnet}, std::nullopt}, SolverKind::Exact);
         std::atomic<bool> cancel = false;
