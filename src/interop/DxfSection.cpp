@@ -184,7 +184,9 @@ void AppendArc(std::vector<Point>& out, double cx, double cy, double radius, dou
     if (!(chords <= 1e6))
         throw InputError(where + ": an arc of radius " + Number(radius) +
                          " would take more than a million chords within the chord error");
-    const int n = std::max(std::abs(sweep) > M_PI ? 3 : 1, int(chords));
+    // More than a half turn takes three chords at least, a half turn two (a sphere's half-disc
+    // smaller than the error keeps an area).
+    const int n = std::max(std::abs(sweep) > M_PI ? 3 : std::abs(sweep) >= M_PI ? 2 : 1, int(chords));
     for (int k = 1; k <= n; ++k) {
         if (k == n && !withEnd)
             break;

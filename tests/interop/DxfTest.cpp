@@ -160,6 +160,12 @@ name = "wedge"
 outline = [[6, 12], [7, 12], [6, 13]]
 material = "N52"
 magnetisation = "-r"
+[[sphere]]
+name = "bead"
+z = 20
+radius = 1e-4
+br = 1.2
+magnetisation = "+z"
 )",
                                       "round.toml");
     const DxfExport drawn = ExportDxf(design);
@@ -182,6 +188,8 @@ magnetisation = "-r"
                     p.RInner = want.RInner, p.ROuter = want.ROuter, p.ZBottom = want.ZBottom, p.ZTop = want.ZTop;
                 if constexpr (std::is_same_v<std::decay_t<decltype(p)>, MagnetPart>)
                     p.Outline = want.Outline;
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, SpherePart>)
+                    p.Z = want.Z, p.Radius = want.Radius;
             },
             got.Parts[i]);
     EXPECT_EQ(got, expected);
