@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/InterruptibleWork.h"
 #include "cli/MagnetOptions.h"
+#include "cli/NumberGuards.h"
 #include "cli/NumberOptions.h"
 #include "cli/RunFeedback.h"
 #include "model/field/FieldEvaluator.h"
@@ -99,6 +100,8 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
             const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
+            CheckPointOption(design, "--r", a->r);
+            CheckPointOption(design, "--z", a->z);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
             struct Result {
                 FieldSample f;
@@ -119,6 +122,13 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                 },
                 "cancelled");
             const FieldSample* f = &res->f;
+            const std::string at = PointText(a->r, a->z);
+            RequireFinite("field", at, {{"Br", f->Br}, {"Bz", f->Bz}, {"|B|", f->Bmag}});
+            if (a->gradient)
+                RequireFinite("field", at, {{"dBr/dr", res->g.dBr_dr}, {"dBr/dz", res->g.dBr_dz},
+                                            {"dBz/dr", res->g.dBz_dr}, {"dBz/dz", res->g.dBz_dz}});
+            if (a->h)
+                RequireFinite("field", at, {{"Hr", res->h.Hr}, {"Hz", res->h.Hz}, {"|H|", res->h.H}});
             std::printf("%.17g %.17g %.17g", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
             if (a->gradient) {
@@ -161,6 +171,8 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
             const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
+            CheckPointOption(design, "--r", a->r);
+            CheckPointOption(design, "--z", a->z);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
@@ -170,6 +182,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
                            ->Flux(r, z);
             },
                                 "cancelled");
+            RequireFinite("flux", PointText(a->r, a->z), {{"psi", *psi}});
             std::printf("%.17g\n", *psi);
         };
     });

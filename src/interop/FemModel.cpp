@@ -3,6 +3,7 @@
 #include "interop/Utf8Text.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
+#include "model/data/IronMaterials.h"
 #include "model/data/IronOutline.h"
 #include "model/data/MagnetDocument.h"
 #include "model/iron/BHCurve.h"
@@ -523,9 +524,9 @@ FemImport ImportFem(const std::string& path)
             } else {
                 if (mux != muy)
                     throw fail(l.Line, label + ": anisotropic iron (mu_x " + Short(mux) + ", mu_y " + Short(muy) + ")");
-                if (!(mux >= 1))
+                if (!(mux >= 1 && mux <= kMaxRelativePermeability))
                     throw fail(l.Line, label + ": a relative permeability of " + Short(mux) +
-                                           ": a design's iron has mu_r >= 1");
+                                           ": a design's iron has mu_r from 1 to 1e6");
                 part.MuR = mux;
                 out.Report.push_back(label + ": iron of mu_r " + Short(mux));
             }

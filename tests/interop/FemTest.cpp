@@ -153,7 +153,7 @@ TEST(Fem, RefusesWhatADesignCannotHold)
         {{{"<Mu_x> = 1\n    <Mu_y> = 1\n    <H_c> = 0\n    <H_cAngle> = 0\n    <J_re> = 0\n    <J_im> = 0\n    <Sigma> = 5.8",
            "<Mu_x> = 0.5\n    <Mu_y> = 0.5\n    <H_c> = 0\n    <H_cAngle> = 0\n    <J_re> = 0\n    <J_im> = 0\n    <Sigma> = 5.8"},
           {"<BHPoints> = 8", "<BHPoints> = 0"}, {"      0\t0\n      0.6\t150\n      1\t300\n      1.3\t600\n      1.5\t1500\n      1.7\t5000\n      1.9\t20000\n      2.1\t80000\n", ""}},
-         "\"steel plate\": a relative permeability of 0.5: a design's iron has mu_r >= 1"},
+         "\"steel plate\": a relative permeability of 0.5: a design's iron has mu_r from 1 to 1e6"},
         {{{"15\t20\t1\t", "15\t20\t1e300\t"}}, ":126: expected a whole number, found \"1e300\""},
         {{{"0\t9\t180\t2.5\t1", "0\t9\t180\t0\t1"}}, ":123: an arc's maximum segment must be more than 0 degrees, found 0"},
         {{{"<BdryType> = 2", "<BdryType> = 4"}}, "boundary \"open\" of type 4 is not open space"},

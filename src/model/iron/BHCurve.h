@@ -15,9 +15,8 @@ public:
     // A linear iron of relative permeability muR >= 1.
     static BHCurve Linear(double muR);
     // A table of (H in A/m, B in T) points. Refuses, with InputError naming `part` and the point
-    // (from 1), fewer than two points, a value that is not finite or negative, H or B not
-    // increasing, and a slope dH/dB between points that overflows or underflows; (0, 0) is added
-    // in front when the table does not start there.
+    // (from 1), fewer than two points, a value that is not finite or negative, and H or B not
+    // increasing; (0, 0) is added in front when the table does not start there.
     static BHCurve Table(const std::string& part, const std::vector<std::array<double, 2>>& bh);
     // A material of the built-in library (BuiltInIronMaterials); InputError naming the part and
     // listing the names for an unknown one.
