@@ -73,9 +73,10 @@ bool IsHalfDisc(const std::vector<Point>& points, double tol)
 
 // An outline check's message without the part it names ("iron \"NAME\": "), for a magnet's
 // outline whose entity the message names instead.
+// The outline check's message without its own "magnet \"NAME\": " (the entity names the part).
 std::string WithoutPart(const std::string& message, const std::string& name)
 {
-    const std::string prefix = "iron \"" + name + "\": ";
+    const std::string prefix = name.empty() ? std::string("magnet: ") : "magnet \"" + name + "\": ";
     return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
 }
 
@@ -165,7 +166,7 @@ DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& m
         }
         if (polygon) {
             try {
-                CheckOutline(rule.Name, region.Points);
+                CheckOutline(rule.Name, region.Points, "magnet");
             } catch (const InputError& e) {
                 throw InputError(path + ": " + region.Entity + ": the magnet's outline: " +
                                  WithoutPart(e.what(), rule.Name));

@@ -454,10 +454,11 @@ FemImport ImportFem(const std::string& path)
             part.RInner = r0, part.ROuter = r1, part.ZBottom = z0, part.ZTop = z1;
             if (!rectangle) {
                 try {
-                    CheckOutline(name, outline);
+                    CheckOutline(name, outline, "magnet");
                 } catch (const InputError& e) {
-                    // The block label names the part: the check's own "iron \"NAME\": " goes.
-                    const std::string prefix = "iron \"" + name + "\": ", what = e.what();
+                    // The block label names the part: the check's own "magnet \"NAME\": " goes.
+                    const std::string prefix = name.empty() ? std::string("magnet: ") : "magnet \"" + name + "\": ",
+                                      what = e.what();
                     throw fail(l.Line, label + ": the magnet's outline: " +
                                            (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
                 }
