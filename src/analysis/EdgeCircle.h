@@ -8,6 +8,11 @@
 
 #include "model/data/Design.h"
 #include "model/data/Magnet.h"
+#include "model/parts/PartShape.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 // Whether (r, z), r of either sign, lies on the circle r = Rmax, or r = Rmin for a ring, at
 // z = Zmin or z = Zmax of a coil with a non-zero NI (the point is the circle's exactly, as the
@@ -23,3 +28,28 @@ enum class PartEdge {
     Infinite,    // a disc sheet's rim, a polygon's vertex or a loop's wire: B is infinite
 };
 PartEdge PartEdgeAt(const Design& design, double r, double z);
+
+// The points of a run (a line, a map) that lie on an edge, counted as they come so that the run
+// can say so once when it ends; the values it writes there are not the field's. The parts'
+// currents are worked out once, not per point.
+class EdgeTally {
+public:
+    // `axial` is the design's axial coils (AxialCoils, or the evaluator's GetMagnet()).
+    EdgeTally(const Design& design, const Magnet& axial);
+    void Add(double r, double z);
+    // Counts points that come after this tally's.
+    void Merge(const EdgeTally& later);
+    // One line per kind found, such as "line: 2 of the 101 points lie on an edge where B is
+    // infinite (first at r = 5, z = 1)"; a winding's corner only with `gradient`. Empty when none.
+    std::string Notes(const char* command, std::size_t points, bool gradient) const;
+
+    struct Points {
+        std::size_t Count = 0;
+        double R = 0, Z = 0;  // the first
+    };
+    Points Infinite, SheetEdge, Corner;
+
+private:
+    std::vector<Coil> m_axial;
+    std::vector<CurrentElement> m_elements;
+};

@@ -6,6 +6,8 @@
 #include "model/data/FieldSample.h"
 #include "infra/RunControl.h"
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 // The most points of one segment the front ends ask for: far more than a plot or a spreadsheet
@@ -35,3 +37,9 @@ void CheckSegment(const SegmentInput& input);
 // do not depend on it.
 RunOutcome FieldAlongSegment(const FieldEvaluator& field, const SegmentInput& input, const RunControl& control,
                              std::vector<LineSample>& samples, int blockPoints = 64);
+
+// The same samples handed to `take` block by block, first point to last, on the calling thread as
+// each block and those before it are done: for a caller that writes them out and keeps none.
+// An exception of `take` stops the run and comes out here.
+RunOutcome FieldAlongSegment(const FieldEvaluator& field, const SegmentInput& input, const RunControl& control,
+                             const std::function<void(const LineSample*, std::size_t)>& take, int blockPoints = 64);

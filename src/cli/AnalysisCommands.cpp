@@ -4,6 +4,7 @@
 #include "model/parts/Parts.h"
 #include "analysis/CsvOutput.h"
 #include "analysis/Demagnetisation.h"
+#include "analysis/EdgeCircle.h"
 #include "analysis/IrreversibleLoss.h"
 #include "analysis/FieldAlongLine.h"
 #include "analysis/PartForce.h"
@@ -177,20 +178,6 @@ struct LineArgs {
     bool recoil = false;
 };
 
-// The line's CSV with the gradient's columns appended, in the field unit per length unit.
-std::string LineGradientCsv(const std::vector<LineSample>& samples, const std::vector<FieldGradient>& gradients,
-                            FieldUnit unit)
-{
-    std::string text = "s,r,z,Br,Bz,B,dBr_dr,dBr_dz,dBz_dr,dBz_dz\n";
-    for (std::size_t i = 0; i < samples.size() && i < gradients.size(); ++i) {
-        const LineSample& p = samples[i];
-        const FieldGradient& g = gradients[i];
-        AppendCsvRow(text, {p.S, p.R, p.Z, p.B.Br, p.B.Bz, p.B.Bmag, FromGauss(g.dBr_dr, unit),
-                            FromGauss(g.dBr_dz, unit), FromGauss(g.dBz_dr, unit), FromGauss(g.dBz_dz, unit)});
-    }
-    return text;
-}
-
 void RunLine(const LineArgs& a)
 {
     RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
@@ -217,30 +204,55 @@ void RunLine(const LineArgs& a)
     if (!a.out.empty())
         out.Open(a.out, "output file");
 
-    std::vector<LineSample> samples;
-    RunInterruptible("line", true,
-                     [&](RunControl& control) { return FieldAlongSegment(field, segment, control, samples); });
-    // The field in the unit asked for; the header keeps its words.
-    std::vector<FieldGradient> gradients;
-    if (a.gradient) {
-        gradients.reserve(samples.size());
-        for (const LineSample& p : samples) {
-            if (InterruptFlag().load())
-                ThrowCancelled();
-            gradients.push_back(field.Gradient(p.R, p.Z));
+    // The CSV goes out in blocks as the points come, so that ten million points take no more
+    // memory than a few blocks; a failed or cancelled run leaves an --out file as it was.
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string text = a.gradient ? "s,r,z,Br,Bz,B,dBr_dr,dBr_dz,dBz_dr,dBz_dz\n" : "s,r,z,Br,Bz,B\n";
+    text.reserve(kBlock + 512);
+    const auto send = [&] {
+        if (a.out.empty())
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        else
+            out.Write(text);
+        text.clear();
+    };
+    EdgeTally edges(field.GetDesign(), field.GetMagnet());
+    std::size_t written = 0;
+    const auto take = [&](const LineSample* block, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const LineSample& p = block[k];
+            // The field in the unit asked for; the header keeps its words.
+            const FieldSample b = FromGauss(p.B, a.unit);
+            const std::string at = PointText(p.R, p.Z);
+            RequireFinite("line", at, {{"Br", b.Br}, {"Bz", b.Bz}, {"B", b.Bmag}});
+            if (a.gradient) {
+                if (InterruptFlag().load())
+                    ThrowCancelled();
+                const FieldGradient g = field.Gradient(p.R, p.Z);
+                RequireFinite("line", at, {{"dBr_dr", g.dBr_dr}, {"dBr_dz", g.dBr_dz}, {"dBz_dr", g.dBz_dr},
+                                           {"dBz_dz", g.dBz_dz}});
+                AppendCsvRow(text, {p.S, p.R, p.Z, b.Br, b.Bz, b.Bmag, FromGauss(g.dBr_dr, a.unit),
+                                    FromGauss(g.dBr_dz, a.unit), FromGauss(g.dBz_dr, a.unit),
+                                    FromGauss(g.dBz_dz, a.unit)});
+            } else {
+                AppendCsvRow(text, {p.S, p.R, p.Z, b.Br, b.Bz, b.Bmag});
+            }
+            edges.Add(p.R, p.Z);
+            if (text.size() >= kBlock)
+                send();
         }
+        written += n;
+    };
+    RunInterruptible("line", true,
+                     [&](RunControl& control) { return FieldAlongSegment(field, segment, control, take); });
+    send();
+    if (a.out.empty()) {
+        std::fflush(stdout);
+    } else {
+        out.Commit();
+        std::fprintf(stderr, "line: wrote %s (%zu points)\n", a.out.c_str(), written);
     }
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        LineSample& p = samples[i];
-        p.B = FromGauss(p.B, a.unit);
-        const std::string at = PointText(p.R, p.Z);
-        RequireFinite("line", at, {{"Br", p.B.Br}, {"Bz", p.B.Bz}, {"B", p.B.Bmag}});
-        if (i < gradients.size())
-            RequireFinite("line", at, {{"dBr_dr", gradients[i].dBr_dr}, {"dBr_dz", gradients[i].dBr_dz},
-                                       {"dBz_dr", gradients[i].dBz_dr}, {"dBz_dz", gradients[i].dBz_dz}});
-    }
-    Deliver(a.gradient ? LineGradientCsv(samples, gradients, a.unit) : LineCsv(samples), out, a.out, "line",
-            std::to_string(samples.size()) + " points");
+    std::fputs(edges.Notes("line", written, a.gradient).c_str(), stderr);
 }
 
 // ---- force

@@ -212,7 +212,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             if (!a->data.empty())
                 WriteGridCsv(grid, a->unit, [&data](std::string_view block) { data.Write(block); });
             if (!a->vtk.empty())
-                vtk.Write(MapVtu(grid, field, design, a->unit));
+                WriteMapVtu(grid, field, design, a->unit, [&vtk](std::string_view block) { vtk.Write(block); });
             if (a->image.empty()) {
                 if (!a->data.empty() && !a->vtk.empty())
                     CommitTogether({&data, &vtk});

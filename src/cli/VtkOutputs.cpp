@@ -7,6 +7,8 @@
 #include "model/field/Magnetisation.h"
 #include "model/parts/Parts.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,41 +24,55 @@ int PartNumberAt(const Design& design, double r, double z)
 
 }  // namespace
 
-std::string MapVtu(const FieldGrid& grid, const FieldEvaluator& field, const Design& design, FieldUnit unit)
+void WriteMapVtu(const FieldGrid& grid, const FieldEvaluator& field, const Design& design, FieldUnit unit,
+                 const std::function<void(std::string_view)>& write)
 {
     const GridBox& box = grid.Box;
+    const std::size_t cols = std::size_t(std::max(box.Cols, 0)), rows = std::size_t(std::max(box.Rows, 0));
     const PermeabilityAt muR = IronPermeability(field);
-    VtuGrid out;
-    VtuArray b{"B", 3, false, {}}, h{"H", 3, false, {}}, size{"|B|", 1, false, {}}, psi{"psi", 1, false, {}},
-        part{"part", 1, true, {}};
-    std::vector<double> rs(std::size_t(box.Cols)), flux(std::size_t(box.Cols));
-    for (int i = 0; i < box.Cols; ++i)
-        rs[std::size_t(i)] = box.R(i);
-    for (int j = 0; j < box.Rows; ++j) {
-        const double z = box.Z(j);
-        field.FluxRow(z, rs.data(), rs.size(), flux.data());
-        for (int i = 0; i < box.Cols; ++i) {
-            const double r = box.R(i);
-            const FieldSample& s = grid.At(i, j);
-            const FieldSample g = FromGauss(s, unit);
-            out.Points.push_back({r, z, 0});
-            b.Values.insert(b.Values.end(), {g.Br, g.Bz, 0});
-            size.Values.push_back(g.Bmag);
-            const double mu = muR ? muR(r, z) : 1.0;
-            const FieldStrength hs = FieldStrengthOf(s.Br / mu, s.Bz / mu, MagnetisationAt(design, r, z));
-            h.Values.insert(h.Values.end(), {hs.Hr, hs.Hz, 0});
-            psi.Values.push_back(FromGauss(flux[std::size_t(i)], unit));
-            part.Values.push_back(PartNumberAt(design, r, z));
-        }
-    }
-    for (int j = 0; j + 1 < box.Rows; ++j)
-        for (int i = 0; i + 1 < box.Cols; ++i) {
-            const int p = j * box.Cols + i;
-            out.Cells.push_back({p, p + 1, p + 1 + box.Cols, p + box.Cols});
-            out.CellTypes.push_back(9);
-        }
-    out.PointData = {b, h, size, psi, part};
-    return FormatVtu(out);
+    const auto r = [&](std::size_t p) { return box.R(int(p % cols)); };
+    const auto z = [&](std::size_t p) { return box.Z(int(p / cols)); };
+    const auto gauss = [&](std::size_t p) { return FromGauss(grid.At(int(p % cols), int(p / cols)), unit); };
+    // The flux function a row at a time, as it is written.
+    std::vector<double> rs(cols), flux(cols);
+    for (std::size_t i = 0; i < cols; ++i)
+        rs[i] = box.R(int(i));
+    std::size_t fluxRow = rows;
+    VtuSource out;
+    out.Points = cols * rows;
+    out.Cells = cols > 1 && rows > 1 ? (cols - 1) * (rows - 1) : 0;
+    out.Point = [&](std::size_t p) { return std::array<double, 3>{r(p), z(p), 0}; };
+    out.Cell = [&](std::size_t c, std::vector<int>& ids) {
+        const int j = int(c / (cols - 1)), i = int(c % (cols - 1));
+        const int p = j * box.Cols + i;
+        ids = {p, p + 1, p + 1 + box.Cols, p + box.Cols};
+        return 9;
+    };
+    out.PointData = {
+        {"B", 3, false,
+         [&](std::size_t p, double* v) {
+             const FieldSample g = gauss(p);
+             v[0] = g.Br, v[1] = g.Bz, v[2] = 0;
+         }},
+        {"H", 3, false,
+         [&](std::size_t p, double* v) {
+             const FieldSample& s = grid.At(int(p % cols), int(p / cols));
+             const double mu = muR ? muR(r(p), z(p)) : 1.0;
+             const FieldStrength hs = FieldStrengthOf(s.Br / mu, s.Bz / mu, MagnetisationAt(design, r(p), z(p)));
+             v[0] = hs.Hr, v[1] = hs.Hz, v[2] = 0;
+         }},
+        {"|B|", 1, false, [&](std::size_t p, double* v) { v[0] = gauss(p).Bmag; }},
+        {"psi", 1, false,
+         [&](std::size_t p, double* v) {
+             if (p / cols != fluxRow) {
+                 fluxRow = p / cols;
+                 field.FluxRow(box.Z(int(fluxRow)), rs.data(), rs.size(), flux.data());
+             }
+             v[0] = FromGauss(flux[p % cols], unit);
+         }},
+        {"part", 1, true, [&](std::size_t p, double* v) { v[0] = PartNumberAt(design, r(p), z(p)); }},
+    };
+    WriteVtu(out, write);
 }
 
 std::string IronMeshVtu(const FieldEvaluator& field, const Design& design, FieldUnit unit)

@@ -7,7 +7,10 @@
 // development packages of VTK are larger than the rest of the build put together.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct VtuArray {
@@ -26,3 +29,22 @@ struct VtuGrid {
 
 // The file's text; std::invalid_argument for arrays whose lengths do not fit the grid.
 std::string FormatVtu(const VtuGrid& grid);
+
+// The same file for a grid too large to hold: every value is asked for as it is written, and the
+// text goes to `write` in blocks of about a megabyte. Items (points, cells) are asked for in
+// order, 0, 1, 2, ..., once per array that holds them.
+struct VtuSource {
+    struct Array {
+        std::string Name;
+        int Components = 1;
+        bool Whole = false;
+        std::function<void(std::size_t item, double* values)> Values;  // Components of them
+    };
+    std::size_t Points = 0, Cells = 0;
+    std::function<std::array<double, 3>(std::size_t point)> Point;
+    // A cell's point indices (into `ids`, which it fills) and its VTK type.
+    std::function<int(std::size_t cell, std::vector<int>& ids)> Cell;
+    std::vector<Array> PointData, CellData;
+};
+// std::invalid_argument for a cell that refers to no point (part of the text may be written).
+void WriteVtu(const VtuSource& source, const std::function<void(std::string_view)>& write);

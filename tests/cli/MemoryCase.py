@@ -2,7 +2,8 @@
 
 Each run's peak resident size is read from the kernel's accounting of the ended child (wait4).
 Before the bounds the page and the plot kept every point drawn (some 120 bytes each) and every
-thread a few rows in flight: these runs took 220 MB to 2.8 GB. Usage: MemoryCase.py CLI WORKDIR
+thread a few rows in flight: these runs took 220 MB to 2.8 GB.
+The line's CSV and the view's VTK file are written in blocks as they are computed. Usage: MemoryCase.py CLI WORKDIR
 """
 import os
 import shutil
@@ -28,6 +29,11 @@ runs = [
     (200 * MB, ["lines", "--mag", "MagData1.txt", "--nlines", "100000"]),
     (200 * MB, ["lines", "--mag", "MagData1.txt", "--nlines", "100000", "--page-ops", "page.txt"]),
     (400 * MB, ["lines", "--mag", "MagData1.txt", "--nlines", "100000", "--plot-ops", "plot.txt"]),
+    # The most points of a line (2.6 GB before: the CSV was built whole).
+    (200 * MB, ["line", "--mag", "MagData1.txt", "--from", "0,-5", "--to", "12,5", "--n", "10000000",
+                "--out", "line.csv"]),
+    # The largest view as a VTK file of 740 MB (1.9 GB before: its text was built whole).
+    (300 * MB, ["view", "--mag", "MagData1.txt", "--size", "2048x2048", "--vtk", "map.vtu"]),
 ]
 failed = False
 for limit, args in runs:
