@@ -184,6 +184,7 @@ struct FieldMapArgs {
     bool trace = false;
     bool slicesNamed = false;  // --solver slices given: the map is compared with the exact solver's
     std::string note;          // what the comparison found, for standard error
+    std::string edgeNote;      // the map's points on an edge, for standard error
 };
 
 void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
@@ -217,7 +218,7 @@ void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
 
 // The run of the "B Field" page. Leaves the run state (FieldStepZ, FieldMaxB, the coil table)
 // and the page's drawing to the caller.
-void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std::string& note)
+void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std::string& note, std::string& edgeNote)
 {
     CopyRange(a.range, state);
     state.N_Zr = a.nzr;
@@ -246,7 +247,7 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std:
     RunInterruptible("fieldmap", !a.trace, [&](RunControl& control) {
         std::ostream none(nullptr);
         const RunOutcome outcome = ComputeFieldMap(state, fields, drawing, control, a.trace ? std::cout : none,
-                                                   a.slicesNamed ? &deviation : nullptr);
+                                                   a.slicesNamed ? &deviation : nullptr, &edgeNote);
         if (a.trace)
             std::cout.flush();
         return outcome;
@@ -269,6 +270,7 @@ void FieldMapSummary(const FieldMapArgs& a, const std::string& pictures)
     std::fprintf(stderr, "fieldmap: wrote %s\n", files.c_str());
     if (!a.note.empty())
         std::fprintf(stderr, "fieldmap: note: %s\n", a.note.c_str());
+    std::fputs(a.edgeNote.c_str(), stderr);
 }
 
 // ---- lines
@@ -399,7 +401,7 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work)
             RunState state;
             DisplayList page;
             PictureOutputs pictures(a->pictures, SizeOf(a->page));
-            RunFieldMap(*a, state, page, a->note);
+            RunFieldMap(*a, state, page, a->note, a->edgeNote);
             // "B-Vector" right after this run: its range, coil table, vector file, FieldStepZ, FieldMaxB.
             pictures.Write(page, [&state](Surface& plot) { DrawVectorPlot(plot, state); });
             FieldMapSummary(*a, pictures.Names());

@@ -167,6 +167,7 @@ struct MapRow {
     std::string br, bz, vect;
     double maxB = 0;  // the largest |B| of its vector-file lines
     std::string notFinite;  // the first value that is not a finite number, as a message names it
+    std::optional<EdgeTally> edges;  // the row's points on an edge
 };
 
 // "Br at (15, -30) is not a finite number (nan)" for the first such value of a row, else empty.
@@ -196,7 +197,7 @@ FieldMapInput FieldMapInputFrom(const RunState& state, const FieldMapInput& plot
 }
 
 RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& surface, const RunControl& control,
-                           std::ostream& trace, FieldMapDeviation* deviation)
+                           std::ostream& trace, FieldMapDeviation* deviation, std::string* edgeNote)
 {
     const FieldMapInput in = FieldMapInputFrom(state, plot);
     CheckFieldMapRange(in);
@@ -215,6 +216,8 @@ RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& 
         state.FieldMaxB = result.FieldMaxB;
         if (deviation)
             *deviation = result.Deviation;
+        if (edgeNote)
+            *edgeNote = result.EdgeNote;
     }
     return result.Outcome;
 }
@@ -286,6 +289,10 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
         1, static_cast<int>(std::min<double>(RunThreadCount(control.Threads),
                                              kSlotBudget / (slotBytes * ParallelInOrder::Slots(1)))));
     std::vector<MapRow> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
+    EdgeTally edges(field.GetDesign(), field.GetMagnet());
+    for (MapRow& row : slots)
+        row.edges.emplace(edges);
+    std::size_t points = 0;
     double nextZ = -Zr2;
     double maxB = 0;
     FieldMapDeviation deviation;
@@ -308,6 +315,9 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             if (row.cancelled)
                 return;
             row.notFinite = FirstNotFinite(row.samples, columns, z);
+            row.edges->Infinite = row.edges->SheetEdge = row.edges->Corner = {};
+            for (const double r : columns)
+                row.edges->Add(r, z);
             row.deviation = {};
             if (reference) {
                 row.cancelled = !FieldRow(*reference, z, columns, control, row.reference);
@@ -381,6 +391,8 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             bzFile.Write(row.bz);
             if (row.maxB > maxB)
                 maxB = row.maxB;
+            edges.Merge(*row.edges);
+            points += columns.size();
             if (row.deviation.Compared && (!deviation.Compared || row.deviation.Worst > deviation.Worst))
                 deviation = row.deviation;
             if (rows > 0)
@@ -400,6 +412,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     result.FieldStepZ = dz;
     result.FieldMaxB = maxB;
     result.Deviation = deviation;
+    result.EdgeNote = edges.Notes("fieldmap", points, false);
     control.Report(1.0);
     return result;
 }

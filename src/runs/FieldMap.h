@@ -53,6 +53,9 @@ struct FieldMapResult {
     double FieldStepZ = 0;  // the z step of the rows
     double FieldMaxB = 0;   // the largest |B| of the vector file
     FieldMapDeviation Deviation;  // against `reference` when one was given
+    // "fieldmap: 4 of the 231 points lie on ..." lines for the points of the map on an edge of a
+    // part, where the values written are not the field's (EdgeTally); empty when none is.
+    std::string EdgeNote;
 };
 
 // Writes in.BrFile, in.BzFile and in.BvectFile (each to a temporary file renamed over the old one
@@ -70,8 +73,10 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
 // success it sets state.FieldStepZ and state.FieldMaxB.
 // With `deviation` and the slices as the state's solver, the map is compared with the exact
 // solver's field at the same points (it costs a small part of the sliced map's time).
+// With `edgeNote`, it gets the result's EdgeNote.
 RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& surface, const RunControl& control,
-                           std::ostream& trace, FieldMapDeviation* deviation = nullptr);
+                           std::ostream& trace, FieldMapDeviation* deviation = nullptr,
+                           std::string* edgeNote = nullptr);
 // The run state's range, grid and Br/Bz names with the vector file and plot settings of `plot`.
 FieldMapInput FieldMapInputFrom(const RunState& state, const FieldMapInput& plot);
 
