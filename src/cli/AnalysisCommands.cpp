@@ -334,7 +334,8 @@ void RunForce(const ForceArgs& a)
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const std::string at = "dz " + ShortestNumber(offsets[i]);
         RequireFinite("force", at, {{"Fz", answer.Fz[i]}});
-        if (a.stiffness)
+        // An infinite kz without iron is the stiffness where edges meet at contact (noted below).
+        if (a.stiffness && !(answer.HasKr && std::isinf(answer.Kz[i])))
             RequireFinite("force", at, {{"kz", answer.Kz[i]}, {answer.HasKr ? "kr" : "kz_error",
                                                                 answer.HasKr ? answer.Kz[i] : answer.KzError[i]}});
     }

@@ -9,6 +9,7 @@
 
 #include "analysis/Demagnetisation.h"
 #include "analysis/FieldAlongLine.h"
+#include "infra/CsvText.h"
 #include "study/StudyForce.h"
 #include "model/data/Design.h"
 #include "model/data/DesignFile.h"
@@ -256,6 +257,24 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const std::shar
     } catch (const ForceRefused& e) {
         throw InputError(std::string("force: ") + e.what());
     }
+    // An infinite kz is the true value (a current edge on another at contact), returned as inf
+    // with a warning that says why rather than refused.
+    if (stiffness) {
+        std::size_t infinite = 0, first = 0;
+        for (std::size_t i = 0; i < answer->Kz.size(); ++i)
+            if (std::isinf(answer->Kz[i]) && infinite++ == 0)
+                first = i;
+        if (infinite > 0) {
+            const std::string text =
+                "force: kz is infinite at dz " + ShortestNumber(question.Offsets[first]) +
+                (infinite > 1 ? " and " + std::to_string(infinite - 1) + " more offset" + (infinite > 2 ? "s" : "")
+                              : std::string()) +
+                ": a moving part's current edge meets a fixed part's (magnets of one radius face to face); the "
+                "stiffness grows as the logarithm of the gap and is infinite at contact";
+            if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 1) < 0)
+                throw py::error_already_set();
+        }
+    }
     // With constant=True, kF and ke after Fz (and kz), as force --constant's columns.
     const CoilConstantsAnswer k = constant ? ForceConstants(design, kind, question, threads) : CoilConstantsAnswer{};
     const std::size_t width = 1 + (stiffness ? 1 : 0) + (kzError ? 1 : 0) + (constant ? 2 : 0);
@@ -404,7 +423,8 @@ const char* const kForceDoc =
     "is solved again at each offset. With constant=True the last axis also holds the one moving coil's kF = dFz/dI "
     "(N/A) and ke = dlambda/dz (V s/m), as force --constant (coil_constants). With kz_error=True (and "
     "stiffness=True) kz's error estimate follows kz, as force --stiffness's kz_error column: with iron the "
-    "difference of the steps h and 2h, NaN without iron (kz is then the exact gradient's).";
+    "difference of the steps h and 2h, NaN without iron (kz is then the exact gradient's). Where a moving "
+    "magnet meets a fixed one of the same radius face to face kz is inf, with a RuntimeWarning.";
 const char* const kDemagDoc =
     "Each magnet's worst demagnetisation margin over an n x n grid of cells over its cross-section, as demag: "
     "a list of dicts, one per magnet in part order, with index (from 0), name (None when it has none), r, z "

@@ -1,6 +1,7 @@
 # Array arguments: numpy broadcasting, any array-like, the same values on any thread count, and
 # bad arguments as ValueError with the program's message.
 import tracemalloc
+import warnings
 
 import numpy as np
 import pytest
@@ -93,6 +94,20 @@ def test_stiffness_is_the_slope_of_the_force(example):
     slope = -(fk[2, 0] - fk[0, 0]) / (2 * h)
     assert abs(fk[1, 1] - slope) <= 1e-6 * max(abs(slope), 1e-3)
     assert (fk[:, 0] == morvantm.force(example, 1, [-h, 0.0, h])).all()
+
+
+def test_stiffness_at_contact_of_equal_radii_is_infinite_with_a_warning(tmp_path):
+    # Two cylinders of one radius touching: kz is -inf there (the command line's note), finite
+    # off contact, and one warning says why.
+    path = tmp_path / "Pair.txt"
+    path.write_text("2\n-1 0 0 1 20 1 9550\n0 1 0 1 20 1 9550\n")
+    d = morvantm.Design.load(str(path))
+    with pytest.warns(RuntimeWarning, match=r"kz is infinite at dz 0: .*magnets of one radius face to face"):
+        fk = morvantm.force(d, 1, [0.0, 0.5], stiffness=True)
+    assert fk[0, 1] == -np.inf and np.isfinite(fk[1]).all() and np.isfinite(fk[0, 0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        morvantm.force(d, 1, [0.5, 1.0], stiffness=True)
 
 
 @pytest.mark.parametrize(
