@@ -708,6 +708,14 @@ void CAnalysisTabs::ShowForceCurve()
             m_forceMessage->setText(QStringLiteral("kz by differences of forces solved again; ") + m_krNote);
             m_forceMessage->setStyleSheet(QString());
         }
+        // An infinite kz is the value at contact, not a failure: said as the force command says it.
+        if (const auto inf = std::find_if(kz.begin(), kz.end(), [](double k) { return std::isinf(k); }); inf != kz.end()) {
+            m_forceMessage->setText(QString::fromStdString(
+                "At dz " + ShortestNumber(shown[std::size_t(inf - kz.begin())]) +
+                " a moving part's current edge meets a fixed part's (magnets of one radius face to face): the "
+                "stiffness grows as the logarithm of the gap and is infinite at contact."));
+            m_forceMessage->setStyleSheet(QString());
+        }
     }
     RescaleWithMargin(m_forcePlot);
     m_forcePlot->replot();

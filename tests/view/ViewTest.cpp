@@ -1030,6 +1030,16 @@ private slots:
 #ifdef MORVANT_SANITIZED_BUILD
         return;  // with iron: ten solves, compared in the normal build
 #endif
+        // Magnets of one radius touching: kz is infinite at contact, said rather than refused.
+        WriteFile(QStringLiteral("Pair.txt"), "2\n-1 0 0 1 20 1 9550\n0 1 0 1 20 1 9550\n");
+        m_page->SetMagnetFile(QStringLiteral("Pair.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->BuildingField(), 300000);
+        QVERIFY(run(1, QStringLiteral("0"), QStringLiteral("1"), 2));
+        QVERIFY2(tabs.ForceMessage().startsWith(QStringLiteral("At dz 0 a moving part's current edge meets a fixed")),
+                 qPrintable(tabs.ForceMessage()));
+        QCOMPARE(QByteArray::fromStdString(tabs.ForceCsvText()),
+                 Cli({"force", "--mag", "Pair.txt", "--moving", "2", "--dz", "0:1:2", "--stiffness"}));
+
         WriteFile(QStringLiteral("Pot.toml"), "unit = \"mm\"\n"
                                               "[[magnet]]\nr = [0, 10]\nz = [0, 6]\nmaterial = \"N42\"\n"
                                               "magnetisation = \"+z\"\n"
