@@ -10,6 +10,7 @@
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/MagnetChecks.h"
+#include "model/data/PartOverlaps.h"
 #include "model/data/TokenReader.h"
 #include "infra/OutputFile.h"
 #include "model/iron/BHCurve.h"
@@ -1063,21 +1064,21 @@ void MagnetEditor::Refresh()
     m_deletePoint->setEnabled(m_lineData && m_pointView->currentIndex().isValid());
 
     ShowProblems();
-    // Overlaps among the rectangular sections: a magnet data file adds their fields, a design
+    // Overlaps among the sections other than iron's (the table says those), by their real
+    // outlines as the design file checks them: a magnet data file adds their fields, a design
     // file refuses them.
-    Magnet rectangles;
+    Design sections;
     std::vector<int> rowOf;
     for (int i = 0; i < n; ++i) {
         const Part& part = m_magnets.At(i);
         if (std::holds_alternative<IronPart>(part))
             continue;
-        const PartBox b = BoxOf(part);
-        rectangles.Coils.push_back({b.ZBottom, b.ZTop, b.RInner, b.ROuter, 1, 1, 0});
+        sections.Parts.push_back(part);
         rowOf.push_back(i);
     }
     QStringList overlaps;
-    for (const Overlap& o : FindOverlaps(rectangles, kListedProblems + 1))
-        overlaps.append(QStringLiteral("rows %1 and %2").arg(rowOf[o.First] + 1).arg(rowOf[o.Second] + 1));
+    for (const auto& [first, second] : FindPartOverlaps(sections, kListedProblems + 1))
+        overlaps.append(QStringLiteral("rows %1 and %2").arg(rowOf[first] + 1).arg(rowOf[second] + 1));
     if (overlaps.size() > kListedProblems)
         overlaps.back() = QStringLiteral("...");
     const QString overlapText = m_format == Format::MagnetData

@@ -786,6 +786,28 @@ private slots:
         QCOMPARE(ReadBack(Path("Overlapping.txt")).Coils.Coils[0].Rmax, 6.0);
     }
 
+    // A polygon magnet overlaps by its outline, as the design file checks it, not by its box: a
+    // magnet in the empty corner of a triangle's box is not listed, one reaching into the
+    // triangle is, and the file agrees both times.
+    void aPolygonMagnetOverlapsByItsOutline()
+    {
+        WriteText(QStringLiteral("Corner.toml"),
+                  "format = 1\nunit = \"mm\"\n"
+                  "[[magnet]]\nname = \"wedge\"\noutline = [[0, 0], [10, 0], [0, 10]]\nbr = 1.2\n"
+                  "magnetisation = \"+z\"\n"
+                  "[[magnet]]\nname = \"block\"\nr = [7, 9]\nz = [7, 9]\nbr = 1.2\nmagnetisation = \"+z\"\n");
+        QVERIFY(m_editor->Open(Path("Corner.toml")));
+        QVERIFY(Label("Overlaps")->text().isEmpty());
+        QVERIFY(m_editor->Save());
+        QVERIFY(Type(1, C::InnerRadius, "2"));
+        QVERIFY(Type(1, C::ZFrom, "2"));  // (2..9, 2..9) holds (3, 3), inside the triangle
+        QCOMPARE(Label("Overlaps")->text(), QStringLiteral("Parts overlap (a design file cannot hold this): rows 1 and 2"));
+        QVERIFY(!m_editor->Save());
+        QCOMPARE(m_platform->messages.size(), 1);
+        QVERIFY2(m_platform->messages[0].text.contains(QStringLiteral("overlaps part 1 (\"wedge\")")),
+                 qPrintable(m_platform->messages[0].text));
+    }
+
     void theKindOfARowChangesByItsColumns()
     {
         Button("AddMagnet")->click();

@@ -96,7 +96,12 @@ bool Overlap(const Shape& a, const Shape& b)
 
 }  // namespace
 
-std::optional<std::pair<std::size_t, std::size_t>> FindPartOverlap(const Design& design)
+namespace {
+
+// Calls found(first, second) for overlapping parts (first < second) in the order of a sweep up z,
+// until it returns false.
+template <class Found>
+void SweepOverlaps(const Design& design, Found&& found)
 {
     std::vector<Shape> shapes;
     shapes.reserve(design.Parts.size());
@@ -107,13 +112,35 @@ std::optional<std::pair<std::size_t, std::size_t>> FindPartOverlap(const Design&
     for (std::size_t k = 0; k < order.size(); ++k)
         order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return shapes[a].Z0 < shapes[b].Z0; });
-    std::optional<std::pair<std::size_t, std::size_t>> first;
     for (std::size_t a = 0; a < order.size(); ++a)
         for (std::size_t b = a + 1; b < order.size() && shapes[order[b]].Z0 < shapes[order[a]].Z1; ++b)
-            if (Overlap(shapes[order[a]], shapes[order[b]])) {
-                const std::pair pair{std::min(order[a], order[b]), std::max(order[a], order[b])};
-                if (!first || pair < *first)
-                    first = pair;
-            }
+            if (Overlap(shapes[order[a]], shapes[order[b]]) &&
+                !found(std::min(order[a], order[b]), std::max(order[a], order[b])))
+                return;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> FindPartOverlap(const Design& design)
+{
+    std::optional<std::pair<std::size_t, std::size_t>> first;
+    SweepOverlaps(design, [&first](std::size_t a, std::size_t b) {
+        if (!first || std::pair{a, b} < *first)
+            first = std::pair{a, b};
+        return true;
+    });
     return first;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> FindPartOverlaps(const Design& design, std::size_t limit)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    if (limit == 0)
+        return found;
+    SweepOverlaps(design, [&](std::size_t a, std::size_t b) {
+        found.emplace_back(a, b);
+        return found.size() < limit;
+    });
+    std::sort(found.begin(), found.end());
+    return found;
 }
