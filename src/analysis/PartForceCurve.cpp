@@ -1,5 +1,7 @@
 #include "analysis/PartForceCurve.h"
 
+#include "analysis/IronForce.h"
+
 #include "infra/CsvText.h"
 #include "infra/ParallelInOrder.h"
 #include "model/data/DesignFile.h"
@@ -23,6 +25,17 @@ constexpr double kIronRelative = 1e-9;
 constexpr long kIronBudget = 3000;
 
 bool IsIron(const Part& p) { return KindOf(p) == PartKind::Iron; }
+
+// The size of the design, to which a gap is compared.
+double StressScale(const Design& design)
+{
+    double size = 0;
+    for (const Part& p : design.Parts) {
+        const PartBox b = BoxOf(p);
+        size = std::max({size, std::abs(b.ROuter), std::abs(b.ZBottom), std::abs(b.ZTop)});
+    }
+    return size;
+}
 
 // PartLabel ("part N" and the name, if any), numbered from `first`.
 std::string Label(const Design& design, std::size_t i, int first)
@@ -123,13 +136,6 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
     }
     if (std::find(named.begin(), named.end(), false) == named.end())
         throw InputError("every part is moving: at least one must stay fixed to push on them");
-    // A moving iron part's force is minus the fixed parts' (the assembly feels no net force),
-    // which needs every iron part on the moving side.
-    for (std::size_t m = 0; m < design.Parts.size(); ++m)
-        for (std::size_t f = 0; f < design.Parts.size(); ++f)
-            if (named[m] && !named[f] && IsIron(design.Parts[m]) && IsIron(design.Parts[f]))
-                throw InputError(Label(design, m, first) + " is iron and moves while " + Label(design, f, first) +
-                                 " stays: the force on moving iron is computed only when every iron part moves");
     if (stiffness && HasIron(design))
         throw InputError("the stiffness is not computed for a design with iron (the iron's reaction has no "
                          "gradient); leave out the stiffness, or take differences of the force");
@@ -155,7 +161,32 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
                                      " overlaps fixed " + Label(design, f, first) +
                                      " (their cross-sections share an area; touching is allowed)");
         }
+        // The stress is taken in air about the moving set, so with iron on both sides it must not
+        // touch the fixed parts.
+        if (!ByStress(design, isMoving))
+            continue;
+        for (std::size_t m = 0; m < design.Parts.size(); ++m) {
+            if (!isMoving[m])
+                continue;
+            Part shifted = design.Parts[m];
+            ShiftZ(shifted, dz);
+            for (std::size_t f = 0; f < design.Parts.size(); ++f)
+                if (!isMoving[f] && !(PartGap(shifted, design.Parts[f]) > kTouchFraction * StressScale(design)))
+                    throw InputError("at offset " + ShortestNumber(dz) + ", moving " + Label(design, m, first) +
+                                     " touches fixed " + Label(design, f, first) +
+                                     ": with iron moving among fixed iron, the force is the stress in the air "
+                                     "between them, which needs a gap");
+        }
     }
+}
+
+bool ByStress(const Design& design, const std::vector<bool>& isMoving)
+{
+    bool movingIron = false, fixedIron = false;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (IsIron(design.Parts[i]))
+            (isMoving[i] ? movingIron : fixedIron) = true;
+    return movingIron && fixedIron;
 }
 
 namespace {
@@ -208,6 +239,7 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
     bool ironMoves = false;
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         ironMoves = ironMoves || (s.IsMoving[i] && IsIron(design.Parts[i]));
+    const bool byStress = ByStress(design, s.IsMoving);
     // The exact field of the fixed magnets and coils, made once.
     const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best, {}};
     const auto exact = MakeSources(s.FixedSources, settings);
@@ -233,9 +265,13 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
             std::function<void(const std::string&)> log;
             if (control.Log)
                 log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
-            const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
-                shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel, log)};
-            if (ironMoves) {
+            const auto driving = MakeSources(drivers, settings);
+            const auto solved =
+                std::make_shared<IronReactionSource>(shifted, driving, 1.0, progress, control.Cancel, log);
+            const std::vector<std::shared_ptr<const FieldSource>> reaction{solved};
+            if (byStress) {
+                out[k].Fz = IronStressForce(shifted, s.IsMoving, solved->Solution(), driving);
+            } else if (ironMoves) {
                 out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
             } else {
                 if (!exact.empty())

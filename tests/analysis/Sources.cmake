@@ -3,6 +3,7 @@ add_executable(analysis_tests
   analysis/CoilInductanceTest.cpp
   analysis/DemagnetisationTest.cpp
   analysis/IrreversibleLossTest.cpp
+  analysis/IronForceTest.cpp
   analysis/PartForceTest.cpp
   analysis/PartForceCurveTest.cpp
   analysis/FieldAlongLineTest.cpp
@@ -14,5 +15,6 @@ add_executable(analysis_tests
   analysis/SphereForceTest.cpp
 )
 target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)
-target_compile_definitions(analysis_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}")
+target_compile_definitions(analysis_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}"
+                                                  MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 gtest_discover_tests(analysis_tests DISCOVERY_MODE PRE_TEST)
