@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "model/data/InputError.h"
 #include "model/data/Cancelled.h"
+#include "model/iron/BlasThreads.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepBlasSerial();
     CommandWork work;
     const std::unique_ptr<CLI::App> app = MakeCommandLine(work);
     try {

@@ -1,5 +1,7 @@
 #include "model/iron/SparseFactor.h"
 
+#include "model/iron/BlasThreads.h"
+
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCholesky>
 
@@ -35,6 +37,13 @@ public:
     {
         if (Omp().Set != nullptr)
             Omp().Set(0);
+    }
+    static void ForProcess()
+    {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        if (Api().Set != nullptr)
+            Api().Set(1);
+        Saved() = 1;
     }
     ~SerialBlas()
     {
@@ -118,6 +127,8 @@ private:
 
 }  // namespace
 
+void KeepBlasSerial() { SerialBlas::ForProcess(); }
+
 struct SparseFactor::Impl {
     // For the factor's whole life (a Newton solve's steps): each time the BLAS gets its threads
     // back they spin a while before they sleep, so handing them back between steps costs more
@@ -126,6 +137,7 @@ struct SparseFactor::Impl {
     Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>> Cholmod;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> Ldlt;
     bool Analyzed = false;     // the LDLT's pattern
+    bool PatternAnalyzed = false;
     bool UseLdlt = false;
 };
 
@@ -137,7 +149,10 @@ void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
     SerialBlas::QuietOpenMp();
     m_impl->Cholmod.analyzePattern(m);
     m_impl->UseLdlt = m_impl->Cholmod.info() != Eigen::Success;
+    m_impl->PatternAnalyzed = true;
 }
+
+bool SparseFactor::Analyzed() const { return m_impl->PatternAnalyzed; }
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
