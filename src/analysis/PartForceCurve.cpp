@@ -8,6 +8,7 @@
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
 #include "model/field/IronReactionSource.h"
+#include "model/iron/IronReuse.h"
 #include "model/parts/Parts.h"
 #include "model/data/Cancelled.h"
 
@@ -23,6 +24,9 @@ constexpr double kTouchFraction = 1e-12;
 // kinks between elements keep a tight tolerance from settling, so stop well before.
 constexpr double kIronRelative = 1e-9;
 constexpr long kIronBudget = 3000;
+// A curve with iron in runs of consecutive offsets that re-use each other's work: at most
+// kReuseRuns of them (so many threads at once), each of at least kReuseRun offsets.
+constexpr int kReuseRuns = 4, kReuseRun = 8;
 
 bool IsIron(const Part& p) { return KindOf(p) == PartKind::Iron; }
 
@@ -230,15 +234,21 @@ RunOutcome CurveWithoutIron(const Sides& s, const std::vector<double>& offsets, 
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
 
-// With iron: the reaction solved for the whole shifted design at each offset, the offsets spread
-// over the threads (each solve meshes in its own process). On one thread the solve's own progress
-// is reported between offsets; on several, progress comes as each offset is done.
+// With iron: the reaction solved for the whole shifted design at each offset. With re-use the
+// offsets go in runs of consecutive ones, each run on one thread, where each solve moves the last
+// one's mesh and starts from its potential (IronReuse.h); the runs are cut from the offsets alone,
+// so that the numbers do not depend on the number of threads. Without, each offset is solved
+// afresh, the offsets spread over the threads. On one thread the solve's own progress is reported
+// between offsets; on several, progress comes as each run or offset is done.
 RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector<double>& offsets, SolverKind solver,
-                         const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
+                         const RunControl& control, const ForceIntegration& how, bool reuse,
+                         std::vector<PartForce>& out)
 {
-    bool ironMoves = false;
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+    bool ironMoves = false, sourcesMove = false;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
         ironMoves = ironMoves || (s.IsMoving[i] && IsIron(design.Parts[i]));
+        sourcesMove = sourcesMove || (s.IsMoving[i] && !IsIron(design.Parts[i]));
+    }
     const bool byStress = ByStress(design, s.IsMoving);
     // The exact field of the fixed magnets and coils, made once.
     const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best, {}};
@@ -250,50 +260,60 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
     loose.Relative = kIronRelative;
     loose.Budget = kIronBudget;
     const int count = static_cast<int>(offsets.size());
-    const int threads = std::min(RunThreadCount(control.Threads), std::max(1, count));
+    const int run = reuse ? std::max(kReuseRun, (count + kReuseRuns - 1) / kReuseRuns) : 1;
+    const int runs = (count + run - 1) / run;
+    const int threads = std::min(RunThreadCount(control.Threads), std::max(1, runs));
     const bool complete = ParallelInOrder::Run(
-        count, threads,
-        [&](int i, int) {
-            const auto k = static_cast<std::size_t>(i);
-            const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
-            Design drivers = shifted;
-            std::erase_if(drivers.Parts, IsIron);
-            std::function<void(double)> progress;
-            if (threads == 1)
-                progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
-            // Each offset's lines of the verbose report begin with the offset (threads interleave them).
-            std::function<void(const std::string&)> log;
-            if (control.Log)
-                log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
-            const auto driving = MakeSources(drivers, settings);
-            const auto solved =
-                std::make_shared<IronReactionSource>(shifted, driving, 1.0, progress, control.Cancel, log);
-            const std::vector<std::shared_ptr<const FieldSource>> reaction{solved};
-            if (byStress) {
-                out[k].Fz = IronStressForce(shifted, s.IsMoving, solved->Solution(), driving);
-            } else if (ironMoves) {
-                out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
-            } else {
-                if (!exact.empty())
-                    out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
-                out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+        runs, threads,
+        [&](int j, int) {
+            IronReuse kept;
+            kept.SameDrivers = !sourcesMove;
+            for (int i = j * run; i < std::min(count, (j + 1) * run); ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
+                Design drivers = shifted;
+                std::erase_if(drivers.Parts, IsIron);
+                std::function<void(double)> progress;
+                if (threads == 1)
+                    progress = [&, i](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+                // Each offset's lines of the verbose report begin with the offset (threads interleave them).
+                std::function<void(const std::string&)> log;
+                if (control.Log)
+                    log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
+                const auto driving = MakeSources(drivers, settings);
+                const auto solved = std::make_shared<IronReactionSource>(shifted, driving, 1.0, progress, control.Cancel,
+                                                                         log, reuse ? &kept : nullptr);
+                const std::vector<std::shared_ptr<const FieldSource>> reaction{solved};
+                if (byStress) {
+                    out[k].Fz = IronStressForce(shifted, s.IsMoving, solved->Solution(), driving);
+                } else if (ironMoves) {
+                    out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
+                } else {
+                    if (!exact.empty())
+                        out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
+                    out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+                }
+                if (threads == 1 && i + 1 < std::min(count, (j + 1) * run))
+                    control.Report(static_cast<double>(i + 1) / count);
             }
         },
-        [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
+        [&](int j, int) { control.Report(static_cast<double>(std::min(count, (j + 1) * run)) / count); },
+        [&] { return control.Cancelled(); });
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
 
 }  // namespace
 
 RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
-                            bool stiffness, SolverKind solver, const RunControl& control, std::vector<PartForce>& out)
+                            bool stiffness, SolverKind solver, const RunControl& control, std::vector<PartForce>& out,
+                            bool reuse)
 {
     const Sides sides = Split(design, moving);
     out.assign(offsets.size(), PartForce{});
     ForceIntegration how;
     how.Cancel = control.Cancel;
     try {
-        return HasIron(design) ? CurveWithIron(design, sides, offsets, solver, control, how, out)
+        return HasIron(design) ? CurveWithIron(design, sides, offsets, solver, control, how, reuse, out)
                                : CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);
     } catch (const Cancelled&) {
         return RunOutcome::Cancelled;

@@ -32,10 +32,13 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
 // The force at each offset into `out` (resized to the offsets' count), the offsets spread over
 // control.Threads (with iron each solves the iron). Progress is reported after each offset (and
 // through each iron solve on one thread); a raised cancel flag stops the run within one integral
-// or solve step (out is then incomplete).
+// or solve step (out is then incomplete). With iron and `reuse`, consecutive offsets move the
+// last mesh and start Newton from the last potential (IronReuse.h): the numbers agree with the
+// cold solves' on the same meshes within the solver's tolerance; without, each offset is meshed
+// and solved afresh.
 RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
                             bool stiffness, SolverKind solver, const RunControl& control,
-                            std::vector<PartForce>& out);
+                            std::vector<PartForce>& out, bool reuse = true);
 
 // Whether the design holds iron.
 bool HasIron(const Design& design);
