@@ -8,6 +8,7 @@
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/field/IronReactionSource.h"
+#include "model/iron/IronReuse.h"
 #include "model/parts/Parts.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,59 @@ TEST(IronForce, TouchingIronIsRefused)
                   std::string::npos)
             << e.what();
     }
+}
+
+// Along a curve the last mesh is moved and Newton starts from the last potential: the forces are
+// the cold solves' on the same meshes within the solver's tolerance, in fewer Newton steps, and
+// within the mesh's error of meshes made afresh at each offset. The curve's runs are cut from
+// the offsets alone: one thread or three give the same numbers to the bit.
+TEST(IronForce, CurveReusesTheLastSolve)
+{
+    const Design d = PotAndDisc();
+    const std::vector<bool> disc{false, false, false, true};
+    const std::vector<double> offsets{0, 0.1, 0.2, 0.3};
+    const SourceSettings settings{SolverKind::Exact, EvalPath::Fast, SimdLevel::Best, {}};
+    std::vector<double> force[2];
+    int iterations[2] = {0, 0};
+    for (int warm = 0; warm < 2; ++warm) {
+        IronReuse kept;
+        kept.SameDrivers = true;
+        kept.WarmStart = warm == 1;
+        for (double dz : offsets) {
+            Design shifted = d;
+            ShiftZ(shifted.Parts[3], dz);
+            Design drivers = shifted;
+            drivers.Parts.resize(1);
+            const auto driving = MakeSources(drivers, settings);
+            const IronReactionSource solved(shifted, driving, 1, {}, nullptr, {}, &kept);
+            force[warm].push_back(IronStressForce(shifted, disc, solved.Solution(), driving));
+            iterations[warm] += solved.Solution().NewtonIterations();
+        }
+        EXPECT_EQ(kept.Meshed(), 1);
+        EXPECT_EQ(kept.Moved(), 3);
+    }
+    RunControl control;
+    control.Threads = 1;
+    std::vector<PartForce> curve, fresh;
+    ASSERT_EQ(ComputePartForce(d, {3}, offsets, false, SolverKind::Exact, control, curve), RunOutcome::Done);
+    ASSERT_EQ(ComputePartForce(d, {3}, offsets, false, SolverKind::Exact, control, fresh, false), RunOutcome::Done);
+    std::printf("Newton steps: cold %d, warm %d\n", iterations[0], iterations[1]);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        std::printf("dz %g: warm %.12g N, cold %.12g N, fresh meshes %.12g N\n", offsets[i], force[1][i], force[0][i],
+                    fresh[i].Fz);
+        EXPECT_NEAR(force[1][i], force[0][i], 1e-8 * std::abs(force[0][i]));
+        EXPECT_EQ(curve[i].Fz, force[1][i]);
+        EXPECT_NEAR(curve[i].Fz, fresh[i].Fz, 1e-3 * std::abs(fresh[i].Fz));
+    }
+    EXPECT_LT(iterations[1], iterations[0]);
+
+    std::vector<double> many;
+    for (int i = 0; i <= 16; ++i)
+        many.push_back(0.05 * i);
+    std::vector<PartForce> one, three;
+    ASSERT_EQ(ComputePartForce(d, {3}, many, false, SolverKind::Exact, control, one), RunOutcome::Done);
+    control.Threads = 3;
+    ASSERT_EQ(ComputePartForce(d, {3}, many, false, SolverKind::Exact, control, three), RunOutcome::Done);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        EXPECT_EQ(one[i].Fz, three[i].Fz) << many[i];
 }

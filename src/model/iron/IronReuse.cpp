@@ -30,6 +30,10 @@ struct IronReuse::State {
     ironsteps::SourceInIron Source;
     std::vector<std::array<double, 2>> SourceNodes;  // where the nodes were when Source was computed
     std::optional<IronSolution> Last;                // for the start on a new mesh
+    // The potentials of the last two solves on this mesh and their shifts, for the next start's
+    // linear extrapolation (Before empty when only one is known).
+    std::vector<double> Before;
+    double BeforeShift = 0, LastShift = 0;
     int Meshed = 0, Moved = 0;
 };
 
@@ -275,6 +279,8 @@ IronSolution::IronSolution(const IronProblem& problem, IronReuse& reuse)
     std::vector<double> start;
     if (moved) {
         ++st.Moved;
+        if (!reuse.WarmStart)
+            st.Factor = std::make_unique<SparseFactor>();
     } else {
         m_mesh = MakeMesh(problem);
         ++st.Meshed;
@@ -292,7 +298,7 @@ IronSolution::IronSolution(const IronProblem& problem, IronReuse& reuse)
         st.Source = {};
         st.Dofs = NumberDofs(m_mesh, problem.Cancel);
         st.Unknowns = Constrain(m_mesh, st.Dofs, problem.OpenSpace);
-        if (st.Last)
+        if (st.Last && reuse.WarmStart)
             start = Interpolated(*st.Last, m_mesh, st.Dofs);
         st.Last.reset();
     }
@@ -310,8 +316,17 @@ IronSolution::IronSolution(const IronProblem& problem, IronReuse& reuse)
     progress.To(SolveProgress::kSourced);
 
     const Assembly assemble(m_mesh, st.Dofs, st.Unknowns, st.Source, problem);
-    if (moved && st.Last)
+    if (moved && st.Last && reuse.WarmStart) {
+        // Along the curve the potential changes smoothly with the shift: the line through the
+        // last two solutions is a closer start than the last one alone.
         start = st.Last->m_a;
+        const double span = st.LastShift - st.BeforeShift;
+        if (!st.Before.empty() && span != 0) {
+            const double t = (shift - st.LastShift) / span;
+            for (std::size_t i = 0; i < start.size(); ++i)
+                start[i] += t * (start[i] - st.Before[i]);
+        }
+    }
     NewtonOutcome newton = SolveNewton(assemble, problem, progress, start.empty() ? nullptr : &start, st.Factor.get());
     m_a = std::move(newton.A);
     m_history = std::move(newton.History);
@@ -320,6 +335,13 @@ IronSolution::IronSolution(const IronProblem& problem, IronReuse& reuse)
     m_neighbour = st.Dofs.Neighbour;
     BucketTriangles();
     PermeabilityAtCentroids(problem);
+    if (moved && st.Last) {
+        st.Before = std::move(st.Last->m_a);
+        st.BeforeShift = st.LastShift;
+    } else {
+        st.Before.clear();
+    }
+    st.LastShift = moved ? shift : 0;
     st.Last.emplace(*this);
     st.Has = true;
     if (problem.Progress)

@@ -27,6 +27,9 @@ public:
     // Whether the driving field is the same from one solve to the next (the moving parts are iron
     // alone): the source at the quadrature points of elements that did not move is kept.
     bool SameDrivers = false;
+    // False solves every moved mesh from A = 0 with a factor analysed afresh: the cold solve on
+    // the same mesh, which the warm one is checked against.
+    bool WarmStart = true;
 
     // How the solves went: meshes made, meshes moved.
     int Meshed() const;
