@@ -31,11 +31,24 @@ def test_one_allowed_core_one_thread(cli):
     assert morvantm.default_threads() == min(len(os.sched_getaffinity(0)), 256)
 
 
-def test_long_iron_curve_memory_is_bounded(cli):
-    proc = subprocess.Popen(["taskset", "-c", cores(2), cli, "force", "--mag", str(DISC), "--moving", "4",
-                             "--dz", "0:5:100"], stdout=subprocess.PIPE, text=True)
-    out = proc.stdout.read()
-    _, status, usage = os.wait4(proc.pid, 0)
-    assert status == 0
-    assert len(out.splitlines()) == 102
-    assert usage.ru_maxrss < 300 * 1024, f"peak {usage.ru_maxrss / 1024:.0f} MB"
+# The peak memory of a command, measured by a small process of its own: a child forked from this
+# one would count this process's pages, which it shares until its exec, as its own.
+PEAK = """
+import os, sys
+pid = os.fork()
+if pid == 0:
+    os.execvp(sys.argv[1], sys.argv[1:])
+_, status, usage = os.wait4(pid, 0)
+print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)
+"""
+
+
+def test_long_iron_curve_memory_is_bounded(cli, tmp_path):
+    out = tmp_path / "curve.csv"
+    run = subprocess.run([sys.executable, "-c", PEAK, "taskset", "-c", cores(2), cli, "force", "--mag", str(DISC),
+                          "--moving", "4", "--dz", "0:5:100", "--out", str(out)],
+                         capture_output=True, text=True, check=True)
+    status, peak = (int(v) for v in run.stdout.split())
+    assert status == 0, run.stderr
+    assert len(out.read_text().splitlines()) == 102
+    assert peak < 300 * 1024, f"peak {peak / 1024:.0f} MB"
