@@ -1,6 +1,7 @@
 // morvantm-cli: the batch front end. Same runs, same files as the desktop program.
 
 #include "cli/CommandLine.h"
+#include "cli/RunFeedback.h"
 #include "model/data/InputError.h"
 #include "model/data/Cancelled.h"
 #include "model/iron/BlasThreads.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     KeepBlasSerial();
+    InstallSignalCleanup();
     CommandWork work;
     const std::unique_ptr<CLI::App> app = MakeCommandLine(work);
     try {
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     } catch (const Cancelled& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
-        return 130;
+        return CancelledStatus();
     } catch (const InputError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
