@@ -109,6 +109,9 @@ double IronStressForce(const Design& design, const std::vector<bool>& isMoving, 
     for (const Outline& m : moving)
         for (const auto& c : m)
             arc = std::min(arc, mesh.R - std::hypot(c[0], c[1] - mesh.Zc));
+    if (!(arc > 0))
+        throw InputError("the force on a set of parts with iron is its stress in the air about it: the moving parts "
+                         "reach beyond the circle the iron is solved in");
     const double depth = std::min({gap / 2, std::max(r1 - r0, z1 - z0), arc / 2});
 
     // The weight at the inner disc's vertices: a smooth step from 1 on the moving set to 0 at the
