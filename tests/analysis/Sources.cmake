@@ -17,4 +17,9 @@ add_executable(analysis_tests
 target_link_libraries(analysis_tests PRIVATE morvant_analysis GTest::gtest_main)
 target_compile_definitions(analysis_tests PRIVATE MORVANT_TEST_DATA="${MORVANT_TEST_DATA}"
                                                   MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+# Under the sanitizers a mesher's child forked while other threads allocate can find the
+# sanitizer's allocator locked for good: the curves on several threads are left to the normal build.
+if(MORVANT_SANITIZE)
+  target_compile_definitions(analysis_tests PRIVATE MORVANT_SANITIZED_BUILD)
+endif()
 gtest_discover_tests(analysis_tests DISCOVERY_MODE PRE_TEST)
