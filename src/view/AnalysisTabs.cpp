@@ -12,6 +12,7 @@
 #include "view/CoilsTab.h"
 #include "view/PlotTools.h"
 #include "view/ProbeTab.h"
+#include "view/StudyTab.h"
 #include "gui/UnitLabel.h"
 #include "infra/CsvText.h"
 #include "infra/OutputFile.h"
@@ -84,6 +85,8 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     addTab(m_probes, QStringLiteral("Probes"));
     m_coils = new CCoilsTab(platform, this);
     addTab(m_coils, QStringLiteral("Coils"));
+    m_study = new CStudyTab(platform, this);
+    addTab(m_study, QStringLiteral("Study"));
     ScrollEveryTab();
 }
 

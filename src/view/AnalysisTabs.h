@@ -23,6 +23,7 @@
 
 class CCoilsTab;
 class CProbeTab;
+class CStudyTab;
 class KeptCurves;
 class PlotReadout;
 class Platform;
@@ -78,6 +79,7 @@ public:
     QCustomPlot* LinePlot() const { return m_linePlot; }
     CProbeTab& Probes() const { return *m_probes; }
     CCoilsTab& Coils() const { return *m_coils; }
+    CStudyTab& Study() const { return *m_study; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
     // The plots' cursor read-outs and kept curves.
@@ -137,6 +139,7 @@ private:
     std::optional<std::array<double, 4>> m_segment;
     CProbeTab* m_probes = nullptr;
     CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
+    CStudyTab* m_study = nullptr;  // the design's parameters varied
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
     PlotReadout* m_lineReadout = nullptr;

@@ -22,6 +22,7 @@
 #include "view/MapJob.h"
 #include "view/PlotExport.h"
 #include "view/ProbeTab.h"
+#include "view/StudyTab.h"
 #include "model/data/Cancelled.h"
 
 #include <QCheckBox>
@@ -145,6 +146,9 @@ void CFieldViewPage::MakeControls()
     m_fileLabel = Named(new QLabel(this), "MagFile");
     // A long name is shown elided rather than widening the row past the window.
     m_fileLabel->setMinimumWidth(40);
+    m_backButton = Named(new QPushButton(QStringLiteral("Back to File"), this), "BackToFile");
+    m_backButton->setToolTip(QStringLiteral("Show the file again instead of the study's design"));
+    m_backButton->hide();
     m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_quantityBox = Named(new QComboBox(this), "Quantity");
     // In MapQuantity's order.
@@ -233,6 +237,7 @@ void CFieldViewPage::LayOut()
     auto* file = new QHBoxLayout;
     file->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
     file->addWidget(m_fileLabel, 1);
+    file->addWidget(m_backButton);
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Show"), this));
     controls->addWidget(m_quantityBox);
@@ -337,6 +342,8 @@ void CFieldViewPage::ConnectView()
 
 void CFieldViewPage::ConnectControls()
 {
+    connect(m_backButton, &QPushButton::clicked, this, [this] { SetMagnetFile(m_fileName, true); });
+    connect(&m_analysis->Study(), &CStudyTab::designChosen, this, &CFieldViewPage::ShowStudyPoint);
     connect(m_lineTool, &QPushButton::toggled, this, [this](bool on) {
         // While the tool is on, a drag draws a segment instead of moving the view.
         m_plot->setInteraction(QCP::iRangeDrag, !on);
@@ -395,8 +402,39 @@ void CFieldViewPage::ShowUnsaved(const Design& design, const QString& path)
     // The same design as on show: nothing to do (the page is shown again without an edit).
     if (m_unsaved && m_unsaved->path == path && m_unsaved->design == design)
         return;
-    m_unsaved = Unsaved{design, path};
+    m_unsaved = Unsaved{design, path, {}};
     Reload();
+}
+
+void CFieldViewPage::ShowStudyPoint(const Design& design, const QString& label)
+{
+    const QString path = m_unsaved ? m_unsaved->path : QFileInfo(m_fileName).absoluteFilePath();
+    m_unsaved = Unsaved{design, path, label};
+    Reload();
+}
+
+void CFieldViewPage::ShowStudySource()
+{
+    if (ShowsStudyPoint())
+        return;
+    std::optional<Design> design;
+    std::string text, name;
+    if (m_fileRead && m_designFile) {
+        try {
+            if (m_unsaved) {
+                text = FormatDesign(m_design);
+                name = m_unsaved->path.isEmpty() ? std::string("unsaved design")
+                                                 : QFile::encodeName(m_unsaved->path).toStdString();
+            } else {
+                name = QFile::encodeName(m_fileName).toStdString();
+                text = ReadDesignText(name);
+            }
+            design = m_design;
+        } catch (const InputError&) {
+            design.reset();
+        }
+    }
+    m_analysis->Study().SetSource(design, text, name);
 }
 
 void CFieldViewPage::SetMagnetFile(const QString& name, bool reread)
@@ -426,6 +464,7 @@ void CFieldViewPage::WatchFile()
 void CFieldViewPage::Reload()
 {
     m_fileLabel->setText(m_unsaved ? QStringLiteral("unsaved edits of the Magnets page") : m_fileName);
+    m_backButton->setVisible(ShowsStudyPoint());
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
     if (m_buildJob.Active()) {
@@ -450,6 +489,7 @@ void CFieldViewPage::Reload()
             m_designFile = IsDesignFile(path);
         }
         m_fileRead = true;
+        ShowStudySource();
         FollowFileIdentity();
         ShowLengthUnits();
         m_magnet = AxialCoils(m_design);
@@ -474,6 +514,7 @@ void CFieldViewPage::Reload()
         m_magnet = {};
         m_designFile = false;
         m_fileRead = false;
+        ShowStudySource();
         ShowLengthUnits();
         ClearField();
         ShowMessage(QString::fromLocal8Bit(e.what()));
@@ -486,7 +527,10 @@ void CFieldViewPage::FollowFileIdentity()
 {
     // Another file is fitted; the same one (read again, or saved in another unit) keeps its view
     // and its pins where they were, in its new lengths.
-    const QString path = m_unsaved ? QStringLiteral("unsaved:") + m_unsaved->path : QFileInfo(m_fileName).absoluteFilePath();
+    // A study point is the file's design with other values: its view stays.
+    const QString path = ShowsStudyPoint() ? m_shownPath
+                         : m_unsaved       ? QStringLiteral("unsaved:") + m_unsaved->path
+                                           : QFileInfo(m_fileName).absoluteFilePath();
     const LengthUnit unit = FileLength();
     if (path != m_shownPath) {
         m_fitPending = true;
@@ -644,7 +688,11 @@ double CFieldViewPage::LengthFactor() const { return LengthScale(FileLength(), m
 
 void CFieldViewPage::ShowLengthUnits()
 {
-    if (m_unsaved)
+    if (ShowsStudyPoint())
+        m_fileLabel->setText(QStringLiteral("%1 \u2014 %2 (not saved)")
+                                 .arg(FileNameWithUnit(QFileInfo(m_unsaved->path).fileName(), true, FileLength()),
+                                      m_unsaved->study));
+    else if (m_unsaved)
         m_fileLabel->setText(QStringLiteral("%1 \u2014 unsaved edits of the Magnets page")
                                  .arg(FileNameWithUnit(m_unsaved->path.isEmpty() ? QStringLiteral("New design")
                                                                                  : QFileInfo(m_unsaved->path).fileName(),

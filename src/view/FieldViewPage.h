@@ -58,6 +58,10 @@ public:
     // new design), marked so; SetMagnetFile goes back to the files.
     void ShowUnsaved(const Design& design, const QString& path);
     bool ShowsUnsaved() const { return m_unsaved.has_value(); }
+    // Shows a design of the Study tab (`label` says which) until Back or another file; the study
+    // keeps the file it varies.
+    void ShowStudyPoint(const Design& design, const QString& label);
+    bool ShowsStudyPoint() const { return m_unsaved && !m_unsaved->study.isEmpty(); }
 
     // Reads the file again and starts a new picture.
     void Reload();
@@ -192,7 +196,10 @@ private:
     struct Unsaved {
         Design design;
         QString path;
+        QString study;  // a study point's label; empty for the Magnets page's edits
     };
+    // The design file on show for the Study tab to vary (none for a magnet data file).
+    void ShowStudySource();
     std::optional<Unsaved> m_unsaved;  // the editor's design on show instead of the file
     std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
     std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
@@ -207,6 +214,7 @@ private:
 
     FieldPlot* m_plot = nullptr;
     QLabel* m_fileLabel = nullptr;
+    QPushButton* m_backButton = nullptr;  // from a study point back to the file
     QComboBox* m_quantityBox = nullptr;
     QCheckBox* m_logBox = nullptr;
     QCheckBox* m_mirrorBox = nullptr;
