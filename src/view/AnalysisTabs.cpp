@@ -11,6 +11,7 @@
 #include "gui/ShowError.h"
 #include "view/CoilsTab.h"
 #include "view/PlotTools.h"
+#include "view/IntegralsTab.h"
 #include "view/ProbeTab.h"
 #include "view/StudyTab.h"
 #include "gui/UnitLabel.h"
@@ -85,6 +86,9 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     addTab(m_probes, QStringLiteral("Probes"));
     m_coils = new CCoilsTab(platform, this);
     addTab(m_coils, QStringLiteral("Coils"));
+    m_integrals = new CIntegralsTab(this);
+    addTab(m_integrals, QStringLiteral("Integrals"));
+    connect(m_integrals, &CIntegralsTab::segmentTyped, this, &CAnalysisTabs::segmentTyped);
     m_study = new CStudyTab(platform, this);
     addTab(m_study, QStringLiteral("Study"));
     ScrollEveryTab();
@@ -534,7 +538,11 @@ void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
         return;
     m_lineSamples = std::move(samples);
     ShowLineSamples();
-    setCurrentIndex(0);
+    m_integrals->SetSegment(r1, z1, r2, z2);
+    // A disc shown from the Integrals tab stays there; a segment drawn or typed shows its line.
+    if (currentWidget() == nullptr || qobject_cast<QScrollArea*>(currentWidget()) == nullptr ||
+        static_cast<QScrollArea*>(currentWidget())->widget() != m_integrals)
+        setCurrentIndex(0);
 }
 
 void CAnalysisTabs::ShowLineSamples()

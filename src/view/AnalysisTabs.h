@@ -24,6 +24,7 @@
 class CCoilsTab;
 class CProbeTab;
 class CStudyTab;
+class CIntegralsTab;
 class KeptCurves;
 class PlotReadout;
 class Platform;
@@ -80,6 +81,7 @@ public:
     CProbeTab& Probes() const { return *m_probes; }
     CCoilsTab& Coils() const { return *m_coils; }
     CStudyTab& Study() const { return *m_study; }
+    CIntegralsTab& Integrals() const { return *m_integrals; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
     // The plots' cursor read-outs and kept curves.
@@ -140,6 +142,7 @@ private:
     CProbeTab* m_probes = nullptr;
     CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
     CStudyTab* m_study = nullptr;  // the design's parameters varied
+    CIntegralsTab* m_integrals = nullptr;  // flux through the segment's surface, the field's energy
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
     PlotReadout* m_lineReadout = nullptr;

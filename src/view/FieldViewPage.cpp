@@ -21,6 +21,7 @@
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
 #include "view/PlotExport.h"
+#include "view/IntegralsTab.h"
 #include "view/ProbeTab.h"
 #include "view/StudyTab.h"
 #include "model/data/Cancelled.h"
@@ -562,6 +563,7 @@ void CFieldViewPage::FollowFileIdentity()
 
 void CFieldViewPage::ClearField(const QString& note)
 {
+    m_analysis->Integrals().SetField(nullptr, std::nullopt, FileLength());
     m_field.reset();
     m_probeField.reset();
     m_plot->ClearMap(note);
@@ -669,6 +671,10 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     m_analysis->SetFileUnit(m_designFile ? std::optional<LengthUnit>(m_design.Unit) : std::nullopt);
     m_analysis->SetDesign(m_design, m_field);
     m_analysis->Probes().SetField(m_probeField);
+    // A magnet data file's lengths are in the display unit; the energy takes its coils so.
+    m_analysis->Integrals().SetField(m_probeField, m_designFile ? m_design : DesignOfMagnet(m_magnet, FileLength()),
+                                     FileLength());
+    m_analysis->Integrals().SetUnits(m_units, LengthFactor());
     UpdateMesh();
     if (m_fitPending)
         Fit();
@@ -1010,6 +1016,7 @@ void CFieldViewPage::SetUnits(const Units& units)
     m_plot->SetUnitLabels(UnitLabel(units.Length), UnitLabel(units.Field));
     ShowLengthUnits();
     m_analysis->SetUnits(units);
+    m_analysis->Integrals().SetUnits(units, LengthFactor());
     ShowMapStage();
     ShowProbe();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
