@@ -318,6 +318,15 @@ void CFieldViewPage::ConnectView()
     for (QCPAxis* axis : {m_plot->xAxis, m_plot->yAxis})
         connect(axis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), this, &CFieldViewPage::ViewMoved);
     connect(m_plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseMove); });
+    connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& rect, QMouseEvent*) {
+        m_plot->setSelectionRectMode(QCP::srmNone);
+        // A click with Ctrl, or a box a few pixels across, is no zoom.
+        if (rect.width() < 4 || rect.height() < 4)
+            return;
+        ZoomToBox(m_plot->ToPlot(rect.topLeft()), m_plot->ToPlot(rect.bottomRight()));
+    });
+    connect(m_plot->selectionRect(), &QCPSelectionRect::canceled, this,
+            [this] { m_plot->setSelectionRectMode(QCP::srmNone); });
     connect(m_plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonPress); });
     connect(m_plot, &QCustomPlot::mouseRelease, this,
             [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonRelease); });
@@ -1128,7 +1137,7 @@ void CFieldViewPage::PlotMouse(QMouseEvent* event, QEvent::Type type)
         m_mousePixel = event->position();
         ProbeAt(p.x(), p.y());
     }
-    if (!m_lineTool->isChecked())
+    if (!m_lineTool->isChecked() || m_plot->selectionRectMode() != QCP::srmNone)
         return;
     if (type == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
         m_dragFrom = p;
@@ -1241,6 +1250,15 @@ void CFieldViewPage::ShowLimits(double r0, double r1, double z0, double z1)
     Recompute();
 }
 
+void CFieldViewPage::ZoomToBox(QPointF a, QPointF b)
+{
+    m_fitPending = false;
+    m_plot->ShowRegion({std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y())});
+    UpdateOutlines(false);
+    Recompute();
+    ShowLimits();
+}
+
 void CFieldViewPage::ApplyLimitsBox()
 {
     const QStringList parts =
@@ -1287,6 +1305,13 @@ bool CFieldViewPage::PlotKey(int key)
 
 bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl and a drag draw a zoom box: the plot's selection rectangle, set up before the plot
+    // sees the press (it would start a pan otherwise).
+    if (watched == m_plot && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool box = mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier);
+        m_plot->setSelectionRectMode(box ? QCP::srmCustom : QCP::srmNone);
+    }
     if (event->type() == QEvent::KeyPress && watched == m_plot &&
         PlotKey(static_cast<QKeyEvent*>(event)->key()))
         return true;

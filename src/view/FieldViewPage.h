@@ -1,7 +1,7 @@
 #pragma once
 // The "Field View" page: a colour map of |B|, Br or Bz over the magnet, with its colour scale,
-// the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Fit,
-// a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
+// the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Ctrl
+// and a drag to zoom to a box, Fit, a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
 // work; the equal-flux lines follow. The "Line" tool draws a segment whose field the Line tab
 // plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing
@@ -90,6 +90,9 @@ public:
     // Shows the region r0..r1, z0..z1 typed in the display unit (grown to equal scales), as the
     // View box does. Throws InputError for an empty or reversed span.
     void ShowLimits(double r0, double r1, double z0, double z1);
+    // The region of the box from `a` to `b` (plot points, the file's lengths), grown to equal
+    // scales, as Ctrl and a drag on the map give it.
+    void ZoomToBox(QPointF a, QPointF b);
     CAnalysisTabs& Analysis() const { return *m_analysis; }
     // Whether the equal-flux lines of the newest view are on show.
     bool ShowsFluxLines() const { return m_linesShown; }

@@ -929,8 +929,9 @@ private slots:
         QCOMPARE(tabs.ForceKeep().KeptCount(), 3);
     }
 
-    // The keys on the plot zoom about the middle, pan by a tenth and fit; the View box shows a
-    // typed region (in the display unit) and says the shown one; the iron's overlay can go.
+    // The keys on the plot zoom about the middle, pan by a tenth and fit; Ctrl and a drag zoom to
+    // a box; the View box shows a typed region (in the display unit) and says the shown one; the
+    // iron's overlay can go.
     void keysAndTypedLimitsMoveTheView()
     {
         QVERIFY(WaitForFullMap());
@@ -948,6 +949,21 @@ private slots:
         QVERIFY(plot->ShownRegion().Z0 > back.Z0);
         QTest::keyClick(plot, Qt::Key_Home);
         QVERIFY(std::fabs(plot->ShownRegion().R0 - fitted.R0) < 1e-9 * w);
+        QVERIFY(WaitForFullMap());
+
+        // Ctrl and a drag zoom to the box, grown to equal scales; Home fits again.
+        const QPoint a = plot->axisRect()->rect().topLeft() + QPoint(40, 30), b = a + QPoint(120, 50);
+        const QPointF pa = plot->ToPlot(a), pb = plot->ToPlot(b);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::ControlModifier, a);
+        QTest::mouseMove(plot, b);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::ControlModifier, b);
+        const Region boxed = plot->ShownRegion();
+        const double eps = 1e-9 * w;
+        QVERIFY(boxed.R0 <= pa.x() + eps && boxed.R1 >= pb.x() - eps && boxed.Z0 <= pb.y() + eps && boxed.Z1 >= pa.y() - eps);
+        QVERIFY(boxed.R1 - boxed.R0 < 0.5 * w);
+        QVERIFY(std::fabs((boxed.R1 - boxed.R0) - (pb.x() - pa.x())) < eps ||
+                std::fabs((boxed.Z1 - boxed.Z0) - (pa.y() - pb.y())) < eps);
+        QTest::keyClick(plot, Qt::Key_Home);
         QVERIFY(WaitForFullMap());
 
         // Typed in mm on a design in cm: the region holds the typed one.
