@@ -160,7 +160,8 @@ void CBHCurveDialog::ShowCurve()
             if (p[0] > 0)
                 tbm << p[1];
         m_mu->graph(1)->setData(tbm, tmu, true);
-        m_message->setText(note + QStringLiteral("; beyond its last point B rises with slope \u03bc0."));
+        m_message->setText(curve.IsLinear() ? note + QLatin1Char('.')
+                                            : note + QStringLiteral("; beyond its last point B rises with slope \u03bc0."));
         m_message->setStyleSheet(QString());
     } catch (const InputError& e) {
         m_message->setText(QString::fromStdString(e.what()));
@@ -171,8 +172,8 @@ void CBHCurveDialog::ShowCurve()
                                                : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     for (QCustomPlot* plot : {m_bh, m_mu}) {
         plot->rescaleAxes();
-        plot->yAxis->setRangeLower(0);
-        plot->yAxis->scaleRange(1.05, plot->yAxis->range().lower);
+        // From 0, with a margin above (a flat mu_r of a linear iron too).
+        plot->yAxis->setRange(0, 1.08 * std::max(plot->yAxis->range().upper, 1e-12));
         plot->replot();
     }
 }

@@ -97,7 +97,9 @@ struct MapAxis {
     void Label(QCPAxis* axis, const std::vector<double>& values) const
     {
         if (Even) {
-            axis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+            QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
+            ticker->setTickCount(4);
+            axis->setTicker(ticker);
             return;
         }
         QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
@@ -218,6 +220,11 @@ void CStudyTab::MakeWidgets()
     m_map = new QCPColorMap(m_plot->xAxis, m_plot->yAxis);
     m_map->setGradient(MagnitudeGradient());
     m_map->setInterpolate(false);
+    // The point on show, ringed over the line or the map (made after the map, so drawn
+    // over it).
+    QCPGraph* chosen = m_plot->addGraph();
+    chosen->setLineStyle(QCPGraph::lsNone);
+    chosen->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(0xd6, 0x27, 0x28), 2), Qt::NoBrush, 11));
     m_scale = new QCPColorScale(m_plot);
     m_map->setColorScale(m_scale);
     m_scale->setGradient(MagnitudeGradient());  // the map takes its scale's
@@ -557,7 +564,9 @@ void CStudyTab::Finished()
 void CStudyTab::ShowPlot()
 {
     QCPGraph* line = m_plot->graph(0);
+    QCPGraph* chosen = m_plot->graph(1);
     line->data()->clear();
+    chosen->data()->clear();
     m_map->data()->clear();
     m_map->setVisible(false);
     line->setVisible(false);
@@ -585,6 +594,8 @@ void CStudyTab::ShowPlot()
         // A list is drawn in its own order; a range is sorted either way.
         line->setData(x, y, false);
         line->setVisible(true);
+        if (m_chosen && *m_chosen < m_values.size())
+            chosen->addData(x[static_cast<int>(*m_chosen)], y[static_cast<int>(*m_chosen)]);
         m_plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
         m_plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
         m_plot->xAxis->setLabel(QString::fromStdString(ranges[0].Name));
@@ -613,6 +624,12 @@ void CStudyTab::ShowPlot()
     m_map->setVisible(true);
     ax.Label(m_plot->xAxis, ranges[0].Values);
     ay.Label(m_plot->yAxis, ranges[1].Values);
+    if (m_chosen && *m_chosen < m_values.size()) {
+        const std::size_t i = *m_chosen / static_cast<std::size_t>(ny), j = *m_chosen % static_cast<std::size_t>(ny);
+        double key = 0, value = 0;
+        m_map->data()->cellToCoord(ax.Cell[i], ay.Cell[j], &key, &value);
+        chosen->addData(key, value);
+    }
     m_plot->xAxis->setLabel(QString::fromStdString(ranges[0].Name));
     m_plot->yAxis->setLabel(QString::fromStdString(ranges[1].Name));
     m_scale->axis()->setLabel(quantity);
@@ -687,7 +704,9 @@ void CStudyTab::OpenRow(std::size_t row)
             const QSignalBlocker quiet(m_rows);
             m_rows->selectRow(static_cast<int>(row));
         }
+        m_rows->scrollTo(m_rows->model()->index(static_cast<int>(row), 0));
         m_save->setEnabled(!Running());
+        ShowPlot();
         ShowMessage(QStringLiteral("On show: the design at %1.").arg(RowLabel(row)), false);
         emit designChosen(design, QStringLiteral("study point %1").arg(RowLabel(row)));
     } catch (const InputError& e) {
