@@ -15,6 +15,7 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "picture/FieldPicture.h"
 #include "picture/MapSampling.h"
@@ -117,8 +118,14 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
         work = [a] {
             if (a->image.empty() && a->data.empty() && a->vtk.empty())
                 throw InputError("view: nothing to write: give --image, --data or both, or --vtk");
+            RefuseFileClashes({{"--mag", a->mag}}, {{"--image", a->image}, {"--data", a->data}, {"--vtk", a->vtk}});
             int width = 0, height = 0;
             ParsePixelSize(a->size, kMaxSide, width, height);
+            try {
+                CheckMapPixels(width, height);
+            } catch (const InputError& e) {
+                throw InputError(std::string("view: --size: ") + e.what());
+            }
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
             if (const QRect map = FieldMapArea(width, height); map.width() <= 0 || map.height() <= 0)
@@ -180,7 +187,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 return RunOutcome::Done;
             });
             if (!a->data.empty())
-                data.Write(GridCsv(grid, a->unit));
+                WriteGridCsv(grid, a->unit, [&data](std::string_view block) { data.Write(block); });
             if (!a->vtk.empty())
                 vtk.Write(MapVtu(grid, field, design, a->unit));
             if (a->image.empty()) {

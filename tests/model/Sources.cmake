@@ -11,6 +11,7 @@ add_executable(model_tests
   model/IronTest.cpp
   model/IronInterfaceTest.cpp
   model/MagnetChecksTest.cpp
+  model/OutlineChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
   model/RecoilTest.cpp
