@@ -84,6 +84,9 @@ public:
     CIntegralsTab& Integrals() const { return *m_integrals; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
+    // "Against current": the force at one offset against a coil's current instead of the curve
+    // along dz (a design with coils).
+    QCheckBox* AgainstCurrent() const { return m_againstCurrent; }
     // The plots' cursor read-outs and kept curves.
     PlotReadout& LineReadout() const { return *m_lineReadout; }
     PlotReadout& ForceReadout() const { return *m_forceReadout; }
@@ -118,6 +121,10 @@ private:
     void ClearPlots();
     // The moving parts' extents in the display unit.
     void ShowMovingLabels();
+    // The current row's widgets follow the check and the design's coils.
+    void ShowCurrentRow();
+    void ComputeForceAgainstCurrent();
+    void ShowForceAgainstCurrent();
     // Forgets the stiffness curves and their values.
     void ClearStiffness();
     // Forgets the force curve: its inputs are no longer those shown.
@@ -175,6 +182,16 @@ private:
     std::vector<double> m_fileOffsets;  // the same in the file's lengths
     std::vector<double> m_fz;
     QCheckBox* m_stiffness = nullptr;
+    QCheckBox* m_againstCurrent = nullptr;
+    QWidget* m_currentRow = nullptr;
+    QComboBox* m_currentCoil = nullptr;  // the coils, their part index as data
+    QLineEdit* m_iFrom = nullptr;
+    QLineEdit* m_iTo = nullptr;
+    QSpinBox* m_iSteps = nullptr;
+    QLineEdit* m_atDz = nullptr;
+    bool m_currentSweep = false;          // the job under way, or the curve shown, is against current
+    std::vector<double> m_currents;       // A
+    std::vector<double> m_currentFz;      // the running job's, read once it has finished
     std::vector<double> m_kz, m_kzError;  // N per the force's length unit, as computed
     bool m_hasKr = false;
     QString m_krNote;

@@ -16,6 +16,7 @@
 #include "view/MapJob.h"
 #include "view/PlotTools.h"
 #include "view/ProbeTab.h"
+#include "study/StudyForceCurrent.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -516,6 +517,39 @@ private slots:
         QVERIFY(tabs.ForceCsvText().empty());
         QVERIFY(!tabs.findChild<QPushButton*>("ForceExport")->isEnabled());
         QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 0);
+    }
+
+    // Against a coil's current: the core's force at the offset typed (in the display unit) for
+    // each current, the CSV its I,Fz; a magnet data file has no current to sweep.
+    void forceAgainstCurrentIsTheCoresCurve()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QVERIFY(!tabs.AgainstCurrent()->isEnabled());
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/voice-coil-circuit.toml"), Path("vc.toml")));
+        m_page->SetUnits({LengthUnit::Centimetre, FieldUnit::Gauss});
+        m_page->SetMagnetFile(QStringLiteral("vc.toml"));
+        QVERIFY(WaitForFullMap());
+        QVERIFY(tabs.AgainstCurrent()->isEnabled());
+        tabs.findChild<QListWidget*>("MovingCoils")->item(1)->setCheckState(Qt::Checked);
+        tabs.AgainstCurrent()->setChecked(true);
+        QVERIFY(!tabs.findChild<QLineEdit*>("DzFrom")->isEnabled());
+        tabs.findChild<QLineEdit*>("ForceIFrom")->setText(QStringLiteral("-1"));
+        tabs.findChild<QLineEdit*>("ForceITo")->setText(QStringLiteral("2"));
+        tabs.findChild<QSpinBox*>("ForceISteps")->setValue(3);
+        tabs.findChild<QLineEdit*>("ForceAtDz")->setText(QStringLiteral("0.25"));  // cm: 2.5 mm
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        const Design design = ReadDesignFile(Path("vc.toml").toStdString());
+        std::vector<double> fz;
+        QCOMPARE(StudyForceAgainstCurrent(design, SolverKind::Exact, {1}, 1, 2.5, {-1, 0, 1, 2}, {}, fz), RunOutcome::Done);
+        QCOMPARE(QString::fromStdString(tabs.ForceCsvText()), QString::fromStdString(ForceCurrentCsv({-1, 0, 1, 2}, fz)));
+        QCOMPARE(tabs.ForcePlot()->xAxis->label(), QStringLiteral("I (A)"));
+        QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 4);
+        // Back to the curve along dz.
+        tabs.AgainstCurrent()->setChecked(false);
+        QVERIFY(tabs.ForceCsvText().empty());
+        QVERIFY(tabs.findChild<QLineEdit*>("DzFrom")->isEnabled());
     }
 
     void fixedColourRangeIsKeptWhileZooming()
