@@ -12,6 +12,7 @@
 #include "gui/ShowError.h"
 #include "view/CoilsTab.h"
 #include "view/PlotTools.h"
+#include "view/ExposureTab.h"
 #include "view/IntegralsTab.h"
 #include "view/ProbeTab.h"
 #include "view/StudyTab.h"
@@ -90,6 +91,8 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     m_integrals = new CIntegralsTab(this);
     addTab(m_integrals, QStringLiteral("Integrals"));
     connect(m_integrals, &CIntegralsTab::segmentTyped, this, &CAnalysisTabs::segmentTyped);
+    m_exposure = new CExposureTab(this);
+    addTab(m_exposure, QStringLiteral("Exposure"));
     m_study = new CStudyTab(platform, this);
     addTab(m_study, QStringLiteral("Study"));
     ScrollEveryTab();

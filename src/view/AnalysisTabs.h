@@ -25,6 +25,7 @@ class CCoilsTab;
 class CProbeTab;
 class CStudyTab;
 class CIntegralsTab;
+class CExposureTab;
 class KeptCurves;
 class PlotReadout;
 class Platform;
@@ -82,6 +83,7 @@ public:
     CCoilsTab& Coils() const { return *m_coils; }
     CStudyTab& Study() const { return *m_study; }
     CIntegralsTab& Integrals() const { return *m_integrals; }
+    CExposureTab& ExposureLoss() const { return *m_exposure; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
     // "Against current": the force at one offset against a coil's current instead of the curve
@@ -149,6 +151,7 @@ private:
     CProbeTab* m_probes = nullptr;
     CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
     CStudyTab* m_study = nullptr;  // the design's parameters varied
+    CExposureTab* m_exposure = nullptr;    // what the magnets lose for good at an exposure
     CIntegralsTab* m_integrals = nullptr;  // flux through the segment's surface, the field's energy
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;

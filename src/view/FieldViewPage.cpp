@@ -21,6 +21,7 @@
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
 #include "view/PlotExport.h"
+#include "view/ExposureTab.h"
 #include "view/IntegralsTab.h"
 #include "view/ProbeTab.h"
 #include "view/StudyTab.h"
@@ -354,6 +355,11 @@ void CFieldViewPage::ConnectControls()
 {
     connect(m_backButton, &QPushButton::clicked, this, [this] { SetMagnetFile(m_fileName, true); });
     connect(&m_analysis->Study(), &CStudyTab::designChosen, this, &CFieldViewPage::ShowStudyPoint);
+    connect(&m_analysis->ExposureLoss(), &CExposureTab::regionsChanged, this,
+            [this](const std::vector<FieldPlot::LostRegion>& regions) {
+                m_plot->SetLostRegions(regions);
+                m_plot->replot(QCustomPlot::rpQueuedReplot);
+            });
     connect(m_lineTool, &QPushButton::toggled, this, [this](bool on) {
         // While the tool is on, a drag draws a segment instead of moving the view.
         m_plot->setInteraction(QCP::iRangeDrag, !on);
@@ -573,6 +579,7 @@ void CFieldViewPage::FollowFileIdentity()
 void CFieldViewPage::ClearField(const QString& note)
 {
     m_analysis->Integrals().SetField(nullptr, std::nullopt, FileLength());
+    m_analysis->ExposureLoss().SetDesign(std::nullopt, SolverKind::Exact);
     m_field.reset();
     m_probeField.reset();
     m_plot->ClearMap(note);
@@ -684,6 +691,8 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     m_analysis->Integrals().SetField(m_probeField, m_designFile ? m_design : DesignOfMagnet(m_magnet, FileLength()),
                                      FileLength());
     m_analysis->Integrals().SetUnits(m_units, LengthFactor());
+    m_analysis->ExposureLoss().SetDesign(m_designFile ? m_design : DesignOfMagnet(m_magnet, FileLength()),
+                                         m_field->Solver());
     UpdateMesh();
     if (m_fitPending)
         Fit();
