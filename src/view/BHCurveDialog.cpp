@@ -118,13 +118,13 @@ void CBHCurveDialog::ShowCurve()
             curve = BHCurve::Material(name, name);
             note = QStringLiteral("The library's %1").arg(m_curve->currentText());
         }
-        // Up to a little past the table's last point, or where the iron has saturated (mu_r
-        // below 5, or 3 T for a linear one).
+        // Up to the table's last point (past it H grows by B / mu0, which would squeeze the
+        // table into the axis), or where the iron has saturated (mu_r below 5, 2 T for a linear
+        // one).
         double top = 0;
         if (!table.empty()) {
             for (const auto& p : table)
                 top = std::max(top, p[1]);
-            top *= 1.1;
         } else if (curve.IsLinear()) {
             top = 2;
         } else {
@@ -174,6 +174,9 @@ void CBHCurveDialog::ShowCurve()
         plot->rescaleAxes();
         // From 0, with a margin above (a flat mu_r of a linear iron too).
         plot->yAxis->setRange(0, 1.08 * std::max(plot->yAxis->range().upper, 1e-12));
+        // Room for the last dot.
+        if (plot->xAxis->scaleType() == QCPAxis::stLinear)
+            plot->xAxis->setRange(0, 1.03 * std::max(plot->xAxis->range().upper, 1e-12));
         plot->replot();
     }
 }

@@ -26,7 +26,7 @@ private slots:
         iron.BH = {{0, 0}, {100, 0.5}, {300, 1.2}, {2000, 1.6}, {20000, 1.9}};
         dialog.ShowIron(QStringLiteral("Iron, row 2"), iron);
         QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("BHCurveChoice"))->currentText(), QStringLiteral("Iron, row 2"));
-        // The dots are the table; the curve passes through them and ends past the last one.
+        // The dots are the table; the curve passes through them and ends at the last one.
         QCPGraph* dots = dialog.BHPlot()->graph(1);
         QCOMPARE(dots->dataCount(), 5);
         QCOMPARE(dots->data()->at(3)->key, 2.0);  // kA/m
@@ -35,10 +35,17 @@ private slots:
         QCPGraph* curve = dialog.BHPlot()->graph(0);
         for (int i = 0; i < curve->dataCount(); i += 50)
             QCOMPARE(curve->data()->at(i)->key, core.H(curve->data()->at(i)->value) / 1000);
-        QVERIFY(curve->data()->at(curve->dataCount() - 1)->value > 1.9);
+        QCOMPARE(curve->data()->at(curve->dataCount() - 1)->value, 1.9);
         QCPGraph* mu = dialog.MuPlot()->graph(1);
         QCOMPARE(mu->dataCount(), 4);  // H = 0 has no ratio
         QVERIFY(std::fabs(mu->data()->at(1)->value - 1.2 / (kMu0 * 300)) < 1e-9 * mu->data()->at(1)->value);
+        // With MORVANT_BH_SHOT set: the viewer as a person sees it.
+        if (const QString shot = qEnvironmentVariable("MORVANT_BH_SHOT"); !shot.isEmpty()) {
+            dialog.resize(900, 420);
+            dialog.show();
+            QTest::qWait(200);
+            dialog.grab().save(shot);
+        }
         // Log H leaves out H = 0.
         dialog.findChild<QCheckBox*>(QStringLiteral("BHLogH"))->setChecked(true);
         QCOMPARE(dots->dataCount(), 4);
