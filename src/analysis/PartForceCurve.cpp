@@ -189,11 +189,13 @@ RunOutcome CurveWithoutIron(const Sides& s, const std::vector<double>& offsets, 
     const FieldEvaluator fixed(s.Fixed, solver);
     std::vector<double> radii, heights;
     PartEdges(s.Fixed, radii, heights);
+    ForceIntegration atContact = how;
+    atContact.Fixed = &s.Fixed;
     const bool complete = ParallelInOrder::Run(
         count, RunThreadCount(control.Threads),
         [&](int i, int) {
             const auto k = static_cast<std::size_t>(i);
-            out[k] = PartForceIn(fixed.Sources(), radii, heights, s.Moving, offsets[k], stiffness, how);
+            out[k] = PartForceIn(fixed.Sources(), radii, heights, s.Moving, offsets[k], stiffness, atContact);
         },
         [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
