@@ -347,9 +347,10 @@ void RunForce(const ForceArgs& a)
         for (std::size_t i = 0; i < offsets.size(); ++i)
             AppendCsvRow(text, {offsets[i], answer.Fz[i], answer.Kz[i], answer.KzError[i]});
         std::fprintf(stderr,
-                     "force: note: kz is the central difference of the forces at dz -/+ %s (the iron solved again "
+                     "force: note: kz is the central difference of the forces at dz -/+ %s (the %s solved again "
                      "at each), kz_error the difference from the step twice as long; %s\n",
-                     ShortestNumber(answer.KzStep).c_str(), answer.KrNote.c_str());
+                     ShortestNumber(answer.KzStep).c_str(), HasIron(design) ? "iron" : "magnets' recoil",
+                     answer.KrNote.c_str());
     }
     if (a.constant) {
         text = WithConstantColumns(text, constants);

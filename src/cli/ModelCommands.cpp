@@ -12,6 +12,7 @@
 #include "study/Study.h"
 #include "runs/MagnetData.h"
 #include "model/data/DesignFile.h"
+#include "model/data/MagnetDocument.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
 
@@ -64,7 +65,16 @@ void AddReportCommand(CLI::App& app, CommandWork& work)
     AddLengthUnitOption(*cmd, a->unit);
     cmd->callback([a, &work] {
         work = [a] {
-            const std::string report = FormatCoilReport(AxialCoils(LoadMagnetOption(a->mag, a->unit)));
+            const Design design = LoadMagnetOption(a->mag, a->unit);
+            // A magnet's own recoil permeability is a line of its block (a magnet data file has none).
+            std::vector<std::string> notes;
+            for (const Part& p : design.Parts)
+                if (const auto* m = std::get_if<MagnetPart>(&p); m && IsPlainAxial(*m))
+                    notes.push_back(!m->MuR ? std::string()
+                                    : m->MuRAcross ? "mu_r=" + RoundTripNumber(*m->MuR) + " along, " +
+                                                         RoundTripNumber(*m->MuRAcross) + " across"
+                                                   : "mu_r=" + RoundTripNumber(*m->MuR));
+            const std::string report = FormatCoilReport(AxialCoils(design), notes);
             std::fwrite(report.data(), 1, report.size(), stdout);
             std::fflush(stdout);
         };

@@ -39,6 +39,8 @@ Design EveryKey()
     disc.ZTop = -1e-300;
     disc.Br = 1.2345678901234567;
     disc.Magnetisation = Direction::PlusR;
+    disc.MuR = 1.05;
+    disc.MuRAcross = 1.0 + 1e-15;
     MagnetPart exact;
     exact.RInner = 5;
     exact.ROuter = 6;
@@ -139,6 +141,12 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + magnet + "br = 1\ncolor = 2\n", "d.toml:7: color: unknown key in [[magnet]] (known: name, r, z, "
                                                 "material, br, ni, magnetisation, slices, nr, temperature, mu_r, outline)"},
         {head + magnet + "br = 1\nmu_r = 0.9\n", "d.toml:7: mu_r: the recoil permeability must be at least 1, found 0.9"},
+        {head + magnet + "br = 1\nmu_r = [1.1, 0.9]\n",
+         "d.toml:7: mu_r: the recoil permeability across the magnetisation must be at least 1, found 0.9"},
+        {head + magnet + "br = 1\nmu_r = [0.5, 1.1]\n",
+         "d.toml:7: mu_r: the recoil permeability along the magnetisation must be at least 1, found 0.5"},
+        {head + magnet + "br = 1\nmu_r = [1.1]\n",
+         "d.toml:7: mu_r: expected a number or two [along, across] the magnetisation, found 1"},
         {head + "[[sphere]]\nz = 0\nradius = 1\nbr = 1\nmagnetisation = \"+z\"\nmu_r = true\n",
          "d.toml:7: mu_r: expected a number, found true or false"},
         {head + "[solve]\nrecoil = 1\n", "d.toml:3: recoil: expected true or false, found a whole number"},

@@ -188,7 +188,7 @@ void ReadMagnetOutline(const Reader& in, const toml::node& node, MagnetPart& p)
         p.Outline.push_back({v[0], v[1]});
     }
     try {
-        CheckOutline(p.Name.empty() ? "magnet" : p.Name, p.Outline);
+        CheckOutline(p.Name, p.Outline, "magnet");
     } catch (const InputError& e) {
         in.Fail(Reader::LineOf(node), "outline", e.what());
     }
@@ -198,6 +198,21 @@ void ReadMagnetOutline(const Reader& in, const toml::node& node, MagnetPart& p)
         p.RInner = std::min(p.RInner, c[0]), p.ROuter = std::max(p.ROuter, c[0]);
         p.ZBottom = std::min(p.ZBottom, c[1]), p.ZTop = std::max(p.ZTop, c[1]);
     }
+}
+
+// mu_r = 1.05, or [along, across] the magnetisation; checked (each at least 1) with the part.
+void ReadRecoil(const Reader& in, const toml::node& node, std::optional<double>& along, std::optional<double>& across)
+{
+    across.reset();
+    if (!node.is_array()) {
+        along = in.ReadNumber(node, "mu_r");
+        return;
+    }
+    const std::vector<double> v = in.ReadNumbers(node, "mu_r");
+    if (v.size() != 2)
+        in.Fail(Reader::LineOf(node), "mu_r",
+                "expected a number or two [along, across] the magnetisation, found " + std::to_string(v.size()));
+    along = v[0], across = v[1];
 }
 
 std::string_view DirectionText(Direction d)
@@ -272,7 +287,7 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
     {"temperature", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
     // The recoil permeability, checked with the part.
-    {"mu_r", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
+    {"mu_r", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadRecoil(in, n, p.MuR, p.MuRAcross); }},
     // A polygon cross-section instead of r and z.
     {"outline", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadMagnetOutline(in, n, p); }},
 };
@@ -295,7 +310,7 @@ const KeyReader<SpherePart> kSphereKeys[] = {
      }},
     {"temperature", false,
      [](const Reader& in, const toml::node& n, SpherePart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
-    {"mu_r", false, [](const Reader& in, const toml::node& n, SpherePart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
+    {"mu_r", false, [](const Reader& in, const toml::node& n, SpherePart& p) { ReadRecoil(in, n, p.MuR, p.MuRAcross); }},
 };
 
 const KeyReader<CoilPart> kCoilKeys[] = {
@@ -512,7 +527,7 @@ void WritePart(std::string& out, const MagnetPart& m, const NumberWriter& n)
     if (m.Temperature)
         out += "temperature = " + n("temperature", *m.Temperature) + "\n";
     if (m.MuR)
-        out += "mu_r = " + n("mu_r", *m.MuR) + "\n";
+        out += "mu_r = " + (m.MuRAcross ? n.Pair("mu_r", *m.MuR, *m.MuRAcross) : n("mu_r", *m.MuR)) + "\n";
 }
 
 void WritePart(std::string& out, const CoilPart& c, const NumberWriter& n)
@@ -552,7 +567,7 @@ void WritePart(std::string& out, const SpherePart& s, const NumberWriter& n)
     if (s.Temperature)
         out += "temperature = " + n("temperature", *s.Temperature) + "\n";
     if (s.MuR)
-        out += "mu_r = " + n("mu_r", *s.MuR) + "\n";
+        out += "mu_r = " + (s.MuRAcross ? n.Pair("mu_r", *s.MuR, *s.MuRAcross) : n("mu_r", *s.MuR)) + "\n";
 }
 
 std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
@@ -605,10 +620,14 @@ std::optional<DesignProblem> CheckTemperature(std::optional<std::size_t> i, doub
     return std::nullopt;
 }
 
-std::optional<DesignProblem> CheckRecoil(std::size_t i, const std::optional<double>& muR)
+std::optional<DesignProblem> CheckRecoil(std::size_t i, const std::optional<double>& muR,
+                                         const std::optional<double>& across = std::nullopt)
 {
+    const char* which = across ? " along the magnetisation" : "";
     if (muR && !(*muR >= 1 && std::isfinite(*muR)))
-        return DesignProblem{i, "mu_r", "the recoil permeability must be at least 1, found " + Number(*muR)};
+        return DesignProblem{i, "mu_r", std::string("the recoil permeability") + which + " must be at least 1, found " + Number(*muR)};
+    if (across && !(*across >= 1 && std::isfinite(*across)))
+        return DesignProblem{i, "mu_r", "the recoil permeability across the magnetisation must be at least 1, found " + Number(*across)};
     return std::nullopt;
 }
 
@@ -619,7 +638,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
             return p;
     } else {
         try {
-            CheckOutline(m.Name.empty() ? "magnet" : m.Name, m.Outline);
+            CheckOutline(m.Name, m.Outline, "magnet");
         } catch (const InputError& e) {
             return DesignProblem{i, "outline", e.what()};
         }
@@ -643,7 +662,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
         return DesignProblem{i, "ni", "ni must not be negative (the magnetisation gives the direction)"};
     if (m.Slices < 1)
         return DesignProblem{i, "slices", "the slice count must be at least 1, found " + std::to_string(m.Slices)};
-    if (auto p = CheckRecoil(i, m.MuR))
+    if (auto p = CheckRecoil(i, m.MuR, m.MuRAcross))
         return p;
     if (m.Temperature)
         return CheckTemperature(i, *m.Temperature);
@@ -701,7 +720,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const SpherePart& s)
         return DesignProblem{i, "br", "the remanence must not be negative (the magnetisation gives the direction)"};
     if (s.Magnetisation != Direction::PlusZ && s.Magnetisation != Direction::MinusZ)
         return DesignProblem{i, "magnetisation", "a sphere is magnetised along the axis: +z or -z"};
-    if (auto p = CheckRecoil(i, s.MuR))
+    if (auto p = CheckRecoil(i, s.MuR, s.MuRAcross))
         return p;
     if (s.Temperature)
         return CheckTemperature(i, *s.Temperature);
