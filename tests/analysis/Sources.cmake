@@ -8,6 +8,7 @@ add_executable(analysis_tests
   analysis/PartForceTest.cpp
   analysis/PartForceCurveTest.cpp
   analysis/FieldAlongLineTest.cpp
+  analysis/FieldIntegralsTest.cpp
   analysis/FieldGridTest.cpp
   analysis/MapQuantitiesTest.cpp
   analysis/FluxLinesTest.cpp
