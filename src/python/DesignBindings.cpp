@@ -1,6 +1,7 @@
 // The class Design of the module `morvantm`: a design as a value, built part by part with the
 // design file's checks, read, written, pickled and compared.
 
+#include "infra/ParallelInOrder.h"
 #include "Arguments.h"
 #include "Bindings.h"
 
@@ -596,6 +597,9 @@ py::list MaterialList()
 
 void BindDesign(py::module_& m)
 {
+    m.def("default_threads", [] { return RunThreadCount(0); },
+          "The threads a computation takes when threads=0: one per core this process may run on (its CPU "
+          "affinity).");
     m.def("materials", &MaterialList,
           "The built-in magnet grades, in the library's order: a list of dicts with name, family, br (T), hcj "
           "(kA/m), max_temperature (the usual highest working temperature, degrees C), alpha_br and beta_hcj "

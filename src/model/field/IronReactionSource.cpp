@@ -50,7 +50,8 @@ std::vector<IronPartInput> IronPartsOf(const Design& design)
 
 IronReactionSource::IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                                        double refine, std::function<void(double)> progress,
-                                       const std::atomic<bool>* cancel, std::function<void(const std::string&)> log)
+                                       const std::atomic<bool>* cancel, std::function<void(const std::string&)> log,
+                                       IronReuse* reuse)
 {
     IronProblem problem;
     problem.Parts = IronPartsOf(design);
@@ -82,7 +83,8 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
     problem.Log = std::move(log);
     if (problem.Log && !problem.Magnets.empty())
         problem.Log(DescribeRecoil(problem.Magnets));
-    m_solution = std::make_shared<const IronSolution>(problem);
+    m_solution = reuse ? std::make_shared<const IronSolution>(problem, *reuse)
+                       : std::make_shared<const IronSolution>(problem);
 }
 
 FieldSample IronReactionSource::At(double r, double z) const

@@ -7,6 +7,7 @@
 // without iron when the design asks ([solve] recoil), as this source's only regions.
 
 #include "model/field/FieldSource.h"
+#include "model/iron/IronReuse.h"
 #include "model/iron/IronSolver.h"
 
 #include <memory>
@@ -19,11 +20,12 @@ std::vector<IronPartInput> IronPartsOf(const Design& design);
 class IronReactionSource final : public FieldSource {
 public:
     // Solves at once; `refine` divides the mesh's element sizes; `log` (may be empty) takes the
-    // lines of the verbose report (IronProblem::Log).
+    // lines of the verbose report (IronProblem::Log); `reuse` (may be null) carries the last
+    // solve of a sequence to this one (IronReuse.h).
     IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                        double refine = 1, std::function<void(double)> progress = {},
                        const std::atomic<bool>* cancel = nullptr,
-                       std::function<void(const std::string& line)> log = {});
+                       std::function<void(const std::string& line)> log = {}, IronReuse* reuse = nullptr);
 
     FieldSample At(double r, double z) const override;
     double Flux(double r, double z) const override;
