@@ -67,12 +67,14 @@ SourceInIron SourceAtQuadrature(const IronMesh& mesh, const IronProblem& problem
 
 using Triplet = Eigen::Triplet<double>;
 
-// The residual of the weak form, and optionally its Jacobian, at a potential given per raw dof.
+// The residual of the weak form, and optionally its Jacobian, at a potential given per raw dof;
+// `secant` takes the secant matrix (nu alone, without its derivative) instead of the Jacobian.
 class Assembly {
 public:
     Assembly(const IronMesh& mesh, const Dofs& dofs, const Unknowns& unknowns, const SourceInIron& source,
              const IronProblem& problem);
-    void operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac) const;
+    void operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac,
+                    bool secant = false) const;
     // The potential per raw dof of the unknowns x.
     void Scatter(const Eigen::VectorXd& x, std::vector<double>& a) const;
     std::size_t Unknowns() const { return m_unknowns.Count; }
@@ -86,8 +88,10 @@ private:
     const IronProblem& m_problem;
 };
 
-// Newton's iterations from A = 0 with a backtracking line search on the residual's norm; one
-// solve when every curve is linear. Throws InputError when they do not converge.
+// Newton's iterations from A = 0 with a backtracking line search on the residual's norm that
+// accepts a step only where the norm falls (Armijo's test), trying the secant direction where
+// Newton's does not descend; one solve when every curve is linear. Throws InputError when they
+// do not converge or neither direction descends (naming the steepest B-H curve).
 struct NewtonOutcome {
     std::vector<double> A;                             // per raw dof
     std::vector<NewtonStep> History;
