@@ -11,6 +11,10 @@ namespace {
 
 // Elements an eighth of the distance to what the field varies with.
 constexpr double kSlope = 1.0 / 8;
+// Along the outlines, where B's normal and H's tangential parts must meet: a 20th of the distance
+// to the nearest source's corner off the axis, where its currents end (a band, so a large part
+// costs the log of its size).
+constexpr double kFace = 1.0 / 20;
 // Half the local thickness or gap: two elements across the thinnest place.
 constexpr double kAcross = 0.5;
 // Towards an iron corner: a sixth of the distance, down to a 32nd of the size there.
@@ -229,6 +233,63 @@ void MeshSizing::AddFeatures(const IronMeshInput& in)
             else
                 reason = "its outline passes within " + Num(least) + unit + " of itself";
             m_features.push_back({a, b, kAcross * least, kSlope, owner(geometryName[e.Geometry], Place(from), reason)});
+        }
+    }
+
+    // The outlines, at kFace of their distance to the sources' corners, in pieces over which that
+    // distance varies by less than a half.
+    auto toSources = [&](const Point& p, int& which) {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < in.Sources.size(); ++i) {
+            const auto& b = in.Sources[i];
+            const double scale = std::max({b[1] - b[0], b[3] - b[2], 1e-9 * extent});
+            const Point corners[4] = {{b[0], b[2]}, {b[1], b[2]}, {b[1], b[3]}, {b[0], b[3]}};
+            for (const Point& c : corners) {
+                if (c[0] <= 1e-12 * extent)
+                    continue;
+                const double d = std::max(std::hypot(p[0] - c[0], p[1] - c[1]), kTouching * scale);
+                if (d < best)
+                    best = d, which = int(i);
+            }
+        }
+        return best;
+    };
+    for (const Edge& e : edges) {
+        struct Piece {
+            double T0, T1;
+            int Depth;
+        };
+        std::vector<Piece> todo{{0, 1, 0}};
+        const double length = std::hypot(e.B[0] - e.A[0], e.B[1] - e.A[1]);
+        while (!todo.empty()) {
+            const Piece piece = todo.back();
+            todo.pop_back();
+            double least = std::numeric_limits<double>::infinity(), most = 0;
+            int which = -1;
+            Point from{};
+            for (int k = 0; k < 5; ++k) {
+                const double t = piece.T0 + (piece.T1 - piece.T0) * k / 4;
+                const Point p{e.A[0] + t * (e.B[0] - e.A[0]), e.A[1] + t * (e.B[1] - e.A[1])};
+                int w = -1;
+                const double d = toSources(p, w);
+                most = std::max(most, d);
+                if (d < least)
+                    least = d, which = w, from = p;
+            }
+            if (which < 0 || !(kFace * least < m_domain.HFar))
+                continue;
+            if (most > 1.5 * least && (piece.T1 - piece.T0) * length > kFace * least && piece.Depth < 40) {
+                const double mid = (piece.T0 + piece.T1) / 2;
+                todo.push_back({piece.T0, mid, piece.Depth + 1});
+                todo.push_back({mid, piece.T1, piece.Depth + 1});
+                continue;
+            }
+            const Point a{e.A[0] + piece.T0 * (e.B[0] - e.A[0]), e.A[1] + piece.T0 * (e.B[1] - e.A[1])};
+            const Point b{e.A[0] + piece.T1 * (e.B[0] - e.A[0]), e.A[1] + piece.T1 * (e.B[1] - e.A[1])};
+            m_features.push_back({a, b, kFace * least, kSlope,
+                                  owner(geometryName[e.Geometry], Place(from),
+                                        "its outline is " + Num(least) + unit + " from " +
+                                            label(in.SourceNames, std::size_t(which), "source"))});
         }
     }
 
