@@ -55,7 +55,9 @@ clifield() { dpkg-deb --field "$clideb" "$1"; }
 [ "$(clifield Package)" = morvantm-cli ] || fail "Package is '$(clifield Package)'"
 [ "$(clifield Version)" = "$version" ] || fail "morvantm-cli Version is '$(clifield Version)'"
 [ "$(clifield Architecture)" = "$arch" ] || fail "morvantm-cli Architecture is '$(clifield Architecture)'"
-dpkg-deb --info "$clideb" | grep -q '^ Description: ' || fail "morvantm-cli has no Description"
+# Read whole before grep: with pipefail, grep -q leaving early would fail the writer by SIGPIPE.
+cliinfo=$(dpkg-deb --info "$clideb")
+grep -q '^ Description: ' <<<"$cliinfo" || fail "morvantm-cli has no Description"
 clidepends=$(clifield Depends)
 clidepends_names=$(sed 's/ *([^)]*)//g; s/ *, */\n/g' <<<"$clidepends")
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6svg6 libcholmod3; do
@@ -113,11 +115,11 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/sh
 grep -q "<release version=\"$version\"" "$root/share/metainfo/$app_id.metainfo.xml" ||
     fail "the metainfo has no release $version"
 for size in 16 48 256; do
-    file "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" | grep -q "PNG image data, $size x $size" ||
+    grep -q "PNG image data, $size x $size" <<<"$(file "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png")" ||
         fail "the ${size}x${size} icon is not a PNG of that size"
 done
 for page in morvantm morvantm-cli; do
-    zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH \"${page^^}\" \"1\" .*\"MorvantM $version\"" ||
+    grep -q "^\.TH \"${page^^}\" \"1\" .*\"MorvantM $version\"" <<<"$(zcat "$root/share/man/man1/$page.1.gz")" ||
         fail "$page.1.gz is not the manual page $page(1) of $version"
 done
 
@@ -159,9 +161,10 @@ if [ "$python" = ON ]; then
     pyversion=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
     grep -qF "python3 (>= $pyversion)" <<<"$pydepends" || fail "python3-morvantm does not need python3 $pyversion"
     pyfiles=$(dpkg-deb --contents "$pydeb" | awk '$1 !~ /^d/ {print $NF}')
-    [ "$(wc -l <<<"$pyfiles")" = 3 ] && grep -qx './usr/lib/python3/dist-packages/morvantm\.cpython-[0-9]*-.*\.so' \
+    [ "$(wc -l <<<"$pyfiles")" = 4 ] && grep -qx './usr/lib/python3/dist-packages/morvantm\.cpython-[0-9]*-.*\.so' \
         <<<"$pyfiles" && grep -qx './usr/lib/python3/dist-packages/morvantm\.pyi' <<<"$pyfiles" &&
-        grep -qx './usr/lib/python3/dist-packages/morvantm-stubs/__init__\.pyi' <<<"$pyfiles" ||
+        grep -qx './usr/lib/python3/dist-packages/morvantm-stubs/__init__\.pyi' <<<"$pyfiles" &&
+        grep -qx './usr/lib/python3/dist-packages/morvantm-stubs/plot\.pyi' <<<"$pyfiles" ||
         fail "python3-morvantm holds more or less than its module and its stubs: $pyfiles"
     dpkg-deb -x "$pydeb" "$tmp/pyroot"
     module=$(ls "$tmp"/pyroot/usr/lib/python3/dist-packages/morvantm.*.so)

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-dev
   python3-dev pybind11-dev python3-numpy python3-pytest python3-distributed python3-matplotlib python3-mpmath
   libtomlplusplus-dev libgmsh-dev libeigen3-dev libsuitesparse-dev libopenblas0-pthread
-  libdxflib-dev python3-meshio
+  libdxflib-dev python3-meshio python3-vtk9
   libmuparser-dev libnlopt-cxx-dev
 )
 missing=()

@@ -19,6 +19,7 @@
 #include "model/data/TokenReader.h"
 #include "model/data/Units.h"
 #include "infra/CsvText.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 
 #include <CLI/CLI.hpp>
@@ -193,6 +194,7 @@ std::string LineGradientCsv(const std::vector<LineSample>& samples, const std::v
 
 void RunLine(const LineArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
     SegmentInput segment;
     ParsePoint(a.from, segment.R1, segment.Z1);  // checked by the options' validators
     ParsePoint(a.to, segment.R2, segment.Z2);
@@ -244,6 +246,7 @@ struct ForceArgs {
 
 void RunForce(const ForceArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
     std::vector<std::pair<int, int>> ranges;
     ParseCoilList(a.moving, ranges);  // checked by the option's validator
     std::vector<double> offsets{0.0};
@@ -420,6 +423,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
         ->type_name("TEMP[,I...]");
     cmd->callback([a, &work] {
         work = [a] {
+            RefuseFileClashes({{"--mag", a->mag}}, {{"--out", a->out}});
             int n = 0;
             ParseInt(a->n, n);
             if (n < 1 || n > 4096)

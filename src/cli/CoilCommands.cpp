@@ -6,6 +6,7 @@
 #include "cli/MagnetOptions.h"
 #include "cli/RunFeedback.h"
 #include "infra/CsvText.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "model/data/InputError.h"
 #include "study/StudyCoilConstants.h"
@@ -55,6 +56,7 @@ struct CoilArgs {
 
 void RunCoil(const CoilArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
     const Design design = LoadMagnetOption(a.mag, a.unit);
     if (inductance::CoilIndices(design).empty())
         throw InputError(a.mag + ": the design has no coil");
@@ -91,6 +93,7 @@ void RunCoil(const CoilArgs& a)
 
 void RunInductance(const CoilArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
     const Design design = LoadMagnetOption(a.mag, a.unit);
     const std::vector<int> coils = inductance::CoilIndices(design);
     if (coils.empty())

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "infra/CsvText.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "model/data/DesignConversions.h"
 #include "model/data/DesignFile.h"
@@ -25,6 +26,7 @@ struct ConvertArgs {
 
 void RunConvert(const ConvertArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
     CheckUnitOption(a.mag, a.unit);
     std::string text, what;
     if (IsDesignFile(a.mag)) {

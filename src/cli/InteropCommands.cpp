@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "interop/DxfDesign.h"
 #include "interop/FemModel.h"
@@ -25,6 +26,7 @@ struct ImportDxfArgs {
 
 void RunImportDxf(const ImportDxfArgs& a)
 {
+    RefuseFileClashes({{"section", a.dxf}, {"--map", a.map}}, {{"--out", a.out}});
     const DxfImport in = ImportDxf(a.dxf, a.map.empty() ? std::nullopt : std::optional<std::string>(a.map), a.unit, a.chord);
     OutputFile out;
     out.Open(a.out, "design file");
@@ -41,6 +43,7 @@ struct ExportDxfArgs {
 
 void RunExportDxf(const ExportDxfArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}, {"--map", a.map}});
     const Design design = LoadMagnetOption(a.mag, std::nullopt);
     const DxfExport drawn = ExportDxf(design);
     OutputFile dxf, map;
@@ -64,6 +67,7 @@ struct SolidArgs {
 
 void RunSolids(const SolidArgs& a, SolidFormat format, const char* command)
 {
+    RefuseFileClashes({{"--mag", a.mag}}, {{"--out", a.out}});
     const Design design = LoadMagnetOption(a.mag, std::nullopt);
     const std::string bytes = SolidsOf(design, a.angle, format);
     OutputFile out;
@@ -91,6 +95,7 @@ struct ImportFemArgs {
 
 void RunImportFem(const ImportFemArgs& a)
 {
+    RefuseFileClashes({{"model", a.fem}}, {{"--out", a.out}});
     const FemImport in = ImportFem(a.fem);
     OutputFile out;
     out.Open(a.out, "design file");

@@ -6,6 +6,7 @@
 #include "cli/PictureOutputs.h"
 #include "cli/RunFeedback.h"
 #include "cli/VtkOutputs.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "model/data/SolverKind.h"
 #include "model/data/Units.h"
@@ -123,6 +124,7 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
         work = [a] {
             if (a->image.empty() && a->vtk.empty())
                 throw InputError("mesh: nothing to write: give --image, --vtk or both");
+            RefuseFileClashes({{"--mag", a->mag}}, {{"--image", a->image}, {"--vtk", a->vtk}});
             if (!a->vtk.empty()) {
                 const Design solved = LoadMagnetOption(a->mag, std::nullopt);
                 OutputFile vtk;

@@ -5,6 +5,7 @@
 #include "cli/RunFeedback.h"
 #include "cli/StudyOptions.h"
 #include "infra/CsvText.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "model/data/DesignComments.h"
 #include "model/data/DesignFile.h"
@@ -41,6 +42,7 @@ std::size_t OutputIndex(std::vector<std::string>& outputs, const std::string& te
 
 void RunOptimise(const OptimiseArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.study.mag}}, {{"--out", a.out}, {"--best", a.best}});
     if (a.maximise.empty() == a.minimise.empty())
         throw InputError("give one of --maximise and --minimise");
     // The objective first, then the constraints' outputs, then any other --output.

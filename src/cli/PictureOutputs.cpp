@@ -42,6 +42,11 @@ void AddPictureOptions(CLI::App& cmd, PictureArgs& a)
         ->type_name("FILE.png|.svg");
 }
 
+std::vector<NamedFile> PictureNames(const PictureArgs& a)
+{
+    return {{"--plot-ops", a.plotOps}, {"--plot-image", a.plotImage}, {"--page-image", a.pageImage}};
+}
+
 struct PictureOutputs::Impl {
     PictureArgs args;
     ClientSize size;

@@ -4,10 +4,12 @@
 // SVG) and the run page's own drawing as an image (--page-image).
 
 #include "drawing/Surface.h"
+#include "infra/FileClash.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -21,6 +23,8 @@ struct PictureArgs {
 };
 
 void AddPictureOptions(CLI::App& cmd, PictureArgs& a);
+// The pictures asked for, as outputs of the run (for RefuseFileClashes).
+std::vector<NamedFile> PictureNames(const PictureArgs& a);
 
 class PictureOutputs {
 public:

@@ -14,6 +14,7 @@
 #include "model/data/TokenReader.h"
 #include "runs/FieldLines.h"
 #include "runs/FieldMap.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "runs/PlotFromRun.h"
 #include "runs/RunField.h"
@@ -292,6 +293,11 @@ void AddFieldMapCommand(CLI::App& app, CommandWork& work)
         ExactForDesignFile(*cmd, a->range.mag, a->range.solver);
         a->slicesNamed = cmd->get_option("--solver")->count() > 0 && a->range.solver == SolverKind::Slices;
         work = [a] {
+            std::vector<NamedFile> outputs{{"--br", a->br}, {"--bz", a->bz}, {"--bvect", a->bvect},
+                                           {"--page-ops", a->page.pageOps}};
+            for (const NamedFile& f : PictureNames(a->pictures))
+                outputs.push_back(f);
+            RefuseFileClashes({{"--mag", a->range.mag}}, outputs);
             CheckMagnet(a->range);
             RunState state;
             DisplayList page;
@@ -312,6 +318,10 @@ void AddLinesCommand(CLI::App& app, CommandWork& work)
     cmd->callback([a, cmd, &work] {
         ExactForDesignFile(*cmd, a->range.mag, a->range.solver);
         work = [a] {
+            std::vector<NamedFile> outputs{{"--blines", a->blines}, {"--page-ops", a->page.pageOps}};
+            for (const NamedFile& f : PictureNames(a->pictures))
+                outputs.push_back(f);
+            RefuseFileClashes({{"--mag", a->range.mag}}, outputs);
             CheckMagnet(a->range);
             RunState state;
             DisplayList page;

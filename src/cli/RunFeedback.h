@@ -1,6 +1,6 @@
 #pragma once
-// What a long command shows and hears while it runs: Ctrl-C cancels the run (so its temporary
-// files go and the earlier outputs stay; a second Ctrl-C ends the program at once), and the
+// What a long command shows and hears while it runs: Ctrl-C, SIGTERM or SIGHUP cancels the run (so
+// its temporary files go and the earlier outputs stay; a second one ends the program at once), and the
 // progress shows on standard error when that is a terminal.
 
 #include "infra/RunControl.h"
@@ -11,14 +11,13 @@
 #include <mutex>
 #include <string>
 
-#include <signal.h>
-
 namespace CLI {
 class App;
 }
 
-// Raised by Ctrl-C while an InterruptCancels lives; give it to RunControl::Cancel. One made while
-// another lives changes nothing: the outer one spans the steps of a command.
+// Raised by Ctrl-C, SIGTERM or SIGHUP while an InterruptCancels lives; give it to
+// RunControl::Cancel. One made while another lives changes nothing: the outer one spans the steps
+// of a command.
 const std::atomic<bool>& InterruptFlag();
 
 class InterruptCancels {
@@ -27,11 +26,16 @@ public:
     ~InterruptCancels();
     InterruptCancels(const InterruptCancels&) = delete;
     InterruptCancels& operator=(const InterruptCancels&) = delete;
-
-private:
-    struct sigaction m_old {};
-    bool m_installed = false;
 };
+
+// Once, first thing in main: SIGINT, SIGTERM and SIGHUP while an InterruptCancels lives cancel the
+// command (its temporary files go, main exits with CancelledStatus()); a second one, one while
+// none lives, SIGPIPE, or a run that has not stopped three seconds after SIGTERM or SIGHUP, ends
+// the process at once, its temporary files removed and a set of files being put in place let
+// finish, with status 128 + the signal.
+void InstallSignalCleanup();
+// 128 + the signal that cancelled the command (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP).
+int CancelledStatus();
 
 // "NN%" on standard error, rewritten in place; only when standard error is a terminal. Any
 // thread may show or write a line.

@@ -1,9 +1,11 @@
 #include "cli/StudyOptions.h"
 
+#include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/data/Cancelled.h"
+#include "study/StudyTolerance.h"
 
 #include <CLI/CLI.hpp>
 
@@ -50,25 +52,6 @@ std::vector<int> MovingParts(const std::string& text, std::size_t parts)
     return moving;
 }
 
-// Every magnet's and sphere's remanence times `scale`, given as its Br (its grade's name goes).
-void ScaleRemanence(Design& design, double scale)
-{
-    for (Part& part : design.Parts) {
-        if (auto* m = std::get_if<MagnetPart>(&part)) {
-            m->Br = PartRemanence(*m, design.Temperature) * scale;
-            m->Material.clear();
-            m->NI.reset();
-        } else if (auto* s = std::get_if<SpherePart>(&part)) {
-            MagnetPart like;
-            like.Material = s->Material;
-            like.Br = s->Br;
-            like.Temperature = s->Temperature;
-            s->Br = PartRemanence(like, design.Temperature) * scale;
-            s->Material.clear();
-        }
-    }
-}
-
 }  // namespace
 
 void AddStudyOptions(CLI::App& cmd, StudyArgs& a, bool outputsRequired)
@@ -84,6 +67,7 @@ void AddStudyOptions(CLI::App& cmd, StudyArgs& a, bool outputsRequired)
         out->required();
     cmd.add_option("--moving", a.moving, "The moving parts, numbered from 1 (e.g. 2 or 1,3-5): for force, stiffness, kF");
     cmd.add_option("--dz", a.dz, "The moving parts' offset along z, in the design's unit (default 0)");
+    AddSolverOption(cmd, a.solver);
     cmd.add_option("--threads", a.threads, "Designs computed at once (default: one per core)")
         ->check(CLI::Range(0, 1024));
     cmd.add_flag("-v,--verbose", a.verbose, "Report each refused design on standard error");
@@ -106,7 +90,7 @@ StudyInputs ReadStudyInputs(const StudyArgs& a)
         in.Outputs.push_back(ParseStudyOutput(o));
     in.Question.Moving = MovingParts(a.moving, in.Parsed.Parts.size());
     in.Question.Offset = a.dz;
-    in.Question.Solver = SolverKind::Exact;
+    in.Question.Solver = a.solver;
     CheckStudyOutputs(in.Parsed, in.Outputs, in.Question);
     return in;
 }
@@ -135,26 +119,7 @@ RunOutcome EvaluateStudyRow(const StudyInputs& in, const ParameterValues& set, c
         RunControl control;
         control.Cancel = cancel;
         control.Threads = 1;
-        if (remanenceScale == 1)
-            return EvaluateStudyOutputs(design, in.Outputs, in.Question, control, values);
-        // The field's outputs of the design with its remanence scaled; its volume and mass are
-        // of its grades, which the scaled design no longer names.
-        Design scaled = design;
-        ScaleRemanence(scaled, remanenceScale);
-        std::vector<StudyOutput> field;
-        for (const StudyOutput& o : in.Outputs)
-            if (o.Kind != OutputKind::Volume && o.Kind != OutputKind::Mass)
-                field.push_back(o);
-        std::vector<double> fieldValues;
-        if (EvaluateStudyOutputs(scaled, field, in.Question, control, fieldValues) == RunOutcome::Cancelled)
-            return RunOutcome::Cancelled;
-        values.clear();
-        std::size_t next = 0;
-        for (const StudyOutput& o : in.Outputs)
-            values.push_back(o.Kind == OutputKind::Volume ? MagnetVolume(design)
-                             : o.Kind == OutputKind::Mass ? MagnetMass(design) * 1000
-                                                          : fieldValues[next++]);
-        return RunOutcome::Done;
+        return EvaluateScaledOutputs(design, in.Outputs, in.Question, control, remanenceScale, values);
     } catch (const Cancelled&) {
         return RunOutcome::Cancelled;
     } catch (const InputError& e) {

@@ -22,9 +22,10 @@ struct StudyArgs {
     double dz = 0;
     int threads = 0;
     bool verbose = false;
+    SolverKind solver = SolverKind::Exact;
 };
 
-// --mag (with --set), --output, --moving, --dz, --threads, -v.
+// --mag (with --set), --output, --moving, --dz, --solver, --threads, -v.
 void AddStudyOptions(CLI::App& cmd, StudyArgs& a, bool outputsRequired = true);
 
 // The checked inputs of a study: the design file's text, its --set values, the base design, the

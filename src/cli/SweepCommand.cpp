@@ -2,8 +2,11 @@
 // one CSV row per design, rows written whole and in order as they finish.
 
 #include "cli/Commands.h"
+#include "cli/DaskRows.h"
 #include "cli/RunFeedback.h"
 #include "cli/StudyOptions.h"
+#include "infra/FileClash.h"
+#include "infra/OutputFile.h"
 #include "infra/ParallelInOrder.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,7 @@ struct SweepArgs {
     std::string out;
     bool resume = false;
     std::string shard;
+    std::string dask;
 };
 
 bool Exists(const std::string& path)
@@ -76,6 +81,7 @@ std::size_t RowsDone(const std::string& path, const std::string& text, const std
 
 void RunSweep(const SweepArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.study.mag}}, {{"--out", a.out}});
     const StudyInputs in = ReadStudyInputs(a.study);
     if (a.vary.empty())
         throw InputError("--vary: give at least one parameter to vary");
@@ -107,10 +113,27 @@ void RunSweep(const SweepArgs& a)
         throw InputError("--resume: give the CSV to continue (--out)");
     // Rows go to FILE.partial as they finish; it replaces FILE once the sweep is whole, so that an
     // interrupted or failed run leaves FILE as it was and --resume continues from FILE.partial.
-    const std::string partial = a.out + ".partial";
+    // FILE.partial is beside the file a link leads to; a device or a FIFO gets the rows as they come.
+    OutputTarget target;
+    if (!a.out.empty())
+        target = ResolveOutput(a.out, "--out");
+    const bool streamed = !a.out.empty() && target.How == OutputTarget::Streamed;
+    if (a.resume && streamed)
+        throw InputError("--resume: " + a.out + " is not a regular file: there are no rows to continue from");
+    const std::string partial = target.Path + ".partial";
     std::size_t done = 0;
     std::FILE* file = stdout;
-    if (!a.out.empty()) {
+    if (streamed) {
+        const int fd = OpenStream(target, a.out);
+        std::fflush(stdout);
+        file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            throw InputError(a.out + ": cannot be created: " + std::strerror(errno));
+        }
+        std::fputs(header.c_str(), file);
+        std::fflush(file);
+    } else if (!a.out.empty()) {
         std::string kept = header;
         if (a.resume) {
             const std::string from = Exists(partial) ? partial : a.out;
@@ -121,6 +144,7 @@ void RunSweep(const SweepArgs& a)
         file = std::fopen(partial.c_str(), "wb");
         if (!file)
             throw InputError(partial + ": cannot be created: " + std::strerror(errno));
+        KeepModeAndOwner(::fileno(file), target);
         std::fputs(kept.c_str(), file);
         std::fflush(file);
     } else {
@@ -137,47 +161,57 @@ void RunSweep(const SweepArgs& a)
         std::string error;
         RunOutcome outcome = RunOutcome::Done;
     };
-    std::vector<Slot> slots(static_cast<std::size_t>(ParallelInOrder::Slots(RunThreadCount(a.study.threads))));
     std::size_t refused = 0;
     bool cancelled = false;
-    ParallelInOrder::Run(
-        RunThreadCount(a.study.threads),
-        [&](int i, int) { return begin + static_cast<std::size_t>(i) < last; },
-        [&](int i, int s) {
-            Slot& slot = slots[static_cast<std::size_t>(s)];
-            slot.error.clear();
-            slot.outcome = EvaluateStudyRow(in, RowSettings(ranges, rows[begin + static_cast<std::size_t>(i)]),
-                                            &InterruptFlag(), slot.values, slot.error);
-        },
-        [&](int i, int s) {
-            Slot& slot = slots[static_cast<std::size_t>(s)];
-            if (slot.outcome == RunOutcome::Cancelled) {
-                cancelled = true;
-                return;
-            }
-            const std::size_t row = begin + static_cast<std::size_t>(i);
-            if (!slot.error.empty()) {
-                ++refused;
-                if (a.study.verbose)
-                    progress.Line("sweep: design " + std::to_string(row + 1) + ": " + slot.error);
-            }
-            std::fputs(SweepRow(rows[row], slot.values).c_str(), file);
-            std::fflush(file);
-            progress.Show(row + 1 - first);
-        },
-        [&] { return cancelled || InterruptFlag().load(); });
+    // A row finished: written whole, in order.
+    const auto write = [&](std::size_t row, const std::vector<double>& values, const std::string& error) {
+        if (!error.empty()) {
+            ++refused;
+            if (a.study.verbose)
+                progress.Line("sweep: design " + std::to_string(row + 1) + ": " + error);
+        }
+        std::fputs(SweepRow(rows[row], values).c_str(), file);
+        std::fflush(file);
+        progress.Show(row + 1 - first);
+    };
+    if (!a.dask.empty()) {
+        std::vector<std::string> names;
+        for (const ParameterRange& r : ranges)
+            names.push_back(r.Name);
+        cancelled = !RunRowsOnDask(a.dask, in, names, rows, begin, last, write, InterruptFlag());
+    } else {
+        std::vector<Slot> slots(static_cast<std::size_t>(ParallelInOrder::Slots(RunThreadCount(a.study.threads))));
+        ParallelInOrder::Run(
+            RunThreadCount(a.study.threads),
+            [&](int i, int) { return begin + static_cast<std::size_t>(i) < last; },
+            [&](int i, int s) {
+                Slot& slot = slots[static_cast<std::size_t>(s)];
+                slot.error.clear();
+                slot.outcome = EvaluateStudyRow(in, RowSettings(ranges, rows[begin + static_cast<std::size_t>(i)]),
+                                                &InterruptFlag(), slot.values, slot.error);
+            },
+            [&](int i, int s) {
+                Slot& slot = slots[static_cast<std::size_t>(s)];
+                if (slot.outcome == RunOutcome::Cancelled) {
+                    cancelled = true;
+                    return;
+                }
+                write(begin + static_cast<std::size_t>(i), slot.values, slot.error);
+            },
+            [&] { return cancelled || InterruptFlag().load(); });
+    }
     const bool whole = !cancelled && !InterruptFlag().load();
     if (file != stdout && std::fclose(file) != 0)
-        throw InputError(partial + ": cannot be written: " + std::strerror(errno));
+        throw InputError((streamed ? a.out : partial) + ": cannot be written: " + std::strerror(errno));
     if (refused)
         progress.Line("sweep: " + std::to_string(refused) + " of the designs were refused (their outputs nan)" +
                       (a.study.verbose ? "" : "; -v says why"));
     if (!whole) {
-        if (!a.out.empty())
+        if (!a.out.empty() && !streamed)
             throw Cancelled("cancelled; the rows done are in " + partial + ": --resume continues the sweep");
         ThrowCancelled();
     }
-    if (!a.out.empty() && std::rename(partial.c_str(), a.out.c_str()) != 0)
+    if (!a.out.empty() && !streamed && std::rename(partial.c_str(), target.Path.c_str()) != 0)
         throw InputError(a.out + ": cannot be written: " + std::strerror(errno));
 }
 
@@ -202,5 +236,9 @@ void AddSweepCommand(CLI::App& app, CommandWork& work)
     cmd->add_flag("--resume", a->resume, "Continue an interrupted sweep from its CSV (--out)");
     cmd->add_option("--shard", a->shard, "Run slice i of n (from 1): the slices' CSVs put end to end are the whole sweep")
         ->type_name("i/n");
+    cmd->add_option("--dask", a->dask,
+                    "Compute the rows on the dask.distributed scheduler at ADDRESS (tcp://HOST:8786), whose "
+                    "workers have the Python module; the same CSV as a run here")
+        ->type_name("ADDRESS");
     cmd->callback([a, &work] { work = [a] { RunSweep(*a); }; });
 }

@@ -9,6 +9,7 @@
 #include "cli/RunFeedback.h"
 #include "cli/StudyOptions.h"
 #include "infra/CsvText.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "model/data/InputError.h"
 #include "picture/HistogramPicture.h"
@@ -56,37 +57,23 @@ std::string Quoted(const std::string& text) { return text.find(',') == std::stri
 
 void RunTolerance(const ToleranceArgs& a)
 {
+    RefuseFileClashes({{"--mag", a.study.mag}}, {{"--out", a.out}, {"--rows", a.rows}});
     const StudyInputs in = ReadStudyInputs(a.study);
     std::vector<Spread> spreads;
-    int brSpread = -1;
     for (const std::string& s : a.spread) {
         spreads.push_back(ParseSpread(s));
-        const std::string& name = spreads.back().Name;
-        bool known = false;
-        for (const auto& p : in.Parsed.Parameters)
-            known = known || p.first == name;
-        if (!known && name == "br")
-            brSpread = static_cast<int>(spreads.size()) - 1;
-        else if (!known)
-            CheckParameterName(in, name, "--spread");
+        if (spreads.back().Name != "br")
+            CheckParameterName(in, spreads.back().Name, "--spread");
     }
-    const std::vector<std::vector<double>> offsets = SpreadOffsets(spreads, a.samples, a.seed);
-    auto settings = [&](std::size_t i) {
-        ParameterValues set;
-        for (std::size_t j = 0; j < spreads.size(); ++j) {
-            if (static_cast<int>(j) == brSpread)
-                continue;
-            for (const auto& p : in.Parsed.Parameters)
-                if (p.first == spreads[j].Name)
-                    set[p.first] = p.second + offsets[i][j];
-        }
-        return set;
-    };
-    auto scale = [&](std::size_t i) { return brSpread < 0 ? 1.0 : 1 + offsets[i][static_cast<std::size_t>(brSpread)]; };
+    const TolerancePlan plan = PlanTolerance(spreads, in.Parsed.Parameters, a.samples, a.seed);
 
+    std::vector<NamedFile> outputs{{"--out", a.out}, {"--rows", a.rows}};
     for (const StudyOutput& o : in.Outputs)
-        if (!a.histogram.empty())
+        if (!a.histogram.empty()) {
             CheckPlotFile(a.histogram + "-" + FileSafe(o.Text) + ".png", 640, 400);
+            outputs.push_back({"--histogram", a.histogram + "-" + FileSafe(o.Text) + ".png"});
+        }
+    RefuseFileClashes({{"--mag", a.study.mag}}, outputs);
     OutputFile out, rowsFile;
     if (!a.out.empty())
         out.Open(a.out, "statistics file");
@@ -101,7 +88,7 @@ void RunTolerance(const ToleranceArgs& a)
         throw InputError(error);
 
     InterruptCancels interrupt;
-    StudyProgress progress("tolerance", offsets.size());
+    StudyProgress progress("tolerance", plan.Samples());
     const int threads = RunThreadCount(a.study.threads);
     struct Slot {
         std::vector<double> values;
@@ -119,12 +106,12 @@ void RunTolerance(const ToleranceArgs& a)
     bool cancelled = false;
     std::size_t refused = 0;
     ParallelInOrder::Run(
-        threads, [&](int i, int) { return static_cast<std::size_t>(i) < offsets.size(); },
+        threads, [&](int i, int) { return static_cast<std::size_t>(i) < plan.Samples(); },
         [&](int i, int s) {
             Slot& slot = buffers[static_cast<std::size_t>(s)];
             slot.error.clear();
-            slot.outcome = EvaluateStudyRow(in, settings(static_cast<std::size_t>(i)), &InterruptFlag(), slot.values,
-                                            slot.error, scale(static_cast<std::size_t>(i)));
+            slot.outcome = EvaluateStudyRow(in, plan.Settings(static_cast<std::size_t>(i)), &InterruptFlag(),
+                                            slot.values, slot.error, plan.RemanenceScale(static_cast<std::size_t>(i)));
         },
         [&](int i, int s) {
             Slot& slot = buffers[static_cast<std::size_t>(s)];
@@ -137,15 +124,7 @@ void RunTolerance(const ToleranceArgs& a)
                 if (a.study.verbose)
                     progress.Line("tolerance: design " + std::to_string(i + 1) + ": " + slot.error);
             }
-            std::vector<double> row;
-            for (std::size_t j = 0; j < spreads.size(); ++j) {
-                double nominalValue = 0;
-                for (const auto& p : in.Parsed.Parameters)
-                    if (p.first == spreads[j].Name)
-                        nominalValue = p.second;
-                row.push_back(static_cast<int>(j) == brSpread ? scale(static_cast<std::size_t>(i))
-                                                             : nominalValue + offsets[static_cast<std::size_t>(i)][j]);
-            }
+            const std::vector<double> row = plan.Values(static_cast<std::size_t>(i));
             rowsCsv += SweepRow(row, slot.values);
             for (std::size_t k = 0; k < slot.values.size(); ++k)
                 values[k].push_back(slot.values[k]);

@@ -15,6 +15,7 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
+#include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "picture/FieldPicture.h"
 #include "picture/MapSampling.h"
@@ -118,6 +119,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
         work = [a] {
             if (a->image.empty() && a->data.empty() && a->vtk.empty())
                 throw InputError("view: nothing to write: give --image, --data or both, or --vtk");
+            RefuseFileClashes({{"--mag", a->mag}}, {{"--image", a->image}, {"--data", a->data}, {"--vtk", a->vtk}});
             int width = 0, height = 0;
             ParsePixelSize(a->size, kMaxSide, width, height);
             if (!a->image.empty())

@@ -1,6 +1,7 @@
 // morvantm-cli: the batch front end. Same runs, same files as the desktop program.
 
 #include "cli/CommandLine.h"
+#include "cli/RunFeedback.h"
 #include "model/data/InputError.h"
 #include "model/data/Cancelled.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    InstallSignalCleanup();
     CommandWork work;
     const std::unique_ptr<CLI::App> app = MakeCommandLine(work);
     try {
@@ -32,7 +34,7 @@ int main(int argc, char** argv)
     } catch (const Cancelled& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());
-        return 130;
+        return CancelledStatus();
     } catch (const InputError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "morvantm-cli: %s\n", e.what());

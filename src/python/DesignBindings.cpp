@@ -52,18 +52,47 @@ Direction ParseDirection(const std::string& fn, const std::string& text)
     throw InputError(fn + ": magnetisation: expected \"+z\", \"-z\", \"+r\" or \"-r\", found \"" + text + "\"");
 }
 
+std::vector<std::array<double, 2>> PairList(const std::string& fn, const py::object& list, const std::string& key);
+
 MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::object& z,
                       std::optional<std::string> material, std::optional<double> br, const py::object& magnetisation,
-                      int slices, std::optional<std::string> name, std::optional<double> temperature)
+                      int slices, std::optional<std::string> name, std::optional<double> temperature,
+                      const py::object& outline = py::none(), std::optional<double> muR = std::nullopt)
 {
     MagnetPart m;
-    const auto rr = Pair(r, (fn + ": r").c_str()), zz = Pair(z, (fn + ": z").c_str());
-    CheckSection(fn.c_str(), rr, zz);
-    if (rr[0] == rr[1])
-        throw InputError(fn + ": r: the inner and outer radius are both " + Num(rr[0]));
-    if (zz[0] == zz[1])
-        throw InputError(fn + ": z: the bottom and the top are both " + Num(zz[0]));
-    m.RInner = rr[0], m.ROuter = rr[1], m.ZBottom = zz[0], m.ZTop = zz[1];
+    m.Name = name.value_or("");
+    if (!outline.is_none()) {
+        // A polygon cross-section, checked as the design file's outline; r and z become its box.
+        if (!r.is_none() || !z.is_none())
+            throw InputError(fn + ": outline: give either outline or r and z, not both");
+        m.Outline = PairList(fn, outline, "outline");
+        try {
+            CheckOutline(m.Name.empty() ? "magnet" : m.Name, m.Outline);
+        } catch (const InputError& e) {
+            throw InputError(fn + ": outline: " + e.what());
+        }
+        m.RInner = m.ROuter = m.Outline[0][0];
+        m.ZBottom = m.ZTop = m.Outline[0][1];
+        for (const auto& c : m.Outline) {
+            m.RInner = std::min(m.RInner, c[0]), m.ROuter = std::max(m.ROuter, c[0]);
+            m.ZBottom = std::min(m.ZBottom, c[1]), m.ZTop = std::max(m.ZTop, c[1]);
+        }
+    } else {
+        if (r.is_none() || z.is_none())
+            throw InputError(fn + ": " + (r.is_none() ? "r" : "z") + ": missing (give r and z, or outline)");
+        const auto rr = Pair(r, (fn + ": r").c_str()), zz = Pair(z, (fn + ": z").c_str());
+        CheckSection(fn.c_str(), rr, zz);
+        if (rr[0] == rr[1])
+            throw InputError(fn + ": r: the inner and outer radius are both " + Num(rr[0]));
+        if (zz[0] == zz[1])
+            throw InputError(fn + ": z: the bottom and the top are both " + Num(zz[0]));
+        m.RInner = rr[0], m.ROuter = rr[1], m.ZBottom = zz[0], m.ZTop = zz[1];
+    }
+    if (muR) {
+        if (!std::isfinite(*muR) || *muR < 1)
+            throw InputError(fn + ": mu_r: expected a recoil permeability >= 1, found " + Num(*muR));
+        m.MuR = muR;
+    }
     if (material.has_value() == br.has_value())
         throw InputError(fn + ": give either material or br (remanence in T)");
     if (material) {
@@ -88,15 +117,22 @@ MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::obje
     if (slices < 1)
         throw InputError(fn + ": slices: expected 1 or more, found " + std::to_string(slices));
     m.Slices = slices;
-    m.Name = name.value_or("");
     if (temperature && !std::isfinite(*temperature))
         throw InputError(fn + ": temperature: expected a finite number");
     m.Temperature = temperature;
     return m;
 }
 
+// The winding, checked with the design as the file's is: the wire's diameter (the design's unit)
+// or its AWG gauge, the copper fraction, the metal and the temperature.
+struct Winding {
+    std::optional<double> Wire, Fill, Temperature;
+    std::optional<int> Awg;
+    std::optional<std::string> Conductor;
+};
+
 CoilPart MakeCoil(const std::string& fn, const py::object& r, const py::object& z, double turns, double current,
-                  std::optional<std::string> name)
+                  std::optional<std::string> name, const Winding& winding = {})
 {
     CoilPart c;
     const auto rr = Pair(r, (fn + ": r").c_str()), zz = Pair(z, (fn + ": z").c_str());
@@ -107,14 +143,26 @@ CoilPart MakeCoil(const std::string& fn, const py::object& r, const py::object& 
     c.Turns = turns;
     c.Current = current;
     c.Name = name.value_or("");
+    c.Wire = winding.Wire;
+    c.Awg = winding.Awg;
+    c.Fill = winding.Fill;
+    c.Conductor = winding.Conductor.value_or("");
+    if (winding.Temperature && !std::isfinite(*winding.Temperature))
+        throw InputError(fn + ": temperature: expected a finite number");
+    c.Temperature = winding.Temperature;
     return c;
 }
 
 SpherePart MakeSphere(const std::string& fn, double z, double radius, std::optional<std::string> material,
                       std::optional<double> br, const std::string& magnetisation, std::optional<std::string> name,
-                      std::optional<double> temperature)
+                      std::optional<double> temperature, std::optional<double> muR = std::nullopt)
 {
     SpherePart s;
+    if (muR) {
+        if (!std::isfinite(*muR) || *muR < 1)
+            throw InputError(fn + ": mu_r: expected a recoil permeability >= 1, found " + Num(*muR));
+        s.MuR = muR;
+    }
     if (!std::isfinite(z))
         throw InputError(fn + ": z: expected a finite number");
     if (!(radius > 0) || !std::isfinite(radius))
@@ -239,6 +287,11 @@ py::dict PartDict(const Part& part)
                                         : py::object(py::str(kDirectionNames[static_cast<int>(m->Magnetisation)]));
         out["slices"] = m->Slices;
         out["temperature"] = m->Temperature ? py::object(py::float_(*m->Temperature)) : py::object(py::none());
+        py::list outline;
+        for (const auto& p : m->Outline)
+            outline.append(py::make_tuple(p[0], p[1]));
+        out["outline"] = m->Outline.empty() ? py::object(py::none()) : py::object(py::tuple(outline));
+        out["mu_r"] = m->MuR ? py::object(py::float_(*m->MuR)) : py::object(py::none());
     } else if (const auto* c = std::get_if<CoilPart>(&part)) {
         out["kind"] = "coil";
         out["name"] = c->Name;
@@ -246,6 +299,12 @@ py::dict PartDict(const Part& part)
         out["z"] = py::make_tuple(c->ZBottom, c->ZTop);
         out["turns"] = c->Turns;
         out["current"] = c->Current;
+        const auto opt = [](const auto& v) { return v ? py::object(py::cast(*v)) : py::object(py::none()); };
+        out["wire"] = opt(c->Wire);
+        out["awg"] = opt(c->Awg);
+        out["fill"] = opt(c->Fill);
+        out["conductor"] = c->Conductor.empty() ? py::object(py::none()) : py::object(py::str(c->Conductor));
+        out["temperature"] = opt(c->Temperature);
     } else if (const auto* i = std::get_if<IronPart>(&part)) {
         out["kind"] = "iron";
         out["name"] = i->Name;
@@ -267,6 +326,7 @@ py::dict PartDict(const Part& part)
         out["br"] = s->Br ? py::object(py::float_(*s->Br)) : py::object(py::none());
         out["magnetisation"] = kDirectionNames[static_cast<int>(s->Magnetisation)];
         out["temperature"] = s->Temperature ? py::object(py::float_(*s->Temperature)) : py::object(py::none());
+        out["mu_r"] = s->MuR ? py::object(py::float_(*s->MuR)) : py::object(py::none());
     }
     return out;
 }
@@ -356,24 +416,29 @@ std::size_t Place(Design& design, Part part, std::optional<std::size_t> at, cons
 
 std::size_t AddMagnet(Design& d, const py::object& r, const py::object& z, std::optional<std::string> material,
                       std::optional<double> br, const py::object& magnetisation, int slices,
-                      std::optional<std::string> name, std::optional<double> temperature)
+                      std::optional<std::string> name, std::optional<double> temperature, const py::object& outline,
+                      std::optional<double> muR)
 {
-    return Place(d, MakeMagnet("add_magnet", r, z, material, br, magnetisation, slices, name, temperature),
+    return Place(d,
+                 MakeMagnet("add_magnet", r, z, material, br, magnetisation, slices, name, temperature, outline, muR),
                  std::nullopt, "add_magnet");
 }
 
 std::size_t AddCoil(Design& d, const py::object& r, const py::object& z, double turns, double current,
-                    std::optional<std::string> name)
+                    std::optional<std::string> name, std::optional<double> wire, std::optional<int> awg,
+                    std::optional<double> fill, std::optional<std::string> conductor,
+                    std::optional<double> temperature)
 {
-    return Place(d, MakeCoil("add_coil", r, z, turns, current, name), std::nullopt, "add_coil");
+    return Place(d, MakeCoil("add_coil", r, z, turns, current, name, {wire, fill, temperature, awg, conductor}),
+                 std::nullopt, "add_coil");
 }
 
 std::size_t AddSphere(Design& d, double z, double radius, std::optional<std::string> material,
                       std::optional<double> br, const std::string& magnetisation, std::optional<std::string> name,
-                      std::optional<double> temperature)
+                      std::optional<double> temperature, std::optional<double> muR)
 {
-    return Place(d, MakeSphere("add_sphere", z, radius, material, br, magnetisation, name, temperature), std::nullopt,
-                 "add_sphere");
+    return Place(d, MakeSphere("add_sphere", z, radius, material, br, magnetisation, name, temperature, muR),
+                 std::nullopt, "add_sphere");
 }
 
 std::size_t AddIron(Design& d, const py::object& outline, const py::object& r, const py::object& z,
@@ -432,6 +497,16 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
             args["outline"] = py::none();
     } else if (kind == "magnet" || kind == "sphere") {
         exclusive({"material", "br"});
+        // A magnet's cross-section: an outline, or r and z (from the outline's box when not given).
+        if (kind == "magnet" && (given("outline") && !py::object(changes["outline"]).is_none())) {
+            args["r"] = py::none();
+            args["z"] = py::none();
+        } else if (kind == "magnet" && (given("r") || given("z"))) {
+            args["outline"] = py::none();
+        } else if (kind == "magnet" && !args["outline"].is_none()) {
+            args["r"] = py::none();
+            args["z"] = py::none();
+        }
     }
     for (const auto& item : changes)
         args[item.first] = item.second;
@@ -444,7 +519,8 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
         MagnetPart made = MakeMagnet("replace", args["r"], args["z"], Opt<std::string>(args, "material"),
                                      keepNI ? std::optional<double>(0.0) : Opt<double>(args, "br"),
                                      args["magnetisation"], args["slices"].cast<int>(),
-                                     Opt<std::string>(args, "name"), Opt<double>(args, "temperature"));
+                                     Opt<std::string>(args, "name"), Opt<double>(args, "temperature"),
+                                     args["outline"], Opt<double>(args, "mu_r"));
         if (keepNI) {
             made.Br.reset();
             made.NI = m.NI;
@@ -452,12 +528,14 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
         part = std::move(made);
     } else if (kind == "coil") {
         part = MakeCoil("replace", args["r"], args["z"], args["turns"].cast<double>(), args["current"].cast<double>(),
-                        Opt<std::string>(args, "name"));
+                        Opt<std::string>(args, "name"),
+                        {Opt<double>(args, "wire"), Opt<double>(args, "fill"), Opt<double>(args, "temperature"),
+                         Opt<int>(args, "awg"), Opt<std::string>(args, "conductor")});
     } else if (kind == "sphere") {
         part = MakeSphere("replace", args["z"].cast<double>(), args["radius"].cast<double>(),
                           Opt<std::string>(args, "material"), Opt<double>(args, "br"),
                           args["magnetisation"].cast<std::string>(), Opt<std::string>(args, "name"),
-                          Opt<double>(args, "temperature"));
+                          Opt<double>(args, "temperature"), Opt<double>(args, "mu_r"));
     } else if (iron) {
         part = MakeIron("replace", args["outline"], args["r"], args["z"], Opt<double>(args, "mu_r"),
                         Opt<std::string>(args, "material"), args["bh"], Opt<std::string>(args, "name"));
@@ -520,21 +598,30 @@ void BindDesign(py::module_& m)
             "path"_a, "unit"_a = py::none(),
             "Reads a design file or a magnet data file (told apart by their content). unit: the length unit of "
             "a magnet data file (default \"cm\"); a design file gives its own and refuses one.")
-        .def("add_magnet", &AddMagnet, "r"_a, "z"_a, "material"_a = py::none(), "br"_a = py::none(),
-             "magnetisation"_a = "+z", "slices"_a = 40, "name"_a = py::none(), "temperature"_a = py::none(),
+        .def("add_magnet", &AddMagnet, "r"_a = py::none(), "z"_a = py::none(), "material"_a = py::none(),
+             "br"_a = py::none(), "magnetisation"_a = "+z", "slices"_a = 40, "name"_a = py::none(),
+             "temperature"_a = py::none(), "outline"_a = py::none(), "mu_r"_a = py::none(),
              "Adds a ring (r[0] > 0) or cylinder magnet and returns its index. r = (inner, outer) and "
              "z = (bottom, top) in the design's unit; material: a grade of the built-in library, or br: the "
              "remanence in T (one of the two); magnetisation: \"+z\", \"-z\", \"+r\", \"-r\" or degrees from +z "
              "toward +r; slices: the "
-             "sliced solver's slice count; temperature: degrees C, the design's when None.")
+             "sliced solver's slice count; temperature: degrees C, the design's when None; outline: a polygon "
+             "cross-section [(r, z), ...] in place of r and z (a chamfered, conical or stepped magnet); mu_r: "
+             "the recoil permeability (>= 1), the grade's when None.")
         .def("add_coil", &AddCoil, "r"_a, "z"_a, "turns"_a = 1.0, "current"_a = 0.0,
-             "name"_a = py::none(),
+             "name"_a = py::none(), "wire"_a = py::none(), "awg"_a = py::none(), "fill"_a = py::none(),
+             "conductor"_a = py::none(), "temperature"_a = py::none(),
              "Adds a winding of `turns` turns carrying `current` A (positive: right-handed about +z) and "
-             "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit.")
+             "returns its index. r = (inner, outer), z = (bottom, top) in the design's unit. The winding, as "
+             "the design file's [[coil]] keys, for its resistance and mass (coil_report): wire, the bare "
+             "wire's diameter in the design's unit, or awg, its gauge; fill, the copper fraction of the "
+             "cross-section; conductor, \"copper\" (the default) or another metal of the library; "
+             "temperature in degrees C (the design's when None).")
         .def("add_sphere", &AddSphere, "z"_a, "radius"_a, "material"_a = py::none(), "br"_a = py::none(),
-             "magnetisation"_a = "+z", "name"_a = py::none(), "temperature"_a = py::none(),
+             "magnetisation"_a = "+z", "name"_a = py::none(), "temperature"_a = py::none(), "mu_r"_a = py::none(),
              "Adds a uniformly magnetised sphere centred on the axis at z, of the given radius (the design's "
-             "unit), and returns its index; material or br as for add_magnet; magnetisation: \"+z\" or \"-z\".")
+             "unit), and returns its index; material or br as for add_magnet; magnetisation: \"+z\" or \"-z\"; mu_r: the "
+             "recoil permeability (>= 1), the grade's when None.")
         .def("add_iron", &AddIron, "outline"_a = py::none(), "r"_a = py::none(), "z"_a = py::none(),
              "mu_r"_a = py::none(), "material"_a = py::none(), "bh"_a = py::none(), "name"_a = py::none(),
              "Adds a soft iron part and returns its index: its cross-section as an outline [(r, z), ...] (a "

@@ -208,8 +208,10 @@ std::size_t MovingIndex(const Design& design, const py::handle& item)
 // stiffness.
 py::array_t<double> Force(const Design& design, SolverKind kind, const std::shared_ptr<const Study>& study,
                           const py::object& moving, const py::object& dz, bool stiffness, int threads,
-                          bool constant = false)
+                          bool constant = false, bool kzError = false)
 {
+    if (kzError && !stiffness)
+        throw InputError("force: kz_error=True needs stiffness=True");
     ForceQuestion question;
     question.First = 0;
     question.Stiffness = stiffness;
@@ -254,7 +256,7 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const std::shar
     }
     // With constant=True, kF and ke after Fz (and kz), as force --constant's columns.
     const CoilConstantsAnswer k = constant ? ForceConstants(design, kind, question, threads) : CoilConstantsAnswer{};
-    const std::size_t width = 1 + (stiffness ? 1 : 0) + (constant ? 2 : 0);
+    const std::size_t width = 1 + (stiffness ? 1 : 0) + (kzError ? 1 : 0) + (constant ? 2 : 0);
     if (width > 1)
         shape.push_back(static_cast<py::ssize_t>(width));
     py::array_t<double> out(shape);
@@ -264,6 +266,9 @@ py::array_t<double> Force(const Design& design, SolverKind kind, const std::shar
         *row++ = answer->Fz[i];
         if (stiffness)
             *row++ = answer->Kz[i];
+        // The estimate exists where kz is a difference of solves (iron); the gradient's kz has none.
+        if (kzError)
+            *row++ = answer->KzError.empty() ? std::nan("") : answer->KzError[i];
         if (constant) {
             *row++ = k.K[i].KF;
             *row++ = k.K[i].KE;
@@ -395,7 +400,9 @@ const char* const kForceDoc =
     "stiffness=True the array has a last axis of 2: Fz (N) and kz = -dFz/dz (N per length unit, from the field's "
     "gradient; with iron, the difference of forces solved again a small step either side). With iron, the iron "
     "is solved again at each offset. With constant=True the last axis also holds the one moving coil's kF = dFz/dI "
-    "(N/A) and ke = dlambda/dz (V s/m), as force --constant (coil_constants).";
+    "(N/A) and ke = dlambda/dz (V s/m), as force --constant (coil_constants). With kz_error=True (and "
+    "stiffness=True) kz's error estimate follows kz, as force --stiffness's kz_error column: with iron the "
+    "difference of the steps h and 2h, NaN without iron (kz is then the exact gradient's).";
 const char* const kDemagDoc =
     "Each magnet's worst demagnetisation margin over an n x n grid of cells over its cross-section, as demag: "
     "a list of dicts, one per magnet in part order, with index (from 0), name (None when it has none), r, z "
@@ -432,10 +439,12 @@ void BindFields(py::module_& m)
         .def(
             "force",
             [](const Solved& s, const py::object& moving, const py::object& dz, bool stiffness, int threads,
-               bool constant) {
-                return Force(s.GetDesign(), s.Solver(), s.SharedStudy(), moving, dz, stiffness, threads, constant);
+               bool constant, bool kzError) {
+                return Force(s.GetDesign(), s.Solver(), s.SharedStudy(), moving, dz, stiffness, threads, constant,
+                             kzError);
             },
             "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, py::kw_only(), "threads"_a = 0, "constant"_a = false,
+            "kz_error"_a = false,
             kForceDoc)
         .def("demag", &Demag, "n"_a = 64, kDemagDoc)
         .def("__repr__", &SolvedRepr)
@@ -516,16 +525,17 @@ void BindFields(py::module_& m)
     m.def(
         "force",
         [](const py::object& d, const py::object& moving, const py::object& dz, bool stiffness, const Opt& solver,
-           int threads, bool constant) {
+           int threads, bool constant, bool kzError) {
             if (py::isinstance<Solved>(d)) {
                 const auto s = SolvedOf(d, solver);
-                return Force(s->GetDesign(), s->Solver(), s->SharedStudy(), moving, dz, stiffness, threads, constant);
+                return Force(s->GetDesign(), s->Solver(), s->SharedStudy(), moving, dz, stiffness, threads, constant,
+                             kzError);
             }
             const auto [design, kind] = ForceDesign(d, solver);
-            return Force(design, kind, nullptr, moving, dz, stiffness, threads, constant);
+            return Force(design, kind, nullptr, moving, dz, stiffness, threads, constant, kzError);
         },
         "design"_a, "moving"_a, "dz"_a = 0.0, "stiffness"_a = false, "solver"_a = py::none(), py::kw_only(),
-        "threads"_a = 0, "constant"_a = false, WithSolver(kForceDoc).c_str());
+        "threads"_a = 0, "constant"_a = false, "kz_error"_a = false, WithSolver(kForceDoc).c_str());
     m.def(
         "demag",
         [](const py::object& d, int n, const Opt& solver) { return Demag(*SolvedOf(d, solver), n); }, "design"_a,

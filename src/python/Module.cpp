@@ -20,6 +20,7 @@ namespace py = pybind11;
 void RegisterCoilBindings(py::module_& m);  // CoilBindings.cpp
 void RegisterVtkBindings(py::module_& m);   // VtkBindings.cpp
 void RegisterStudyBindings(py::module_& m);  // StudyBindings.cpp
+void RegisterPlotBindings(py::module_& m);   // PlotBindings.cpp
 
 PYBIND11_MODULE(morvantm, m)
 {
@@ -40,6 +41,7 @@ PYBIND11_MODULE(morvantm, m)
     morvant_python::BindFields(m);
     RegisterCoilBindings(m);
     RegisterStudyBindings(m);
+    RegisterPlotBindings(m);
     m.attr("__version__") = MORVANT_VERSION;
     // Last, over every binding above.
     morvant_python::AddTextSignatures(m);

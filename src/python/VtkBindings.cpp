@@ -1,9 +1,14 @@
 // to_vtk: arrays over a grid of the r-z plane as a VTK file for ParaView, through meshio (Debian's
 // python3-meshio, imported on the first call). The function is Python: it only arranges arrays
-// for meshio, which knows the formats.
+// for meshio, which knows the formats. meshio writes into a folder of its own; the bytes then go
+// to the name given as every output of the module goes (infra/OutputFile.h).
+
+#include "infra/OutputFile.h"
 
 #include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
+
+#include <string>
 
 namespace py = pybind11;
 
@@ -18,6 +23,8 @@ def to_vtk(path, r, z, **arrays):
     shape (len(z), len(r)) or (len(z), len(r), k), a row per z as field_map returns it: a last
     axis of 2 (Br, Bz) is written as the vector (Br, Bz, 0). The points are (r, z, 0), joined into
     quadrilaterals."""
+    import os
+    import tempfile
     import numpy as np
     try:
         import meshio
@@ -43,7 +50,12 @@ def to_vtk(path, r, z, **arrays):
             a = np.column_stack([a, np.zeros(len(a))])
         data[name] = a[:, 0] if a.shape[1] == 1 else a
     cells = [("quad", quads)] if len(quads) else [("vertex", np.arange(rows * cols).reshape(-1, 1))]
-    meshio.Mesh(points, cells, point_data=data).write(str(path))
+    name = os.fsdecode(path)
+    with tempfile.TemporaryDirectory() as folder:
+        made = os.path.join(folder, os.path.basename(name) or "grid.vtu")
+        meshio.Mesh(points, cells, point_data=data).write(made)
+        with open(made, "rb") as f:
+            _write_output(name, f.read())
 )PY";
 
 }  // namespace
@@ -51,6 +63,13 @@ def to_vtk(path, r, z, **arrays):
 void RegisterVtkBindings(py::module_& m)
 {
     py::dict scope;
+    scope["_write_output"] = py::cpp_function([](const std::string& path, const py::bytes& data) {
+        const std::string bytes = data;
+        OutputFile out;  // whole or not at all
+        out.Open(path, "VTK file");
+        out.Write(bytes);
+        out.Commit();
+    });
     py::exec(kToVtk, scope);
     py::object function = scope["to_vtk"];
     function.attr("__module__") = m.attr("__name__");

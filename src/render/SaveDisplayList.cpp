@@ -1,6 +1,7 @@
 #include "render/SaveDisplayList.h"
 
 #include "drawing/DisplayList.h"
+#include "infra/OutputFile.h"
 #include "model/data/InputError.h"
 #include "render/PaintDisplayList.h"
 
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSize>
 #include <QString>
 #include <QSvgGenerator>
@@ -119,10 +119,8 @@ std::string PictureBytes(const DisplayList& list, const std::string& path)
 void SaveDisplayList(const DisplayList& list, const std::string& path)
 {
     const std::string bytes = PictureBytes(list, path);
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        throw InputError(path + ": cannot write: " + file.errorString().toStdString());
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size || !file.commit())
-        throw InputError(path + ": cannot write: " + file.errorString().toStdString());
+    OutputFile file;
+    file.Open(path, "picture");
+    file.Write(bytes);
+    file.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "model/data/DesignParameters.h"
 #include "model/data/InputError.h"
+#include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,4 +102,96 @@ OutputStatistics Statistics(std::vector<double> values)
     s.Min = values.front();
     s.Max = values.back();
     return s;
+}
+
+TolerancePlan PlanTolerance(const std::vector<Spread>& spreads, const ParameterList& nominal, int samples,
+                            std::uint64_t seed)
+{
+    TolerancePlan plan;
+    plan.Spreads = spreads;
+    plan.Nominal = nominal;
+    for (std::size_t j = 0; j < spreads.size(); ++j) {
+        bool parameter = false;
+        for (const auto& p : nominal)
+            parameter = parameter || p.first == spreads[j].Name;
+        if (!parameter && spreads[j].Name == "br")
+            plan.Remanence = static_cast<int>(j);
+    }
+    plan.Offsets = SpreadOffsets(spreads, samples, seed);
+    return plan;
+}
+
+ParameterValues TolerancePlan::Settings(std::size_t sample) const
+{
+    ParameterValues set;
+    for (std::size_t j = 0; j < Spreads.size(); ++j) {
+        if (static_cast<int>(j) == Remanence)
+            continue;
+        for (const auto& p : Nominal)
+            if (p.first == Spreads[j].Name)
+                set[p.first] = p.second + Offsets[sample][j];
+    }
+    return set;
+}
+
+double TolerancePlan::RemanenceScale(std::size_t sample) const
+{
+    return Remanence < 0 ? 1.0 : 1 + Offsets[sample][static_cast<std::size_t>(Remanence)];
+}
+
+std::vector<double> TolerancePlan::Values(std::size_t sample) const
+{
+    std::vector<double> row;
+    for (std::size_t j = 0; j < Spreads.size(); ++j) {
+        double nominal = 0;
+        for (const auto& p : Nominal)
+            if (p.first == Spreads[j].Name)
+                nominal = p.second;
+        row.push_back(static_cast<int>(j) == Remanence ? RemanenceScale(sample) : nominal + Offsets[sample][j]);
+    }
+    return row;
+}
+
+void ScaleRemanence(Design& design, double scale)
+{
+    for (Part& part : design.Parts) {
+        if (auto* m = std::get_if<MagnetPart>(&part)) {
+            m->Br = PartRemanence(*m, design.Temperature) * scale;
+            m->Material.clear();
+            m->NI.reset();
+        } else if (auto* s = std::get_if<SpherePart>(&part)) {
+            MagnetPart like;
+            like.Material = s->Material;
+            like.Br = s->Br;
+            like.Temperature = s->Temperature;
+            s->Br = PartRemanence(like, design.Temperature) * scale;
+            s->Material.clear();
+        }
+    }
+}
+
+RunOutcome EvaluateScaledOutputs(const Design& design, const std::vector<StudyOutput>& outputs,
+                                 const OutputQuestion& question, const RunControl& control, double scale,
+                                 std::vector<double>& values)
+{
+    if (scale == 1)
+        return EvaluateStudyOutputs(design, outputs, question, control, values);
+    // The field's outputs of the design with its remanence scaled; its volume and mass are of its
+    // grades, which the scaled design no longer names.
+    Design scaled = design;
+    ScaleRemanence(scaled, scale);
+    std::vector<StudyOutput> field;
+    for (const StudyOutput& o : outputs)
+        if (o.Kind != OutputKind::Volume && o.Kind != OutputKind::Mass)
+            field.push_back(o);
+    std::vector<double> fieldValues;
+    if (EvaluateStudyOutputs(scaled, field, question, control, fieldValues) == RunOutcome::Cancelled)
+        return RunOutcome::Cancelled;
+    values.clear();
+    std::size_t next = 0;
+    for (const StudyOutput& o : outputs)
+        values.push_back(o.Kind == OutputKind::Volume ? MagnetVolume(design)
+                         : o.Kind == OutputKind::Mass ? MagnetMass(design) * 1000
+                                                      : fieldValues[next++]);
+    return RunOutcome::Done;
 }

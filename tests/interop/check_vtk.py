@@ -1,4 +1,4 @@
-"""The VTK files of view --vtk and mesh --vtk read back with meshio: the map's values are the CSV
+"""The VTK files of view --vtk and mesh --vtk read back with meshio and with VTK's own reader: the map's values are the CSV
 export's, its H, psi and part are those the command line prints at a point, and the mesh's cells
 carry the field at their centroids with H = B / (mu0 mu_r) in iron.
 
@@ -86,6 +86,27 @@ for k in (int(np.argmax(iron == 1)), int(np.argmax(iron == 0))):
     if not magnet:
         want = B[:2] / (mu0 * mu[k]) / 1000
         check(np.allclose(H[:2], want, rtol=1e-9), f"mesh: H at ({r}, {z}) is {H[:2]}, B/(mu0 mu_r) {want}")
+
+# VTK's own XML reader (the one ParaView uses) reads both files as meshio does: the same points,
+# cells and arrays, so the files are VTK's format and not only what meshio accepts.
+import vtk
+from vtk.util.numpy_support import vtk_to_numpy
+
+for name, read in (("map.vtu", grid), ("mesh.vtu", mesh)):
+    reader = vtk.vtkXMLUnstructuredGridReader()
+    reader.SetFileName(os.path.join(work, name))
+    reader.Update()
+    check(reader.GetErrorCode() == 0, f"{name}: VTK's reader reports error {reader.GetErrorCode()}")
+    out = reader.GetOutput()
+    check(out.GetNumberOfPoints() == len(read.points) and out.GetNumberOfCells() == len(read.cells[0].data),
+          f"{name}: VTK reads {out.GetNumberOfPoints()} points and {out.GetNumberOfCells()} cells")
+    check(np.array_equal(vtk_to_numpy(out.GetPoints().GetData()), read.points), f"{name}: VTK reads other points")
+    for arrays, data in ((out.GetPointData(), read.point_data), (out.GetCellData(), read.cell_data)):
+        for key, values in data.items():
+            values = values[0] if isinstance(values, list) else values
+            got = arrays.GetArray(key)
+            check(got is not None and np.array_equal(vtk_to_numpy(got).reshape(values.shape), values),
+                  f"{name}: VTK reads {key} otherwise")
 
 if failures:
     print("\n".join(failures))

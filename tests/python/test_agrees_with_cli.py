@@ -116,6 +116,11 @@ def test_force_with_iron(cli, tmp_path):
     for got in (morvantm.force(design, "magnet", table[:, 0], stiffness=True),
                 morvantm.solve(design).force("magnet", table[:, 0], stiffness=True)):
         np.testing.assert_allclose(got, table[:, 1:3], rtol=1e-9)
+    # And its error estimate, the column after kz.
+    got = morvantm.force(design, "magnet", table[:, 0], stiffness=True, kz_error=True)
+    np.testing.assert_allclose(got, table[:, 1:4], rtol=1e-6, atol=1e-12)
+    with pytest.raises(ValueError, match="kz_error=True needs stiffness=True"):
+        morvantm.force(design, "magnet", 0.0, kz_error=True)
 
 
 def test_demag(cli, tmp_path):

@@ -5,6 +5,7 @@ import math
 import subprocess
 
 import numpy as np
+import pytest
 
 import morvantm
 from conftest import EXAMPLE
@@ -69,3 +70,24 @@ def test_force_with_constant_appends_kf_and_ke():
     assert np.array_equal(out[:, 1:], morvantm.coil_constants(d, 1, dz))
     both = morvantm.solve(d).force(1, dz, stiffness=True, constant=True)
     assert both.shape == (3, 4) and np.array_equal(both[:, 2:], out[:, 1:])
+
+
+def test_a_winding_from_python_and_kept_by_replace(tmp_path, cli):
+    # The winding's keys as the design file's; replacing the current keeps the winding (it was
+    # dropped, and the resistance became NaN).
+    d = morvantm.Design(unit="mm")
+    d.add_coil(r=(5, 8), z=(0, 10), turns=100, current=1, awg=30, conductor="aluminium", name="c")
+    assert d.parts[0]["awg"] == 30 and d.parts[0]["conductor"] == "aluminium" and d.parts[0]["wire"] is None
+    path = tmp_path / "c.toml"
+    d.save(path)
+    assert morvantm.Design.load(path) == d
+    before = morvantm.coil_report(d)["resistance_ohm"][0]
+    d.replace("c", current=2.0)
+    assert morvantm.coil_report(d)["resistance_ohm"][0] == before
+    out = subprocess.run([cli, "coil", "--mag", str(path)], check=True, capture_output=True, text=True).stdout
+    assert float(next(csv.DictReader(io.StringIO(out)))["resistance_ohm"]) == before
+    for kwargs, message in (({"awg": 30, "wire": 0.3}, "give wire or awg"),
+                            ({"conductor": "gold"}, 'unknown conductor "gold"'),
+                            ({"wire": 0.3, "fill": 0.5}, "give fill or a wire")):
+        with pytest.raises(ValueError, match=message):
+            d.add_coil(r=(10, 12), z=(0, 10), **kwargs)

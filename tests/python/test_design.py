@@ -23,7 +23,8 @@ def test_round_trips(tmp_path):
     assert d.add_coil(r=(12, 14), z=(0, 30), turns=250, current=-1.5, name="drive") == 2
     assert d.unit == "mm" and d.temperature == 40 and len(d) == 3
     assert d.parts[2] == {"kind": "coil", "name": "drive", "r": (12.0, 14.0), "z": (0.0, 30.0), "turns": 250.0,
-                          "current": -1.5}
+                          "current": -1.5, "wire": None, "awg": None, "fill": None, "conductor": None,
+                          "temperature": None}
     assert pickle.loads(pickle.dumps(d)) == d
     path = tmp_path / "pair.toml"
     d.save(str(path))
@@ -53,7 +54,8 @@ def test_parts_are_read_only_copies():
     parts = d.parts
     assert isinstance(parts, tuple)
     assert parts[1] == {"kind": "magnet", "name": "ring", "r": (6.0, 9.0), "z": (12.0, 20.0), "material": None,
-                        "br": 1.3, "magnetisation": "-z", "slices": 12, "temperature": 60.0}
+                        "br": 1.3, "magnetisation": "-z", "slices": 12, "temperature": 60.0, "outline": None,
+                        "mu_r": None}
     parts[1]["br"] = 0.1
     assert d.parts[1]["br"] == 1.3
     with pytest.raises(AttributeError):
@@ -115,6 +117,31 @@ def test_bad_files_and_units(tmp_path):
         morvantm.Design.load(str(tmp_path / "missing.toml"))
     with pytest.raises(ValueError, match="cannot be created"):
         assembly().save(str(tmp_path / "no" / "such" / "folder.toml"))
+
+
+def test_save_through_links_and_into_a_fifo(tmp_path):
+    import os
+    import stat
+    import threading
+
+    (tmp_path / "real.toml").write_text("old\n")
+    os.chmod(tmp_path / "real.toml", 0o640)
+    os.symlink("real.toml", tmp_path / "link.toml")
+    assembly().save(tmp_path / "link.toml")
+    assert os.path.islink(tmp_path / "link.toml")
+    assert (tmp_path / "real.toml").read_text() == str(assembly())
+    assert stat.S_IMODE(os.stat(tmp_path / "real.toml").st_mode) == 0o640
+    os.symlink(".", tmp_path / "folder.toml")
+    with pytest.raises(ValueError, match="symbolic link to a folder"):
+        assembly().save(tmp_path / "folder.toml")
+    os.mkfifo(tmp_path / "pipe")
+    got = []
+    reader = threading.Thread(target=lambda: got.append((tmp_path / "pipe").read_text()))
+    reader.start()
+    assembly().save(tmp_path / "pipe")
+    reader.join()
+    assert got == [str(assembly())] and stat.S_ISFIFO(os.lstat(tmp_path / "pipe").st_mode)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["folder.toml", "link.toml", "pipe", "real.toml"]
 
 
 # add_iron refuses what the design file's [[iron]] table refuses, with the same words after the
@@ -201,7 +228,7 @@ def test_iron_parts_in_full(tmp_path):
         (lambda d: d.replace("ring", r=(4, 9), z=(9, 13)), 'replace: part 1 ("ring") overlaps part 0: their '
                                                             'cross-sections'),
         (lambda d: d.replace(0, turns=3), "replace: turns: part 0 is a magnet, which has no turns (its keys: name, r, "
-                                          "z, material, br, magnetisation, slices, temperature)"),
+                                          "z, material, br, magnetisation, slices, temperature, outline, mu_r)"),
         (lambda d: d.replace(5, br=1), "replace: part: no part 5 (the design has 2, numbered from 0)"),
         (lambda d: d.remove("disc"), 'remove: part: no part is named "disc"'),
         (lambda d: setattr(d, "unit", "km"), 'unit: expected mm, cm, m or in, found "km"'),
@@ -284,7 +311,7 @@ def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
     d = morvantm.Design(unit="cm")
     assert d.add_sphere(z=1.0, radius=2.0, br=1.2, name="ball") == 0
     assert d.parts[0] == {"kind": "sphere", "name": "ball", "z": 1.0, "radius": 2.0, "material": None, "br": 1.2,
-                          "magnetisation": "+z", "temperature": None}
+                          "magnetisation": "+z", "temperature": None, "mu_r": None}
     d.save(str(tmp_path / "s.toml"))
     assert morvantm.Design.load(str(tmp_path / "s.toml")) == d
     # On the axis above it, Bz = (2/3) Br (R / dz)^3 in gauss; inside, (2/3) Br.
@@ -295,3 +322,27 @@ def test_a_sphere_is_a_dipole_outside_and_round_trips(tmp_path):
         d.add_sphere(z=0, radius=1, br=1, magnetisation="+r")
     d.replace("ball", material="N42", radius=1.5)
     assert d.parts[0]["material"] == "N42" and d.parts[0]["br"] is None and d.parts[0]["radius"] == 1.5
+
+
+def test_polygon_magnet_and_recoil_permeability(tmp_path):
+    # A chamfered disc by its outline, as the design file's [[magnet]] outline: the same field as
+    # the file read back, and r, z or outline replaced in either direction.
+    d = morvantm.Design(unit="mm")
+    d.add_magnet(outline=[(0, 0), (10, 0), (10, 4), (6, 8), (0, 8)], material="N42", name="cone", mu_r=1.05)
+    part = d.parts[0]
+    assert part["r"] == (0, 10) and part["z"] == (0, 8) and part["mu_r"] == 1.05
+    assert part["outline"][3] == (6, 8)
+    path = tmp_path / "cone.toml"
+    d.save(path)
+    back = morvantm.Design.load(path)
+    assert back == d
+    assert (morvantm.field(back, 3.0, 12.0) == morvantm.field(d, 3.0, 12.0)).all()
+    d.replace("cone", r=(0, 5), z=(0, 2))
+    assert d.parts[0]["outline"] is None and d.parts[0]["r"] == (0, 5)
+    d.replace(0, outline=[(0, 0), (3, 0), (3, 3)])
+    assert d.parts[0]["z"] == (0, 3)
+    for kwargs, message in (({"r": (0, 1), "outline": [(0, 0), (1, 0), (1, 1)]}, "outline: give either outline"),
+                            ({"z": (0, 1)}, "r: missing"),
+                            ({"r": (20, 21), "z": (0, 1), "mu_r": 0.5}, "mu_r: expected a recoil permeability")):
+        with pytest.raises(ValueError, match=message):
+            d.add_magnet(material="N42", **kwargs)

@@ -56,6 +56,17 @@ def test_the_stub_is_the_module():
 
 def test_bound_methods_drop_self_only():
     d = morvantm.Design()
-    assert list(inspect.signature(d.add_coil).parameters) == ["r", "z", "turns", "current", "name"]
+    assert list(inspect.signature(d.add_coil).parameters) == ["r", "z", "turns", "current", "name", "wire", "awg",
+                                                                "fill", "conductor", "temperature"]
     assert list(inspect.signature(morvantm.solve(d).line).parameters) == ["start", "end", "n", "b_unit", "threads"]
     assert inspect.signature(morvantm.field).parameters["threads"].kind is inspect.Parameter.KEYWORD_ONLY
+
+
+def test_the_plot_stub_is_the_plot_module():
+    import morvantm.plot
+
+    stub = STUB.with_name("morvantm-stubs") / "plot.pyi"
+    functions = {node.name: node for node in ast.parse(stub.read_text()).body if isinstance(node, ast.FunctionDef)}
+    assert set(public(morvantm.plot)) == set(functions)
+    for name, function in public(morvantm.plot).items():
+        assert live_parameters(function) == stub_parameters(functions[name]), name

@@ -21,6 +21,16 @@ def test_a_field_map_reads_back(tmp_path):
     np.testing.assert_array_equal(mesh.point_data["B"][:, 2], 0)
     np.testing.assert_array_equal(mesh.point_data["psi"].ravel(), psi.ravel())
     assert mesh.cells[0].type == "quad" and len(mesh.cells[0].data) == 6 * 4
+    # VTK's own reader (ParaView's) reads the same file.
+    vtk = pytest.importorskip("vtk")
+    from vtk.util.numpy_support import vtk_to_numpy
+
+    reader = vtk.vtkXMLUnstructuredGridReader()
+    reader.SetFileName(str(tmp_path / "map.vtu"))
+    reader.Update()
+    grid = reader.GetOutput()
+    assert grid.GetNumberOfPoints() == r.size * z.size and grid.GetNumberOfCells() == 6 * 4
+    np.testing.assert_array_equal(vtk_to_numpy(grid.GetPointData().GetArray("B"))[:, :2], B.reshape(-1, 2))
 
 
 def test_arrays_off_the_grid_are_refused(tmp_path):

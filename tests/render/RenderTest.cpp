@@ -224,7 +224,7 @@ TEST_F(Render, RefusalsLeaveTheOldFile)
     const std::pair<std::string, std::string> cases[] = {
         {old, "unknown picture type \".bmp\""},
         {Path("noext"), "unknown picture type \"\""},
-        {Path("missing/plot.png"), "cannot write"},
+        {Path("missing/plot.png"), "cannot be created: No such file or directory"},
     };
     for (const auto& [path, message] : cases) {
         try {

@@ -221,3 +221,26 @@ TEST_F(OutputFileTest, SaysWhichFileCannotBeCreatedAndWhy)
 }
 
 }  // namespace
+
+namespace {
+
+// What a signal handler that ends the process removes: the temporary files still open, not the
+// targets (in a child, since the process may put nothing in place afterwards).
+TEST_F(OutputFileTest, TheEndOfTheProcessRemovesItsTemporaryFilesOnly)
+{
+    Write("kept.txt", "old\n");
+    const auto endWithFilesOpen = [this] {
+        OutputFile a;
+        OutputFile b;
+        a.Open(Path("kept.txt"), "a");
+        b.Open(Path("new.txt"), "b");
+        a.Write(std::string(100000, 'x'));
+        const bool removed = RemoveTemporaryFilesForExit();
+        ::_exit(removed && Names() == std::vector<std::string>{"kept.txt"} ? 0 : 1);
+    };
+    EXPECT_EXIT(endWithFilesOpen(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Names(), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(Read("kept.txt"), "old\n");
+}
+
+}  // namespace

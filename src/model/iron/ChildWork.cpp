@@ -29,12 +29,13 @@ void WriteAll(int fd, const char* data, std::size_t n)
 
 [[noreturn]] void ChildMain(int fd, pid_t parent, const std::function<std::string()>& work)
 {
-    // Dies with the parent; the terminal's Ctrl-C reaches the whole process group, but only the
-    // parent decides (it kills the child when it gives up).
+    // Dies with the parent; the terminal's Ctrl-C (and `timeout`'s SIGTERM) reaches the whole
+    // process group, but only the parent decides (it kills the child when it gives up).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         ::_exit(1);
-    ::signal(SIGINT, SIG_IGN);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(sig, SIG_IGN);
     ::signal(SIGPIPE, SIG_DFL);
     std::string reply;
     try {
