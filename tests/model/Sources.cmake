@@ -10,6 +10,7 @@ add_executable(model_tests
   model/IronPartReaderTest.cpp
   model/IronTest.cpp
   model/IronInterfaceTest.cpp
+  model/IronMeshTest.cpp
   model/MagnetChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp

@@ -21,8 +21,9 @@ constexpr double kAcross = 0.5;
 constexpr double kCornerSlope = 1.0 / 6, kCornerRatio = 1.0 / 32;
 // A source's corner on the iron: its floor is this fraction of the source's size.
 constexpr double kTouching = 1e-2;
-// Triangles of an element size h over an area: that of an equilateral triangle of side h.
-constexpr double kTrianglesPerArea = 2.3094;
+// Triangles of an element size h over an area: Gmsh's meshes hold about 1.4 times as many as
+// equilateral triangles of side h would.
+constexpr double kTrianglesPerArea = 3.2;
 
 using Point = std::array<double, 2>;
 
@@ -177,13 +178,19 @@ void MeshSizing::AddFeatures(const IronMeshInput& in)
         for (std::size_t j = 0; j < edges.size(); ++j)
             if (j != i && !meets(edges[i], edges[j]))
                 apart[i].push_back(int(j));
+    // Only what lies across the edge counts (within 45 degrees of its normal): a finely divided
+    // curve's next chords but one lie along it, and are no gap.
     auto across = [&](std::size_t i, const Point& p, int& other, Point& at) {
         double best = std::numeric_limits<double>::infinity();
+        const Edge& e = edges[i];
+        const double tr = e.B[0] - e.A[0], tz = e.B[1] - e.A[1], tl = std::hypot(tr, tz);
         for (const int j : apart[i]) {
             const Edge& f = edges[std::size_t(j)];
-            const double d = SegmentDistance(p[0], p[1], f.A, f.B);
-            if (d < best)
-                best = d, other = j, at = Nearest(p[0], p[1], f.A, f.B);
+            const Point q = Nearest(p[0], p[1], f.A, f.B);
+            const double d = std::hypot(q[0] - p[0], q[1] - p[1]);
+            if (!(d < best) || std::abs((q[0] - p[0]) * tr + (q[1] - p[1]) * tz) > M_SQRT1_2 * d * tl)
+                continue;
+            best = d, other = j, at = q;
         }
         return best;
     };
@@ -307,8 +314,8 @@ void MeshSizing::AddFeatures(const IronMeshInput& in)
             if (!(la > 0 && lb > 0))
                 continue;
             const double sine = (ar * bz - az * br) / (la * lb), cosine = (ar * br + az * bz) / (la * lb);
-            if (std::abs(sine) < 1e-3 && cosine < 0)
-                continue;  // straight on
+            if (std::abs(sine) < 0.26 && cosine < 0)
+                continue;  // within 15 degrees of straight on: a divided curve, no singular corner
             if (p[0] <= 1e-12 * extent) {
                 const bool alongA = std::abs(ar) <= 1e-12 * la, alongB = std::abs(br) <= 1e-12 * lb;
                 if ((alongA && std::abs(bz) <= 1e-9 * lb) || (alongB && std::abs(az) <= 1e-9 * la))
