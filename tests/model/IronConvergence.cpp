@@ -15,7 +15,8 @@
 // largest error falls by more than 2.5 from each level to the next.
 //
 // --pot: the saturating pot magnet of the examples (PotMagnet.toml) at refine 0.5, 1, 2 and 4,
-// against its solve at refine 8 (or REFINE; there is no closed form), over a grid of points 0.25 mm apart
+// against Richardson's extrapolation of its solves at refine 4 and 2 (or REFINE and REFINE / 2;
+// there is no closed form; refine 8 would pass the mesh's bound of 3 000 000 triangles), over a grid of points 0.25 mm apart
 // offset by 0.125 mm from every outline (air, iron and the disc, the iron's corners' neighbours
 // included): the largest and the median |B - B_reference| in T, and each level's time (mesh and
 // solve).
@@ -112,11 +113,19 @@ int PotMagnet(int levels, bool check, double finest)
         return iron;
     };
     double seconds = 0;
+    // Richardson's extrapolation of the two finest solves for second-order fields.
     const auto reference = solve(finest, seconds);
-    std::printf("reference: refine %g, %zu triangles, %.1f s\n", finest, reference->Solution().Triangles(), seconds);
+    const auto half = solve(finest / 2, seconds);
+    std::printf("reference: refine %g and %g extrapolated, %zu triangles\n", finest, finest / 2,
+                reference->Solution().Triangles());
     std::vector<FieldSample> want;
-    for (const Point& p : points)
-        want.push_back(reference->At(p.R, p.Z));
+    for (const Point& p : points) {
+        const FieldSample a = reference->At(p.R, p.Z), b = half->At(p.R, p.Z);
+        FieldSample w;
+        w.Br = a.Br + (a.Br - b.Br) / 3;
+        w.Bz = a.Bz + (a.Bz - b.Bz) / 3;
+        want.push_back(w);
+    }
     // Air: the points outside the iron (where the iron's corners make B singular inside it).
     std::vector<char> air;
     for (const Point& p : points)
@@ -167,7 +176,7 @@ int main(int argc, char** argv)
 {
     int levels = 4;
     bool check = false, pot = false;
-    double finest = 8;
+    double finest = 4;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
             levels = std::atoi(argv[++i]);

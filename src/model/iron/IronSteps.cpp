@@ -38,28 +38,20 @@ double NewtonFraction(double relative, double tolerance)
     return std::clamp(std::log(relative) / std::log(tolerance), 0.0, 1.0);
 }
 
-// Backtracks along `step` from x until the residual's norm falls below (1 - 1e-4 alpha) of
-// `norm`: the full step first, then each trial at the minimiser of the quadratic through the
-// squared norms, kept within [0.1, 0.5] of the last step. Leaves the accepted point in `trialX`
-// with its residual and Jacobian assembled; false when even a step of 2^-30 does not descend.
+// Backtracks along `step` from x, halving from the full step, until the residual's norm falls
+// below (1 - 1e-4 alpha) of `norm` (Armijo's test). Leaves the accepted point in `trialX` with
+// its residual and Jacobian assembled; false when even a step of 2^-30 does not descend.
 bool LineSearch(const Assembly& assemble, const Eigen::VectorXd& x, const Eigen::VectorXd& step, double norm,
                 std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>& trip, Eigen::VectorXd& trialX,
                 double& alpha)
 {
-    const double f0 = norm * norm;
-    alpha = 1;
-    while (alpha >= 1.0 / (1 << 30)) {
+    for (alpha = 1; alpha >= 1.0 / (1 << 30); alpha /= 2) {
         trialX = x + alpha * step;
         assemble.Scatter(trialX, a);
         assemble(a, res, &trip);
         const double trial = res.norm();
         if (std::isfinite(trial) && trial <= (1 - 1e-4 * alpha) * norm)
             return true;
-        // The squared norm along the step: f0 - 2 f0 t + c t^2 for a Newton direction.
-        const double ft = std::isfinite(trial) ? trial * trial : 1e300;
-        const double c = (ft - f0 + 2 * f0 * alpha) / (alpha * alpha);
-        const double best = c > 0 ? f0 / c : 0.5 * alpha;
-        alpha = std::clamp(best, 0.1 * alpha, 0.5 * alpha);
     }
     return false;
 }
