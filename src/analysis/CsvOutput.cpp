@@ -18,17 +18,31 @@ std::string ForceCsv(const std::vector<double>& offsets, const std::vector<doubl
     return text;
 }
 
-std::string GridCsv(const FieldGrid& grid, FieldUnit unit, double lengthScale)
+void WriteGridCsv(const FieldGrid& grid, FieldUnit unit, const std::function<void(std::string_view)>& write,
+                  double lengthScale)
 {
+    constexpr std::size_t kBlock = 1 << 20;
     const GridBox& b = grid.Box;
     std::string text = "r,z,Br,Bz,B\n";
-    text.reserve(text.size() + grid.Values.size() * 64);
+    text.reserve(kBlock + 256);
     for (int j = 0; j < b.Rows; ++j)
         for (int i = 0; i < b.Cols; ++i) {
             const FieldSample& f = grid.At(i, j);
             const FieldSample g = FromGauss(f, unit);
             AppendCsvRow(text, {b.R(i) * lengthScale, b.Z(j) * lengthScale, g.Br, g.Bz, g.Bmag});
+            if (text.size() >= kBlock) {
+                write(text);
+                text.clear();
+            }
         }
+    write(text);
+}
+
+std::string GridCsv(const FieldGrid& grid, FieldUnit unit, double lengthScale)
+{
+    std::string text;
+    text.reserve(16 + grid.Values.size() * 64);
+    WriteGridCsv(grid, unit, [&text](std::string_view block) { text += block; }, lengthScale);
     return text;
 }
 

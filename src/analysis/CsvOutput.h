@@ -8,7 +8,9 @@
 #include "model/data/Units.h"
 #include "infra/CsvText.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // "s,r,z,Br,Bz,B" and a row per sample.
@@ -20,6 +22,9 @@ std::string ForceCsv(const std::vector<double>& offsets, const std::vector<doubl
 // "r,z,Br,Bz,B" and a row per grid point, row by row from the first (z) and along each row (r),
 // the field in `unit`, r and z times `lengthScale` (the window's display unit).
 std::string GridCsv(const FieldGrid& grid, FieldUnit unit, double lengthScale = 1.0);
+// The same text handed to `write` a block at a time, for a file of millions of rows.
+void WriteGridCsv(const FieldGrid& grid, FieldUnit unit, const std::function<void(std::string_view)>& write,
+                  double lengthScale = 1.0);
 
 // A probed point: where, the field there and the flux function psi, in gauss.
 struct ProbePoint {

@@ -98,7 +98,9 @@ FluxLinesResult ComputeFluxLines(const FieldEvaluator& field, const CalcRange& r
             for (FluxContour& c : lines) {
                 if (c.Capped)
                     ++result.CappedContours;
-                result.Contours.push_back(std::move(c));
+                // A run that takes each level as it comes holds only the levels in flight.
+                if (!hooks.LevelDone)
+                    result.Contours.push_back(std::move(c));
             }
             control.Report(kGridShare + (1 - kGridShare) * (k + 1) / nLevels);
         },

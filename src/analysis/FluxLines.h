@@ -39,7 +39,8 @@ struct FluxLinesHooks {
     // Once the extremes and levels are known (every refusal comes before), before any line is
     // followed; `levels` has no lines yet.
     std::function<void(const FluxLinesResult& levels)> Ready;
-    // The lines of each level as soon as it and every level below it are done, lowest first.
+    // The lines of each level as soon as it and every level below it are done, lowest first;
+    // given this, the result keeps no contours (a run of many levels holds only those in flight).
     std::function<void(const std::vector<FluxContour>& lines)> LevelDone;
 };
 

@@ -33,6 +33,25 @@ constexpr int kMaxPageSide = 100000;
 
 CLI::Validator PageSize() { return PixelSize(kMaxPageSide); }
 
+// "2G", "500M", "1e9": a positive size in bytes, a suffix k, M, G or T multiplying by 1000^n.
+bool ParseByteSize(std::string text, double& bytes)
+{
+    double scale = 1;
+    if (!text.empty()) {
+        static const std::string kSuffixes = "kMGT";
+        const std::size_t at = kSuffixes.find(text.back());
+        if (at != std::string::npos) {
+            scale = std::pow(1000.0, static_cast<double>(at + 1));
+            text.pop_back();
+        }
+    }
+    double value = 0;
+    if (!ParseOptionReal(text, value) || !(value > 0) || !std::isfinite(value * scale))
+        return false;
+    bytes = value * scale;
+    return true;
+}
+
 // The calculation range, the magnet data file and the coil solver, as both pages have them.
 struct RangeArgs {
     std::string mag = kDefaultMagFile;
@@ -89,6 +108,61 @@ void CopyRange(const RangeArgs& a, RunState& state)
     state.Solver = a.solver;
 }
 
+// The page a run draws on: kept only when --page-ops or --page-image will show it, so that a
+// run without them holds none of its drawing.
+class PageDrawing : public Surface {
+public:
+    PageDrawing(DisplayList& list, const PageArgs& page, const PictureArgs& pictures)
+        : m_list(list), m_keep(!page.pageOps.empty() || !pictures.pageImage.empty())
+    {
+    }
+    void Rectangle(int x1, int y1, int x2, int y2) override
+    {
+        if (m_keep)
+            m_list.Rectangle(x1, y1, x2, y2);
+    }
+    void MoveTo(int x, int y) override
+    {
+        if (m_keep)
+            m_list.MoveTo(x, y);
+    }
+    void LineTo(int x, int y) override
+    {
+        if (m_keep)
+            m_list.LineTo(x, y);
+    }
+    void Text(int x, int y, const std::string& text) override
+    {
+        if (m_keep)
+            m_list.Text(x, y, text);
+    }
+    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override
+    {
+        if (m_keep)
+            m_list.FillRect(x1, y1, x2, y2, colour);
+    }
+    void SelectPen(Rgb colour) override
+    {
+        if (m_keep)
+            m_list.SelectPen(colour);
+    }
+    void RestorePen() override
+    {
+        if (m_keep)
+            m_list.RestorePen();
+    }
+    ClientSize Size() const override { return m_list.Size(); }
+    void Expect(std::size_t operations) override
+    {
+        if (m_keep)
+            m_list.Expect(operations);
+    }
+
+private:
+    DisplayList& m_list;
+    bool m_keep;
+};
+
 ClientSize SizeOf(const PageArgs& a)
 {
     ClientSize size;
@@ -101,6 +175,7 @@ ClientSize SizeOf(const PageArgs& a)
 struct FieldMapArgs {
     RangeArgs range;
     int nzr = kDefaultN_Zr, nrr = kDefaultN_Rr;
+    double maxOutput = FieldMapInput{}.MaxBytes;
     std::string br = kDefaultBrFile, bz = kDefaultBzFile, bvect = kDefaultBvectFile;
     int component = kDefaultPlotComponent;
     double plotScale = kDefaultPlotScale;
@@ -116,6 +191,18 @@ void AddFieldMapOptions(CLI::App& cmd, FieldMapArgs& a)
     AddRangeOptions(cmd, a.range);
     AddWholeOption(cmd, "--nzr", a.nzr, "Number of grid steps in z (N_Zr)")->capture_default_str();
     AddWholeOption(cmd, "--nrr", a.nrr, "Number of grid steps in r (N_Rr)")->capture_default_str();
+    cmd.add_option_function<std::string>(
+           "--max-output", [&a](const std::string& text) { ParseByteSize(text, a.maxOutput); },
+           "The most the Br, Bz and vector files may hold together: bytes, or a number with k, M, G or T "
+           "(powers of 1000); default 100G. A map that would write more, or more than its folder has free, "
+           "is refused before anything is computed")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double bytes = 0;
+                return ParseByteSize(text, bytes) ? std::string() : "a size in bytes such as 500M or 2G: " + text;
+            },
+            "SIZE"))
+        ->type_name("SIZE");
     cmd.add_option("--br", a.br, "Br output file")->capture_default_str();
     cmd.add_option("--bz", a.bz, "Bz output file")->capture_default_str();
     cmd.add_option("--bvect", a.bvect, "Vector output file")->capture_default_str();
@@ -142,18 +229,23 @@ void RunFieldMap(const FieldMapArgs& a, RunState& state, DisplayList& page, std:
     fields.BvectFile = a.bvect;
     fields.PlotComponent = a.component;
     fields.PlotScale = a.plotScale;
+    fields.MaxBytes = a.maxOutput;
 
     ReadMagnetData(state);
+    // The map's refusals (its range, its files' size) before the page's file is opened too.
+    CheckFieldMapRange(FieldMapInputFrom(state, fields));
+    CheckFieldMapSpace(FieldMapInputFrom(state, fields));
 
     OutputFile ops;
     if (!a.page.pageOps.empty())
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
+    PageDrawing drawing(page, a.page, a.pictures);
     FieldMapDeviation deviation;
     RunInterruptible("fieldmap", !a.trace, [&](RunControl& control) {
         std::ostream none(nullptr);
-        const RunOutcome outcome = ComputeFieldMap(state, fields, page, control, a.trace ? std::cout : none,
+        const RunOutcome outcome = ComputeFieldMap(state, fields, drawing, control, a.trace ? std::cout : none,
                                                    a.slicesNamed ? &deviation : nullptr);
         if (a.trace)
             std::cout.flush();
@@ -208,7 +300,7 @@ void AddLinesOptions(CLI::App& cmd, LinesArgs& a)
     AddPictureOptions(cmd, a.pictures);
 }
 
-// The run of the "B Lines" page: `run` traces or follows the lines on `page` under `control`.
+// The run of the "B Lines" page: `run` traces or follows the lines on the page under `control`.
 // N_Zr and N_Rr keep the page's defaults; neither kind of line uses them.
 template <class Run>
 auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& run)
@@ -225,9 +317,10 @@ auto RunLinesPage(const LinesArgs& a, RunState& state, DisplayList& page, Run&& 
         ops.Open(a.page.pageOps, "page operations file");
 
     page.Clear(SizeOf(a.page));
-    decltype(run(std::declval<RunControl&>())) result{};
+    PageDrawing drawing(page, a.page, a.pictures);
+    decltype(run(std::declval<RunControl&>(), drawing)) result{};
     RunInterruptible("lines", true, [&](RunControl& control) {
-        result = run(control);
+        result = run(control, drawing);
         return result.Outcome;
     });
     state.LinesDone = true;
@@ -247,7 +340,9 @@ TraceResult RunLines(const LinesArgs& a, RunState& state, DisplayList& page)
     fields.UseLineData = a.useLineData ? 1 : 0;
     fields.NLines = a.nlines;
     return RunLinesPage(a, state, page,
-                        [&](const RunControl& control) { return TraceFieldLines(state, fields, page, control); });
+                        [&](const RunControl& control, Surface& drawing) {
+                            return TraceFieldLines(state, fields, drawing, control);
+                        });
 }
 
 // "B Lines" Run with "Equal flux": --nlines levels.
@@ -257,7 +352,9 @@ FluxLinesRunResult RunFluxLineLevels(const LinesArgs& a, RunState& state, Displa
         throw CLI::ValidationError("--use-line-data",
                                    "start points are for traced lines; equal-flux lines (--method flux) have none");
     return RunLinesPage(a, state, page,
-                        [&](const RunControl& control) { return RunFluxLines(state, a.nlines, page, control); });
+                        [&](const RunControl& control, Surface& drawing) {
+                            return RunFluxLines(state, a.nlines, drawing, control);
+                        });
 }
 
 std::string WrittenFiles(const LinesArgs& a, const std::string& pictures)

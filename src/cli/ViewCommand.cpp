@@ -122,6 +122,11 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             RefuseFileClashes({{"--mag", a->mag}}, {{"--image", a->image}, {"--data", a->data}, {"--vtk", a->vtk}});
             int width = 0, height = 0;
             ParsePixelSize(a->size, kMaxSide, width, height);
+            try {
+                CheckMapPixels(width, height);
+            } catch (const InputError& e) {
+                throw InputError(std::string("view: --size: ") + e.what());
+            }
             if (!a->image.empty())
                 CheckPlotFile(a->image, width, height);
             if (const QRect map = FieldMapArea(width, height); map.width() <= 0 || map.height() <= 0)
@@ -183,7 +188,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                 return RunOutcome::Done;
             });
             if (!a->data.empty())
-                data.Write(GridCsv(grid, a->unit));
+                WriteGridCsv(grid, a->unit, [&data](std::string_view block) { data.Write(block); });
             if (!a->vtk.empty())
                 vtk.Write(MapVtu(grid, field, design, a->unit));
             if (a->image.empty()) {

@@ -102,7 +102,8 @@ PlotFrame StartCornerPlot(Surface& surface, const PlotInputs& in)
     return frame;
 }
 
-bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign)
+bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign,
+                       std::size_t* budget)
 {
     double r = 0, z = 0;
     bool penUp = true;
@@ -124,6 +125,11 @@ bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& i
             return false;
         if (in.fail() && in.eof())
             break;
+        if (budget != nullptr) {
+            if (*budget == 0)
+                continue;
+            --*budget;
+        }
         int x = 0, y = 0;
         frame.MapToPixel(rSign * r, zSign * z, x, y);
         if (penUp)
@@ -138,14 +144,21 @@ PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::s
 {
     const PlotFrame frame = StartCentredPlot(surface, in);
     static constexpr double kSigns[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    // Each mirror image shows the same lines.
+    bool cut = false;
     for (const auto& sign : kSigns) {
         std::ifstream file(bLinesFile);
-        if (!DrawFieldLinePass(surface, frame, file, sign[0], sign[1])) {
+        std::size_t budget = kMaxPlotLinePoints / 4;
+        if (!DrawFieldLinePass(surface, frame, file, sign[0], sign[1], &budget)) {
             if (reading != nullptr)
                 reading->ReadError = true;
             break;
         }
+        cut = cut || budget == 0;
     }
+    if (cut)
+        surface.Text(5, 5, "The plot shows the field lines' first " + std::to_string(kMaxPlotLinePoints / 4) +
+                               " points: it draws at most " + std::to_string(kMaxPlotLinePoints));
     return frame;
 }
 
@@ -163,10 +176,15 @@ FileReading DrawVectorRecords(Surface& surface, const PlotFrame& frame, std::ist
         const double z1 = z + h * std::sin(angle + PI);
         const double r2 = r + h * std::cos(angle);
         const double z2 = z + h * std::sin(angle);
-        DrawArrow(surface, frame, r1, z1, r2, z2, kArrowColour);
+        if (reading.Records < kMaxPlotArrows)
+            DrawArrow(surface, frame, r1, z1, r2, z2, kArrowColour);
         ++reading.Records;
         start = in.tellg();
     }
+    if (reading.Records > kMaxPlotArrows)
+        surface.Text(5, 5, "The plot shows the first " + std::to_string(kMaxPlotArrows) + " of " +
+                               std::to_string(reading.Records) + " arrows: it draws at most " +
+                               std::to_string(kMaxPlotArrows));
     if (in.bad()) {
         reading.ReadError = true;
     } else if (opened && !in.eof()) {

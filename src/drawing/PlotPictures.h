@@ -10,6 +10,7 @@
 #include "drawing/Surface.h"
 #include "model/data/Magnet.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -46,10 +47,16 @@ PlotFrame StartCentredPlot(Surface& surface, const PlotInputs& in);
 PlotFrame StartCornerPlot(Surface& surface, const PlotInputs& in);
 // A range of zero width gives a scale of 0 (every point on the origin's column or row).
 
+// A picture of a run's file draws at most this many points of field lines (over its four
+// mirrored passes) and this many arrows; the rest of the file is still read (and checked), and
+// the picture says what it left out.
+inline constexpr std::size_t kMaxPlotLinePoints = 1000000;
+inline constexpr long long kMaxPlotArrows = 100000;
+
 // How the reading of a file drawn into a picture ended, for the caller to tell the user.
 struct FileReading {
     bool ReadError = false;  // a read error (not the end of the file) stopped it
-    int Records = 0;         // vector records drawn
+    long long Records = 0;   // vector records read (at most kMaxPlotArrows of them drawn)
     bool Unusable = false;   // the vector records stopped at a text that is not a finite number...
     std::string Token;       // ...in this record, as the file holds it from its start to the line end
 };
@@ -68,8 +75,10 @@ PlotFrame DrawFieldLinePlot(Surface& surface, const PlotInputs& in, const std::s
 // text that is not a number therefore only breaks the polylines. The pass ends when a read fails
 // at the end of the input; a pair whose last digit is the last character of the input is drawn.
 // A read error (the stream's badbit: a file that became a folder, a failing disk) ends the pass
-// at once, and the result is false; else true.
-bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign);
+// at once, and the result is false; else true. With `budget`, only that many points are drawn (it
+// is counted down) and the rest are read.
+bool DrawFieldLinePass(Surface& surface, const PlotFrame& frame, std::istream& in, double rSign, double zSign,
+                       std::size_t* budget = nullptr);
 
 // The vector picture: StartCornerPlot, then one red arrow per record of the vector file; how
 // the reading ended goes to `reading`.

@@ -119,8 +119,10 @@ void CPage2::OnRun()
                 in.Range = {state->Zr1, state->Zr2, state->Rr1, state->Rr2};
                 in.NLevels = levels;
                 in.BLinesFile = state->BLinesFileName;
-                const FieldEvaluator field = RunField(*state);
-                const FluxLinesRunResult result = RunFluxLines(field, in, surface, control);
+                const std::optional<FieldEvaluator> field = RunField(*state, control);
+                if (!field)
+                    return RunOutcome::Cancelled;
+                const FluxLinesRunResult result = RunFluxLines(*field, in, surface, control);
                 state->CoilReport.clear();
                 m_fluxLines = result.NLines;
                 m_stoppedLines = result.StoppedLines;
@@ -154,8 +156,10 @@ void CPage2::OnRun()
             if (options.UseLineData == 1)
                 SetNLines(static_cast<int>(in.Starts.size()));
             in.BLinesFile = state->BLinesFileName;
-            const FieldEvaluator field = RunField(*state);
-            const TraceResult result = TraceFieldLines(field, in, surface, control);
+            const std::optional<FieldEvaluator> field = RunField(*state, control);
+            if (!field)
+                return RunOutcome::Cancelled;
+            const TraceResult result = TraceFieldLines(*field, in, surface, control);
             state->CoilReport.clear();
             m_stoppedLines = result.StoppedLines;
             m_emptyNote = EmptyLinesNote(result);

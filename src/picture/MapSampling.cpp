@@ -5,6 +5,15 @@
 
 #include <algorithm>
 
+void CheckMapPixels(int width, int height)
+{
+    const long long pixels = static_cast<long long>(width) * height;
+    if (pixels > kMaxMapPixels)
+        throw InputError("a picture of " + std::to_string(width) + "x" + std::to_string(height) + " = " +
+                         std::to_string(pixels) + " pixels: the field view computes a value at every pixel, at most " +
+                         std::to_string(kMaxMapPixels) + " (2048x2048)");
+}
+
 GridBox MapGridBox(const MapRequest& request, bool coarse)
 {
     const int step = coarse ? kCoarseFactor : 1;

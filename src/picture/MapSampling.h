@@ -19,6 +19,13 @@ struct MapRequest {
     bool Gradient = false;   // the field's gradient too, for a quantity that needs it
 };
 
+// A picture's map holds some 40 bytes a pixel (its values, colours and image): a picture of the
+// field view has at most this many pixels (2048 x 2048).
+inline constexpr long long kMaxMapPixels = 2048LL * 2048;
+
+// Refuses, with InputError, a picture of the field view with more pixels than kMaxMapPixels.
+void CheckMapPixels(int width, int height);
+
 // One coarse map value stands for this many pixels along each side.
 inline constexpr int kCoarseFactor = 4;
 

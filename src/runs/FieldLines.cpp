@@ -64,6 +64,8 @@ std::vector<LinePoint> DefaultStartPoints(const Magnet& magnet, const CalcRange&
 {
     if (n < 0)
         throw InputError("No. of Lines must not be negative, found " + std::to_string(n));
+    if (n > kMaxLines)
+        throw InputError("No. of Lines must be at most " + std::to_string(kMaxLines) + ", found " + std::to_string(n));
     if (n > 0 && magnet.Coils.empty())
         throw InputError(magName + ": the magnet has no coils, so there are no default start points (they lie between "
                                    "the first coil's Rmin and the last coil's Rmax); use line data or 0 lines");
@@ -87,8 +89,13 @@ std::vector<LinePoint> StartPointsFrom(const LineStarts& in)
 
 std::vector<LinePoint> TraceStartPoints(const RunState& state, const LinesOptions& options)
 {
-    if (options.UseLineData == 1)
-        return StartPointsFrom(ReadLineStarts(state.MagTail));
+    if (options.UseLineData == 1) {
+        std::vector<LinePoint> starts = StartPointsFrom(ReadLineStarts(state.MagTail));
+        if (starts.size() > static_cast<std::size_t>(kMaxLines))
+            throw InputError(state.MagFileName + ": the line data has " + std::to_string(starts.size()) +
+                             " start points; a run traces at most " + std::to_string(kMaxLines));
+        return starts;
+    }
     return DefaultStartPoints(SourceOutlines(state), {state.Zr1, state.Zr2, state.Rr1, state.Rr2}, options.NLines,
                               state.MagFileName);
 }
@@ -126,8 +133,13 @@ TraceResult TraceFieldLines(RunState& state, const LinesOptions& options, Surfac
     RequireFiniteRange(in.Range);
     in.Starts = TraceStartPoints(state, options);
     in.BLinesFile = state.BLinesFileName;
-    const FieldEvaluator field = RunField(state);
-    const TraceResult result = TraceFieldLines(field, in, surface, control);
+    const std::optional<FieldEvaluator> field = RunField(state, control);
+    if (!field) {
+        TraceResult cancelled;
+        cancelled.Outcome = RunOutcome::Cancelled;
+        return cancelled;
+    }
+    const TraceResult result = TraceFieldLines(*field, in, surface, control);
     state.CoilReport.clear();
     return result;
 }
@@ -157,6 +169,8 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
     bool firstRecord = true;
     bool cancelled = false;
     std::string next;
+    double drawn = 0;  // points on the page
+    int drawnLines = 0;
     const bool complete = ParallelInOrder::Run(
         threads,
         [&](int j, int slot) {
@@ -183,11 +197,16 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
                 ++result.StoppedLines;
             if (line.Written == 0)
                 result.Empty.push_back({j, s.start, line.Ending == TracedLine::End::ZeroField});
-            for (std::size_t k = 0; k < line.Points.size(); ++k) {
-                const LinePoint& p = line.Points[k];
-                if (k == 0)
-                    surface.MoveTo(frame.X(p.r), frame.Y(p.z));
-                surface.LineTo(frame.X(p.r), frame.Y(p.z));
+            // Lines in order while the page has room; the first that would overflow it ends the drawing.
+            if (drawnLines == j && drawn + static_cast<double>(line.Points.size()) <= kMaxDrawnPoints) {
+                drawn += static_cast<double>(line.Points.size());
+                ++drawnLines;
+                for (std::size_t k = 0; k < line.Points.size(); ++k) {
+                    const LinePoint& p = line.Points[k];
+                    if (k == 0)
+                        surface.MoveTo(frame.X(p.r), frame.Y(p.z));
+                    surface.LineTo(frame.X(p.r), frame.Y(p.z));
+                }
             }
             if (line.Written > 0) {
                 file.Write(s.records);
@@ -209,6 +228,10 @@ TraceResult TraceFieldLines(const FieldEvaluator& field, const TraceInput& in, S
         result.Outcome = RunOutcome::Cancelled;
         return result;
     }
+    if (drawnLines < n)
+        surface.Text(5, 5, "The page shows the first " + std::to_string(drawnLines) + " of " + std::to_string(n) +
+                               " lines: it draws at most " + std::to_string(static_cast<long>(kMaxDrawnPoints)) +
+                               " points");
     file.Commit();
     control.Report(1.0);
     return result;

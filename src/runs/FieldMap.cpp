@@ -5,6 +5,7 @@
 
 #include "drawing/PixelMath.h"
 #include "model/data/InputError.h"
+#include "infra/DiskSpace.h"
 #include "infra/OutputFile.h"
 #include "infra/OutputFormat.h"
 #include "infra/ParallelInOrder.h"
@@ -19,6 +20,9 @@
 namespace {
 
 std::string Num(double v) { return FormatGeneral(v, 6); }
+
+// A count in full while a double holds it exactly.
+std::string Count(double n) { return n < 9e15 ? std::to_string(static_cast<long long>(n)) : Num(n); }
 
 // The distance from |x| to the next larger double: a step below it can leave a value in
 // [-|x|, |x|] unchanged when added to it.
@@ -38,6 +42,9 @@ void CheckFieldMapRange(const FieldMapInput& in)
         throw InputError("N_Zr must be at least 1, found " + std::to_string(in.N_Zr));
     if (in.N_Rr < 1)
         throw InputError("N_Rr must be at least 1, found " + std::to_string(in.N_Rr));
+    if (in.N_Rr > kMaxMapColumns)
+        throw InputError("N_Rr must be at most " + std::to_string(kMaxMapColumns) +
+                         " (a row of the map is held whole in memory), found " + std::to_string(in.N_Rr));
 
     const double dz = (s.Zr2 - s.Zr1) / static_cast<double>(in.N_Zr);
     const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(in.N_Rr);
@@ -64,6 +71,60 @@ void CheckFieldMapRange(const FieldMapInput& in)
             throw InputError(rStep + " is too small to advance r from Rr1 = " + Num(s.Rr1) +
                              ", so the columns would never end");
     }
+}
+
+FieldMapSize FieldMapSizeOf(const FieldMapInput& in)
+{
+    const CalcRange& s = in.Range;
+    FieldMapSize size;
+    const double dz = (s.Zr2 - s.Zr1) / static_cast<double>(in.N_Zr);
+    const double dr = (s.Rr2 - s.Rr1) / static_cast<double>(in.N_Rr);
+    // The counts of the loops' repeated additions, but for rounding in their last step.
+    size.Rows = s.Zr2 >= 0 ? std::floor((s.Zr2 + s.Zr2) / dz) + 1 : 0;
+    size.Columns = s.Rr1 <= s.Rr2 ? std::floor((s.Rr2 - s.Rr1) / dr) + 1 : 0;
+    const double upperRows = s.Zr2 >= 0 ? std::floor(s.Zr2 / dz) + 1 : 0;  // z >= 0: the vector file's
+    // A header and a line per row of "z" in 5 and a number in 12 per column; four numbers in
+    // 7, 7, 12 and 12 a line per point of the upper half, and a blank line per row.
+    const double table = (size.Rows + 1) * (5 + 12 * size.Columns + 1);
+    size.BrBytes = table;
+    size.BzBytes = table;
+    size.VectBytes = upperRows * size.Columns * (7 + 7 + 12 + 12 + 1) + size.Rows;
+    return size;
+}
+
+void CheckFieldMapSpace(const FieldMapInput& in)
+{
+    const FieldMapSize size = FieldMapSizeOf(in);
+    const std::string what = "the field map of " + Count(size.Rows) + " x " + Count(size.Columns) +
+                             " points would write about " + ByteCount(size.Total());
+    if (size.Total() > in.MaxBytes)
+        throw InputError(what + ", more than the limit of " + ByteCount(in.MaxBytes) +
+                         " for a map's files: make the grid coarser or raise the limit");
+    // Files on one device share its free space; the temporary files are written beside the old
+    // ones, which go only when the run has ended.
+    struct Target {
+        FolderSpace space;
+        double bytes;
+    };
+    std::vector<Target> targets;
+    const std::pair<const std::string*, double> files[] = {
+        {&in.BrFile, size.BrBytes}, {&in.BzFile, size.BzBytes}, {&in.BvectFile, size.VectBytes}};
+    for (const auto& [name, bytes] : files) {
+        FolderSpace space = SpaceFor(*name);
+        if (!space.Known)
+            continue;  // the file's own open gives the reason
+        auto same = std::find_if(targets.begin(), targets.end(),
+                                 [&space](const Target& t) { return t.space.Device == space.Device; });
+        if (same == targets.end())
+            targets.push_back({space, bytes});
+        else
+            same->bytes += bytes;
+    }
+    for (const Target& t : targets)
+        if (t.bytes > static_cast<double>(t.space.FreeBytes))
+            throw InputError(what + (t.bytes < size.Total() ? " (" + ByteCount(t.bytes) + " of it there)" : "") +
+                             ", the folder " + t.space.Folder + " has " +
+                             ByteCount(static_cast<double>(t.space.FreeBytes)) + " free");
 }
 
 std::vector<double> FieldMapColumns(const FieldMapInput& in)
@@ -124,13 +185,16 @@ RunOutcome ComputeFieldMap(RunState& state, const FieldMapInput& plot, Surface& 
 {
     const FieldMapInput in = FieldMapInputFrom(state, plot);
     CheckFieldMapRange(in);
-    const FieldEvaluator field = RunField(state);
+    CheckFieldMapSpace(in);
+    const std::optional<FieldEvaluator> field = RunField(state, control);
+    if (!field)
+        return RunOutcome::Cancelled;
     // The slices take only axial magnets: their coil table is the whole field.
     std::optional<FieldEvaluator> exact;
     if (deviation && state.Solver == SolverKind::Slices)
         exact.emplace(ToMagnet(state.Coils), SolverKind::Exact, EvalPath::Fast);
     const FieldMapResult result =
-        ComputeFieldMap(field, in, surface, control, trace, exact ? &*exact : nullptr);
+        ComputeFieldMap(*field, in, surface, control, trace, exact ? &*exact : nullptr);
     if (result.Outcome == RunOutcome::Done) {
         state.FieldStepZ = result.FieldStepZ;
         state.FieldMaxB = result.FieldMaxB;
@@ -155,6 +219,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
                                const RunControl& control, std::ostream& trace, const FieldEvaluator* reference)
 {
     CheckFieldMapRange(in);
+    CheckFieldMapSpace(in);
     const double Zr1 = in.Range.Zr1, Zr2 = in.Range.Zr2, Rr1 = in.Range.Rr1, Rr2 = in.Range.Rr2;
     const double dz = (Zr2 - Zr1) / static_cast<double>(in.N_Zr);
 
@@ -186,14 +251,25 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     const bool plotBr = in.PlotComponent == 0;
 
     const double rows = Zr2 >= 0 ? std::floor((Zr2 + Zr2) / dz) + 1 : 0;
-    // One point of every curve per value; a recording surface makes room for them once (up to a
-    // bound, so that a huge grid does not claim its memory before it is computed).
+    // One point of every curve per value; a recording surface makes room for them once. Beyond
+    // kMaxDrawnPoints a recording would outgrow the run's own memory: no curves then.
     const double curvePoints = rows * static_cast<double>(columns.size());
-    if (curvePoints > 0)
-        surface.Expect(static_cast<std::size_t>(std::min(curvePoints, 1048576.0)));
+    const bool drawCurves = curvePoints <= kMaxDrawnPoints;
+    if (!drawCurves)
+        surface.Text(l.left + 5, l.top + 5,
+                     "No curves: the map has " + Count(curvePoints) + " points, the page draws at most " +
+                         Count(kMaxDrawnPoints) + " points");
+    else if (curvePoints > 0)
+        surface.Expect(static_cast<std::size_t>(curvePoints));
     // The rows are computed on all threads, each into a slot, and written and drawn here in row
-    // order, so the files and the curves do not depend on the number of threads.
-    const int threads = RunThreadCount(control.Threads);
+    // order, so the files and the curves do not depend on the number of threads. Each slot holds
+    // a row's samples and text: long rows get fewer threads, so the slots stay within kSlotBudget.
+    constexpr double kSlotBudget = 128e6;
+    const double slotBytes =
+        static_cast<double>(columns.size()) * ((reference ? 2 : 1) * sizeof(FieldSample) + 12 + 12 + 39) + 1024;
+    const int threads = std::max(
+        1, static_cast<int>(std::min<double>(RunThreadCount(control.Threads),
+                                             kSlotBudget / (slotBytes * ParallelInOrder::Slots(1)))));
     std::vector<MapRow> slots(static_cast<std::size_t>(ParallelInOrder::Slots(threads)));
     double nextZ = -Zr2;
     double maxB = 0;
@@ -269,7 +345,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             trace.write(step.data(), static_cast<std::streamsize>(step.size()));
             trace.flush();
             // The curve of this row: r across from x0, the component up from the axis.
-            for (std::size_t k = 0; k < columns.size(); ++k) {
+            for (std::size_t k = 0; drawCurves && k < columns.size(); ++k) {
                 const FieldSample& f = row.samples[k];
                 const double b = plotBr ? f.Br : f.Bz;
                 const int px =

@@ -12,9 +12,27 @@
 #include <string>
 #include <vector>
 
+// A row of the map is held whole while it is computed and written: N_Rr is at most this.
+inline constexpr int kMaxMapColumns = 100000;
+
 // Refuses, with InputError naming the value, a range whose rows or columns would never end or
-// have no defined step. Called by ComputeFieldMap before anything is written.
+// have no defined step, and more columns than kMaxMapColumns. Called by ComputeFieldMap before
+// anything is written.
 void CheckFieldMapRange(const FieldMapInput& in);
+
+// The grid of an accepted range and what its files will hold (at least: a number wider than its
+// column adds a byte).
+struct FieldMapSize {
+    double Rows = 0, Columns = 0;
+    double BrBytes = 0, BzBytes = 0, VectBytes = 0;
+    double Total() const { return BrBytes + BzBytes + VectBytes; }
+};
+FieldMapSize FieldMapSizeOf(const FieldMapInput& in);
+
+// Refuses, with InputError giving the estimate, a map whose files would hold more than
+// in.MaxBytes together or more than the free space of a folder they land in. Called by
+// ComputeFieldMap before any file is opened.
+void CheckFieldMapSpace(const FieldMapInput& in);
 
 // How far the map's values are from a reference field's at the same points: the largest
 // |B - B_ref| / |B_ref| over the grid and the point where it is (points where the reference has

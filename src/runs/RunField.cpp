@@ -1,5 +1,6 @@
 #include "runs/RunField.h"
 
+#include "model/data/Cancelled.h"
 #include "model/parts/Parts.h"
 
 bool HoldsOtherKinds(const Design& design)
@@ -25,6 +26,21 @@ FieldEvaluator RunField(const RunState& state)
     if (state.DesignRead && HoldsOtherKinds(*state.DesignRead))
         return FieldEvaluator(*state.DesignRead, state.Solver);
     return FieldEvaluator(ToMagnet(state.Coils), state.Solver);
+}
+
+std::optional<FieldEvaluator> RunField(const RunState& state, const RunControl& control)
+{
+    if (control.Cancelled())
+        return std::nullopt;
+    if (!state.DesignRead || !HoldsOtherKinds(*state.DesignRead))
+        return RunField(state);
+    // The run's progress is the map's or the lines': the solve shows none of its own.
+    try {
+        return FieldEvaluator(*state.DesignRead, state.Solver, EvalPath::Fast, SimdLevel::Best,
+                              SourcesControl{{}, control.Cancel, control.Log});
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    }
 }
 
 Magnet SourceOutlines(const Design& design)

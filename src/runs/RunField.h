@@ -7,7 +7,10 @@
 #include "model/data/Magnet.h"
 #include "model/data/SolverKind.h"
 #include "model/field/FieldEvaluator.h"
+#include "infra/RunControl.h"
 #include "runs/RunState.h"
+
+#include <optional>
 
 // Whether the design holds a part that is not an axially magnetised magnet.
 bool HoldsOtherKinds(const Design& design);
@@ -19,6 +22,9 @@ void CheckRunSolver(const Design& design, SolverKind solver);
 // The field of the state's file with the state's solver (the whole design when it holds other
 // kinds: building it solves the iron, which may take seconds). Throws InputError as the evaluator does.
 FieldEvaluator RunField(const RunState& state);
+// The same under a run's control: its flag stops the iron's solve (and its mesher) part-way, and
+// then there is no field (nullopt); the run ends as cancelled.
+std::optional<FieldEvaluator> RunField(const RunState& state, const RunControl& control);
 
 // The cross-sections of the design's magnets (either magnetisation) and coils as rectangles in
 // part order, for the default start points of traced lines and for drawings; NI is 0.

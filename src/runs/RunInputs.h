@@ -7,6 +7,12 @@
 
 #include <string>
 
+// The most lines a "B Lines" run traces or levels it follows ("No. of Lines").
+inline constexpr int kMaxLines = 100000;
+// A run's page records every point it draws: it draws at most this many, then says what it left
+// out. The files are written whole all the same.
+inline constexpr double kMaxDrawnPoints = 1e6;
+
 struct FieldMapInput {
     CalcRange Range;
     int N_Zr = kDefaultN_Zr, N_Rr = kDefaultN_Rr;
@@ -15,4 +21,6 @@ struct FieldMapInput {
     std::string BvectFile = kDefaultBvectFile;
     int PlotComponent = kDefaultPlotComponent;  // 0 plots Br, any other value Bz
     double PlotScale = kDefaultPlotScale;
+    // The most the three files may hold together, in bytes, besides the free space of their folders.
+    double MaxBytes = 100e9;
 };

@@ -65,6 +65,13 @@ bool OnlyAxialMagnets(const Design& design)
 void CheckForceQuestion(const Design& design, SolverKind solver, const ForceQuestion& q)
 {
     (void)solver;
+    const bool iron = HasIron(design);
+    const std::size_t cap = iron ? kMaxIronForceOffsets : kMaxForceOffsets;
+    if (q.Offsets.size() > cap)
+        throw ForceRefused(ForceInput::Offsets,
+                           "at most " + std::to_string(cap) + " offsets" +
+                               (iron ? " with iron (each one solves the iron again)" : "") + ", found " +
+                               std::to_string(q.Offsets.size()));
     if (CoilTableWords(design, q)) {
         const Magnet magnet = AxialCoils(design);
         Refusing(ForceInput::Moving, [&] { CheckMovingCoils(magnet, q.Moving); });
@@ -73,7 +80,7 @@ void CheckForceQuestion(const Design& design, SolverKind solver, const ForceQues
     }
     Refusing(ForceInput::Moving, [&] { CheckMovingParts(design, q.Moving, false, q.First); });
     Refusing(ForceInput::Offsets, [&] { CheckPartOffsets(design, q.Moving, q.Offsets, q.First); });
-    if (q.Stiffness && HasIron(design)) {
+    if (q.Stiffness && iron) {
         const double h = StiffnessStep(design, q.Moving);
         Refusing(ForceInput::Offsets, [&] {
             try {

@@ -39,6 +39,10 @@ struct ForceAnswer {
     std::string KrNote;           // why kr is not given, when it is not
 };
 
+// The most offsets of one curve: with iron each offset solves it again (seconds each).
+inline constexpr std::size_t kMaxForceOffsets = 10000000;
+inline constexpr std::size_t kMaxIronForceOffsets = 10000;
+
 // Which input a refusal is about, so that a front end can name its own option or box.
 enum class ForceInput { Moving, Offsets };
 
@@ -48,8 +52,8 @@ public:
     ForceInput Input;
 };
 
-// Refuses the question with ForceRefused before any work: a moving list that is empty, names a
-// part that does not exist or every part, moving iron while other iron stays; an offset that is
+// Refuses the question with ForceRefused before any work: more offsets than the caps above, a
+// moving list that is empty, names a part that does not exist or every part, moving iron while other iron stays; an offset that is
 // not finite or at which a moving part overlaps a fixed one (naming the offset and both parts);
 // with iron and the stiffness, an offset whose difference steps overlap. Throws InputError when
 // the solver cannot compute a part.

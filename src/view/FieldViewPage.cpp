@@ -1092,6 +1092,7 @@ void CFieldViewPage::ExportView(const QString& path, int width, int height)
 {
     const std::string file = QFile::encodeName(path).toStdString();
     CheckPlotFile(file, width, height);
+    CheckMapPixels(width, height);
     if (!m_field || !m_mapStage) {
         m_plot->SaveFile(file, width, height);
         return;

@@ -108,11 +108,13 @@ run(1 "^morvantm-cli: Broken.txt:3: coil 2, Rmax: " view --mag Broken.txt --imag
 run(1 "^morvantm-cli: view: the region is empty" view --mag MagData1.txt --zr1 5 --zr2 5 --image empty.png)
 run(2 "--image: the name must end in .png, .svg or .pdf" view --mag MagData1.txt --image map.bmp)
 run(2 "--size" view --mag MagData1.txt --size 0x10 --image zero.png)
+run(1 "^morvantm-cli: view: --size: a picture of 2049x2048 = 4196352 pixels: the field view computes a value at every pixel, at most 4194304 \\(2048x2048\\)\n$"
+    view --mag MagData1.txt --size 2049x2048 --image huge.png)
 run(2 "--quantity" view --mag MagData1.txt --quantity Hz --image h.png)
 run(1 "^morvantm-cli: view: --quantity gradB needs the field's gradient: use --solver exact"
     view --mag MagData1.txt --quantity gradB --solver slices --image grad.png)
 run(2 "--b-unit: gauss not in" view --mag MagData1.txt --b-unit gauss --image g.png)
-foreach(name broken.png empty.png map.bmp zero.png h.png g.png grad.png)
+foreach(name broken.png empty.png map.bmp zero.png h.png g.png grad.png huge.png)
   if(EXISTS ${WORK_DIR}/${name})
     set(failures "${failures}a refused run left ${name}\n")
   endif()

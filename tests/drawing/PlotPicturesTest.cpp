@@ -406,6 +406,32 @@ TEST(VectorArrows, LargestMagnitudeSpansTwoSteps)
     EXPECT_EQ(ops[2], "lineto 345 332");  // 2 * FieldStepZ * PlotScaleR = 65 pixels
 }
 
+// A file past the picture's bounds: the first arrows (points) are drawn, the rest read and
+// counted, and the picture says so; a malformed record after them is still found.
+TEST(VectorArrows, PicturesDrawABoundedPartOfALargeFile)
+{
+    std::string records;
+    for (long long k = 0; k <= kMaxPlotArrows; ++k)
+        records += "10 5 0 1\n";
+    DisplayList list({700, 400});
+    std::istringstream arrows(records);
+    const FileReading read = DrawVectorRecords(list, StartCornerPlot(list, Range30()), arrows, 1, 1);
+    EXPECT_EQ(read.Records, kMaxPlotArrows + 1);
+    const std::string text = list.ToText();
+    EXPECT_NE(text.find("text 5 5 The plot shows the first 100000 of 100001 arrows: it draws at most 100000"),
+              std::string::npos);
+    EXPECT_LT(list.Count(), static_cast<std::size_t>(10 * kMaxPlotArrows + 100));
+    std::istringstream cutShort(records + "10 5 inf 1\n");
+    EXPECT_TRUE(DrawVectorRecords(list, PlotFrame{}, cutShort, 1, 1).Unusable);
+
+    DisplayList lines({700, 400});
+    std::istringstream pairs(records);  // 200002 pairs (r, z)
+    std::size_t budget = 1000;
+    EXPECT_TRUE(DrawFieldLinePass(lines, PlotFrame{}, pairs, 1, 1, &budget));
+    EXPECT_EQ(budget, 0u);
+    EXPECT_EQ(lines.Count(), 1001u);  // one moveto, then a lineto a point
+}
+
 TEST(VectorArrows, ZeroFieldMaxBDrawsWedges)
 {
     DisplayList list({700, 400});

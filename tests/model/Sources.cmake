@@ -12,6 +12,7 @@ add_executable(model_tests
   model/IronInterfaceTest.cpp
   model/IronMeshTest.cpp
   model/MagnetChecksTest.cpp
+  model/OutlineChecksTest.cpp
   model/MaterialsTest.cpp
   model/NearAxisTest.cpp
   model/RecoilTest.cpp

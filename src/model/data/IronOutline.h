@@ -8,8 +8,11 @@
 
 using Outline = std::vector<std::array<double, 2>>;
 
+// The most points an outline may have: its checks take n log n, its mesh grows with it.
+inline constexpr std::size_t kMaxOutlinePoints = 100000;
+
 // Refuses, with InputError naming `part` and the point (numbered from 1), an outline with fewer
-// than three points, a point that is not finite or lies at r < 0, two equal consecutive points,
+// than three or more than kMaxOutlinePoints points, a point that is not finite or lies at r < 0, two equal consecutive points,
 // a zero area or two edges that cross or touch other than at their shared corner.
 void CheckOutline(const std::string& part, const Outline& outline);
 
