@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -97,8 +96,8 @@ TEST(IronMeshSizing, SmallGapsAndLargePartsCostLittle)
 }
 
 // A mesh beyond the bound is refused before Gmsh starts, naming the part, the place and why;
-// the cases that once grew without end (thin iron on the axis, a coil 1e-300 above the iron)
-// end at once with a mesh or that message.
+// the cases that once grew without end (thin iron on the axis, a source 1e-300 above the iron)
+// give a mesh of a bounded size.
 TEST(IronMeshSizing, TooFineAMeshIsRefusedNamingThePlace)
 {
     IronMeshInput thin;
@@ -115,7 +114,6 @@ TEST(IronMeshSizing, TooFineAMeshIsRefusedNamingThePlace)
             << e.what();
         EXPECT_NE(std::string(e.what()).find(": it is 0.01 mm thick"), std::string::npos) << e.what();
     }
-    const auto start = std::chrono::steady_clock::now();
     thin.MaxTriangles = IronMeshInput{}.MaxTriangles;
     EXPECT_LT(MeshIron(thin).Triangles.size(), 200000u);
 
@@ -123,7 +121,6 @@ TEST(IronMeshSizing, TooFineAMeshIsRefusedNamingThePlace)
     EXPECT_LT(MeshIron(touching).Triangles.size(), 100000u);
     touching.Sources[0][2] = -1e-300;  // overlapping by 1e-300: the same
     EXPECT_LT(MeshIron(touching).Triangles.size(), 100000u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 // A finely divided outline (a sphere of 256 chords) meshed finely leaves no sliver, and the

@@ -75,9 +75,9 @@ MeshSizing::MeshSizing(const IronMeshInput& input, const MeshDomain& domain) : m
         f.Slope /= domain.Refine;
         m_slope = std::max(m_slope, f.Slope);
     }
-    Build(input);
+    Build();
     if (m_over)
-        Refuse(input);
+        Refuse();
 }
 
 double MeshSizing::FeatureSize(const Feature& f, double r, double z) const
@@ -329,9 +329,8 @@ void MeshSizing::AddFeatures(const IronMeshInput& in)
     m_features.insert(m_features.end(), corners.begin(), corners.end());
 }
 
-void MeshSizing::Build(const IronMeshInput& in)
+void MeshSizing::Build()
 {
-    (void)in;
     std::vector<int> all(m_features.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = int(i);
@@ -410,7 +409,7 @@ double MeshSizing::At(double r, double z) const
     return m_nodes[node].Size;
 }
 
-void MeshSizing::Refuse(const IronMeshInput&) const
+void MeshSizing::Refuse() const
 {
     std::size_t worst = 0;
     for (std::size_t k = 1; k < m_ownerCount.size(); ++k)

@@ -4,7 +4,10 @@
 // - each driving source (its box, at an eighth of its own size), and each of its corners off the
 //   axis, as fine as the corner's gap to the iron (the reaction to a corner's current varies on
 //   that scale; a corner on the iron is floored at a hundredth of the source);
-// - the local thickness of each iron part and the gaps between the mesh's outlines (half of it);
+// - the outlines, at a 20th of their distance to the nearest source corner (where B normal and
+//   H tangential must meet across them);
+// - the local thickness of each iron part and the gaps between the mesh's outlines (half of it,
+//   measured across the outline);
 // - the iron's corners, where the field is singular: refined towards each corner (a sixth of
 //   the distance) down to a 32nd of the size the other features give there.
 // So a small gap costs triangles near the gap only, and a large part far from the sources costs
@@ -49,9 +52,9 @@ private:
     };
     void AddFeatures(const IronMeshInput& input);
     double FeatureSize(const Feature& f, double r, double z) const;
-    void Build(const IronMeshInput& input);
+    void Build();
     int Split(int node, double r0, double z0, double side, const std::vector<int>& candidates, int depth);
-    [[noreturn]] void Refuse(const IronMeshInput& input) const;
+    [[noreturn]] void Refuse() const;
 
     MeshDomain m_domain;
     std::vector<Feature> m_features;
