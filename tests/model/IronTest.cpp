@@ -249,6 +249,35 @@ TEST(IronSaturation, NoConvergenceIsAnError)
     EXPECT_THROW(IronSolution{problem}, Cancelled);
 }
 
+// A B-H table with a near-vertical step (1.1 T over 0.001 A/m): every accepted step lowers the
+// residual, and the solve converges.
+TEST(IronSaturation, TheLineSearchNeverRaisesTheResidual)
+{
+    const FieldEvaluator alone(DesignOf({Cylinder(0, 0.6, 1.3)}), SolverKind::Exact);
+    IronProblem problem;
+    problem.Parts = IronPartsOf(PotMagnet("steel-1010"));
+    const BHCurve steep = BHCurve::Table("cup", {{0, 0}, {100, 0.5}, {100.001, 1.6}, {10000, 1.8}, {100000, 2.1}});
+    for (auto& part : problem.Parts)
+        part.Curve = steep;
+    problem.Sources = {{0, 1, 0, 0.6}};
+    problem.Field = [&](std::size_t n, const double* r, const double* z, double* br, double* bz) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const FieldSample f = alone.At(r[i], z[i]);
+            br[i] = f.Br, bz[i] = f.Bz;
+        }
+    };
+    problem.Refine = 0.5;
+    const IronSolution solution(problem);
+    double previous = solution.DrivingResidual();
+    for (const NewtonStep& step : solution.History()) {
+        EXPECT_LT(step.Residual, previous) << "Newton " << step.Iteration;
+        previous = step.Residual;
+    }
+    std::printf("steep table: %d Newton iterations, residual %.2g\n", solution.NewtonIterations(),
+                solution.FinalResidual());
+    EXPECT_LE(solution.FinalResidual(), 1e-9);
+}
+
 // The history of Newton's iterations, the verbose report's lines and the progress, for the
 // saturating pot magnet and for the same iron made linear (one solve).
 TEST(IronSaturation, HistoryLogAndProgressFollowNewton)
