@@ -8,6 +8,10 @@
 
 #include <vector>
 
+// The most points of one segment the front ends ask for: far more than a plot or a spreadsheet
+// can use, refused above so that a slip of the keyboard does not ask for gigabytes.
+inline constexpr int kMaxLinePoints = 10000000;
+
 struct SegmentInput {
     double R1 = 0, Z1 = 0;  // the first point
     double R2 = 0, Z2 = 0;  // the last point

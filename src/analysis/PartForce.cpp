@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -48,12 +49,72 @@ void AddElements(const Design& design, const Part& part, std::vector<Element>& o
     }
 }
 
+// A fixed part's surface currents as the one-sided limits at contact see them.
+struct FixedSurface {
+    enum Kind { Disc, Sheet, Loop, Face } kind;  // Face: a winding's end face (no step of its own)
+    double r1, r2, z1, z2;  // the disc at z1 over r1..r2; the sheet at r1 over z1..z2; the loop at (r1, z1)
+    double k;               // K (disc, sheet), I (loop)
+};
+
+std::vector<FixedSurface> FixedSurfaces(const Design& fixed)
+{
+    std::vector<FixedSurface> out;
+    for (const Part& part : fixed.Parts)
+        for (const CurrentElement& c : CurrentsOf(part, ContextOf(fixed))) {
+            if (c.Value == 0 || c.Type == CurrentElement::Shell || c.Type == CurrentElement::Cone)
+                continue;
+            const double dr = c.R2 - c.R1, dz = c.Z2 - c.Z1;
+            if (c.Type == CurrentElement::Disc)
+                out.push_back({FixedSurface::Disc, c.R1, c.R2, c.Z1, c.Z1, c.Value});
+            else if (c.Type == CurrentElement::Sheet)
+                out.push_back({FixedSurface::Sheet, c.R1, c.R1, c.Z1, c.Z2, c.Value});
+            else if (c.Type == CurrentElement::Winding && dr == 0 && dz > 0)
+                out.push_back({FixedSurface::Sheet, c.R1, c.R1, c.Z1, c.Z2, c.Value / dz});
+            else if (c.Type == CurrentElement::Winding && dz == 0 && dr > 0)
+                out.push_back({FixedSurface::Disc, c.R1, c.R2, c.Z1, c.Z1, c.Value / dr});
+            else if (c.Type == CurrentElement::Winding && dz == 0)
+                out.push_back({FixedSurface::Loop, c.R1, c.R1, c.Z1, c.Z1, c.Value});
+            else if (c.Type == CurrentElement::Winding) {
+                // A volume current: its field and Bz are continuous across its faces, but on the
+                // far side of a face the slope is no longer the field's curl-free one.
+                out.push_back({FixedSurface::Face, c.R1, c.R2, c.Z1, c.Z1, 0});
+                out.push_back({FixedSurface::Face, c.R1, c.R2, c.Z2, c.Z2, 0});
+            }
+        }
+    return out;
+}
+
+// The side the moving parts can go at offset dz: +1 when one sits on a fixed part (their boxes
+// share a stretch of radius, the moving one's bottom at the fixed one's top), -1 when one is
+// under one, 0 when neither (or both: then none).
+int ContactSide(const Design& fixed, const Design& moving, double dz)
+{
+    bool up = false, down = false;
+    for (const Part& m : moving.Parts) {
+        const PartBox a = OutlineOf(m).Box;
+        for (const Part& f : fixed.Parts) {
+            const PartBox b = OutlineOf(f).Box;
+            if (!(std::min(a.ROuter, b.ROuter) > std::max(a.RInner, b.RInner)))
+                continue;
+            up = up || a.ZBottom + dz == b.ZTop;
+            down = down || a.ZTop + dz == b.ZBottom;
+        }
+    }
+    return up == down ? 0 : up ? 1 : -1;
+}
+
+// Half of mu0 in gauss cm / A: a sheet of current K steps the field along it by mu0 K.
+constexpr double kHalfMu0 = 0.2 * std::numbers::pi;
+
 class Integrator {
 public:
     Integrator(const std::vector<std::shared_ptr<const FieldSource>>& field, std::vector<double> radii,
-               std::vector<double> heights, bool stiffness, const ForceIntegration& how)
-        : m_field(field), m_stiffness(stiffness), m_how(how), m_radii(std::move(radii)), m_heights(std::move(heights))
+               std::vector<double> heights, bool stiffness, const ForceIntegration& how, int side = 0)
+        : m_field(field), m_stiffness(stiffness), m_how(how), m_radii(std::move(radii)), m_heights(std::move(heights)),
+          m_side(side)
     {
+        if (how.Fixed)
+            m_fixed = FixedSurfaces(*how.Fixed);
     }
 
     // The integrals of r Br and of r dBr/dz over the element (times its current).
@@ -74,14 +135,27 @@ public:
         for (int g = 0; g < (m_stiffness ? 2 : 1); ++g) {
             const bool gradient = g == 1;
             double v = 0;
+            if (gradient && !m_fixed.empty() && AtContact(e, dz, br, v)) {
+                stiff += e.k * v;
+                continue;
+            }
             switch (e.kind) {
             case Element::Sheet:
                 if (e.r1 <= 0)
                     continue;
-                v = e.r1 * Along([&](double z) { return br(e.r1, z, gradient); }, e.z1 + dz, e.z2 + dz, m_heights);
+                // The slope's integral over the height is Br's difference between the ends: two
+                // values, where a quadrature of dBr/dz along a fixed edge's radius took minutes.
+                if (gradient && EdgeOnRadius(e.r1))
+                    v = e.r1 * (br(e.r1, e.z2 + dz, false) - br(e.r1, e.z1 + dz, false));
+                else
+                    v = e.r1 * Along([&](double z) { return br(e.r1, z, gradient); }, e.z1 + dz, e.z2 + dz, m_heights);
                 break;
             case Element::Disc:
                 v = Along([&](double r) { return r * br(r, e.z1 + dz, gradient); }, e.r1, e.r2, m_radii);
+                // On a fixed disc's plane its Br is the mean of the two sides; the force is the
+                // one from the side the parts go.
+                if (!gradient)
+                    v += DiscSteps(e.r1, e.r2, e.z1 + dz);
                 break;
             case Element::Loop:
                 v = e.r1 * br(e.r1, e.z1 + dz, gradient);
@@ -135,6 +209,148 @@ public:
     }
 
 private:
+    // Whether a fixed surface current has an edge on the cylinder of radius r: a disc's rim, a
+    // sheet's radius, a loop.
+    bool EdgeOnRadius(double r) const
+    {
+        for (const FixedSurface& f : m_fixed)
+            if (f.r1 == r || f.r2 == r)
+                return true;
+        return false;
+    }
+
+    // Whether a fixed surface current has an edge or a face at the height z.
+    bool Touches(double z) const
+    {
+        for (const FixedSurface& f : m_fixed)
+            if (f.z1 == z || f.z2 == z)
+                return true;
+        return false;
+    }
+
+    // Br at (r, z) from the side the parts go: the fixed discs in the plane z step it by
+    // +-mu0 K / 2 inside them, and by half that on their rims (approached along z).
+    template <class Br>
+    double BrFromSide(Br br, double r, double z) const
+    {
+        double b = br(r, z, false);
+        for (const FixedSurface& f : m_fixed) {
+            if (f.kind != FixedSurface::Disc || f.z1 != z)
+                continue;
+            if (r > f.r1 && r < f.r2)
+                b += m_side * kHalfMu0 * f.k;
+            else if (r == f.r2 || (f.r1 > 0 && r == f.r1))
+                b += m_side * 0.5 * kHalfMu0 * f.k;
+        }
+        return b;
+    }
+
+    // The share of the fixed discs in the plane z over the radii lo..hi of the integral of
+    // r Br from the side the parts go (its mean left out).
+    double DiscSteps(double lo, double hi, double z) const
+    {
+        double sum = 0;
+        for (const FixedSurface& f : m_fixed) {
+            if (f.kind != FixedSurface::Disc || f.z1 != z)
+                continue;
+            const double a = std::max(lo, f.r1), b = std::min(hi, f.r2);
+            if (b > a)
+                sum += m_side * kHalfMu0 * f.k * 0.5 * (b - a) * (b + a);
+        }
+        return sum;
+    }
+
+    // Whether an edge of the moving element's current meets a fixed one's: a sheet's end on a
+    // fixed sheet's edge circle or loop, a disc's rim on a coplanar fixed disc's rim or loop.
+    bool EdgesMeet(const Element& e, double dz) const
+    {
+        for (const FixedSurface& f : m_fixed) {
+            if (e.kind == Element::Sheet && (f.kind == FixedSurface::Sheet || f.kind == FixedSurface::Loop) &&
+                f.r1 == e.r1 && (f.z1 == e.z1 + dz || f.z2 == e.z1 + dz || f.z1 == e.z2 + dz || f.z2 == e.z2 + dz))
+                return true;
+            if (e.kind == Element::Disc && (f.kind == FixedSurface::Disc || f.kind == FixedSurface::Loop) &&
+                f.z1 == e.z1 + dz) {
+                const auto rim = [&](double r) { return r > 0 && (r == e.r1 || r == e.r2); };
+                if (rim(f.r1) || rim(f.r2))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The slope's integral v over the element where it touches a fixed part (an end or its plane
+    // at a fixed current's height): the one-sided forms; false elsewhere, for the plain integral.
+    template <class Br>
+    bool AtContact(const Element& e, double dz, Br br, double& v) const
+    {
+        const auto bz = [&](double r, double z) {
+            double sum = 0;
+            for (const auto& s : m_field)
+                sum += s->At(r, z).Bz;
+            return sum;
+        };
+        switch (e.kind) {
+        case Element::Sheet: {
+            const double lo = e.z1 + dz, hi = e.z2 + dz;
+            if (e.r1 <= 0 || (!Touches(lo) && !Touches(hi)))
+                return false;
+            if (EdgesMeet(e, dz))
+                return Infinite(e, dz, v);
+            v = e.r1 * (BrFromSide(br, e.r1, hi) - BrFromSide(br, e.r1, lo));
+            return true;
+        }
+        case Element::Disc: {
+            const double z = e.z1 + dz;
+            if (!Touches(z))
+                return false;
+            if (EdgesMeet(e, dz))
+                return Infinite(e, dz, v);
+            // Off the currents dBr/dz = dBz/dr: by parts, [r Bz] over the rims less the integral of
+            // Bz (which is continuous across the fixed discs, and bounded by the fixed sheets' ends).
+            // A fixed sheet on a rim, present on the side the parts go, steps Bz there: the rim's
+            // value is the one from within the disc.
+            const auto rimBz = [&](double r, double inward) {
+                double b = bz(r, z);
+                for (const FixedSurface& f : m_fixed) {
+                    if (f.kind != FixedSurface::Sheet || f.r1 != r)
+                        continue;
+                    const bool present = m_side > 0   ? f.z1 <= z && z < f.z2
+                                         : m_side < 0 ? f.z1 < z && z <= f.z2
+                                                      : f.z1 < z && z < f.z2;
+                    if (present)
+                        b -= inward * kHalfMu0 * f.k;
+                }
+                return b;
+            };
+            const double top = e.r2 * rimBz(e.r2, -1), bottom = e.r1 > 0 ? e.r1 * rimBz(e.r1, 1) : 0.0;
+            v = top - bottom - Along([&](double r) { return bz(r, z); }, e.r1, e.r2, m_radii);
+            return true;
+        }
+        case Element::Area: {
+            const double lo = e.z1 + dz, hi = e.z2 + dz;
+            if (!Touches(lo) && !Touches(hi))
+                return false;
+            v = Along([&](double r) { return r * (br(r, hi, false) - br(r, lo, false)); }, e.r1, e.r2, m_radii) +
+                DiscSteps(e.r1, e.r2, hi) - DiscSteps(e.r1, e.r2, lo);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // Where the edges meet the slope grows as the logarithm of the distance: infinite, with the
+    // sign it has just off contact on the side the parts go.
+    bool Infinite(const Element& e, double dz, double& v) const
+    {
+        const double size = std::max({std::abs(e.r1), std::abs(e.r2), std::abs(e.z1 + dz), std::abs(e.z2 + dz)});
+        const double off = dz + (m_side < 0 ? -1 : 1) * 1e-9 * size;
+        double force = 0, slope = 0;
+        Integrator plain(m_field, m_radii, m_heights, true, ForceIntegration{m_how.Relative, m_how.Budget, m_how.Cancel});
+        plain.Add(e, off, force, slope);
+        v = std::copysign(std::numeric_limits<double>::infinity(), e.k * slope) / e.k;
+        return true;
+    }
+
     template <class F>
     double Along(F f, double lo, double hi, const std::vector<double>& breaks) const
     {
@@ -155,6 +371,8 @@ private:
     ForceIntegration m_how;
     std::vector<double> m_radii, m_heights;
     const std::vector<double> m_none;
+    int m_side = 0;
+    std::vector<FixedSurface> m_fixed;
 };
 
 }  // namespace
@@ -184,7 +402,8 @@ PartForce PartForceIn(const std::vector<std::shared_ptr<const FieldSource>>& fie
     std::vector<Element> elements;
     for (const Part& p : movingParts.Parts)
         AddElements(movingParts, p, elements);
-    const Integrator integrator(field, std::move(radii), std::move(heights), stiffness, how);
+    const int side = how.Fixed ? ContactSide(*how.Fixed, movingParts, dz) : 0;
+    const Integrator integrator(field, std::move(radii), std::move(heights), stiffness, how, side);
     double force = 0, stiff = 0;
     for (const Element& e : elements)
         integrator.Add(e, dz, force, stiff);
@@ -199,7 +418,9 @@ PartForce PartForceAt(const FieldEvaluator& fixed, const Design& movingParts, do
 {
     std::vector<double> radii, heights;
     PartEdges(fixed.GetDesign(), radii, heights);
-    return PartForceIn(fixed.Sources(), std::move(radii), std::move(heights), movingParts, dz, stiffness);
+    ForceIntegration how;
+    how.Fixed = &fixed.GetDesign();
+    return PartForceIn(fixed.Sources(), std::move(radii), std::move(heights), movingParts, dz, stiffness, how);
 }
 
 PartForce PartForceAt(const Design& design, const std::vector<int>& moving, double dz, bool stiffness,

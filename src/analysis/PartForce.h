@@ -44,10 +44,24 @@ struct ForceIntegration {
     double Relative = 1e-13;  // of the integral of |J Br r|
     long Budget = 200000;     // evaluations of one integral before its pieces are no longer halved
     const std::atomic<bool>* Cancel = nullptr;
+    // May be null: the fixed magnets and coils whose field `field` is. With them the stiffness at
+    // contact is the one-sided limit from the side the moving parts can go (see PartForceIn).
+    const Design* Fixed = nullptr;
 };
 
 // The force in the sum of `field` (any sources: the fixed parts' own, an iron reaction), whose
 // integrands may be singular or kinked at the given radii and heights.
+//
+// Where a moving part touches a fixed one (how.Fixed given), the fixed field's gradient at the
+// moving currents holds steps and edges that a shift by any amount moves off: a fixed disc
+// sheet's Br steps across its plane, a fixed sheet's edge circle turns dBr/dz into a peak of
+// vanishing width and finite area. The stiffness then is the limit from the side the parts can
+// move (up when a moving part sits on a fixed one, down when under it), in forms that hold it:
+// a sheet's is its Br's difference between its ends, a disc's r Bz at its rims less the integral
+// of Bz over it (dBr/dz = dBz/dr off the currents), each with the one-sided steps of the fixed
+// sheets at them. Where a moving current's edge meets a fixed one's edge (magnets of one radius
+// face to face) the stiffness grows without bound: it is infinite, of the sign it takes just off
+// contact.
 PartForce PartForceIn(const std::vector<std::shared_ptr<const FieldSource>>& field, std::vector<double> radii,
                       std::vector<double> heights, const Design& movingParts, double dz, bool stiffness,
                       const ForceIntegration& how = {});

@@ -6,11 +6,14 @@
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
 #include "model/field/IronReactionSource.h"
+#include "model/field/RecoilMagnets.h"
 #include "model/parts/Parts.h"
 #include "model/data/Cancelled.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
@@ -102,6 +105,98 @@ double FixedPartsForce(const Design& shifted, const std::vector<bool>& isMoving,
     return f;
 }
 
+// A box of air from the axis, r < R and Z0 < z < Z1, holding the moving parts and no fixed one:
+// halfway to the nearest fixed part below, above and around them, or a quarter of their size out
+// where there is none. Nothing when a fixed part touches the moving ones or lies within r < R of
+// their height (a rod inside a moving ring).
+struct AirBox {
+    double R = 0, Z0 = 0, Z1 = 0;
+};
+
+std::optional<AirBox> AirBoxAround(const Design& shifted, const std::vector<bool>& isMoving)
+{
+    PartBox m;
+    bool any = false;
+    for (std::size_t i = 0; i < shifted.Parts.size(); ++i)
+        if (isMoving[i]) {
+            const PartBox b = BoxOf(shifted.Parts[i]);
+            m = any ? PartBox{0, std::max(m.ROuter, b.ROuter), std::min(m.ZBottom, b.ZBottom), std::max(m.ZTop, b.ZTop)} : b;
+            any = true;
+        }
+    m.RInner = 0;
+    const double margin = 0.25 * std::max(m.ROuter, m.ZTop - m.ZBottom);
+    AirBox box{m.ROuter + margin, m.ZBottom - margin, m.ZTop + margin};
+    for (std::size_t i = 0; i < shifted.Parts.size(); ++i) {
+        const PartBox f = BoxOf(shifted.Parts[i]);
+        if (!isMoving[i] && f.ZBottom < m.ZTop && f.ZTop > m.ZBottom && f.RInner >= m.ROuter)
+            box.R = std::min(box.R, (m.ROuter + f.RInner) / 2);
+    }
+    for (std::size_t i = 0; i < shifted.Parts.size(); ++i) {
+        const PartBox f = BoxOf(shifted.Parts[i]);
+        if (isMoving[i] || f.RInner >= box.R)
+            continue;
+        if (f.ZTop <= m.ZBottom)
+            box.Z0 = std::max(box.Z0, (m.ZBottom + f.ZTop) / 2);
+        else if (f.ZBottom >= m.ZTop)
+            box.Z1 = std::min(box.Z1, (m.ZTop + f.ZBottom) / 2);
+    }
+    for (std::size_t i = 0; i < shifted.Parts.size(); ++i) {
+        const PartBox f = BoxOf(shifted.Parts[i]);
+        if (!isMoving[i] && f.RInner < box.R && f.ZBottom < box.Z1 && f.ZTop > box.Z0)
+            return std::nullopt;
+    }
+    if (!(box.Z0 < m.ZBottom && box.Z1 > m.ZTop && box.R > m.ROuter))
+        return std::nullopt;
+    return box;
+}
+
+// The axial force on what the box holds, by Maxwell's stress on its surface in the total field
+// (gauss, lengths in units of `metres`): Fz = (2 pi / mu0) [ integral over its top and bottom
+// discs of +-(Bz^2 - Br^2) / 2 r dr + integral over its side of Br Bz R dz ]. Gauss-Legendre
+// pieces end at every part's edge (the field is kinked there and between the elements).
+double StressForce(const FieldEvaluator& field, const Design& shifted, const AirBox& box, double metres,
+                   const std::atomic<bool>* cancel)
+{
+    static const double kNodes[] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+                                    0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+    static const double kWeights[] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+                                      0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    std::vector<double> radii, heights;
+    PartEdges(shifted, radii, heights);
+    const double size = std::max(box.R, box.Z1 - box.Z0);
+    const auto along = [&](double lo, double hi, std::vector<double> cuts, auto f) {
+        cuts.push_back(lo);
+        cuts.push_back(hi);
+        std::erase_if(cuts, [&](double c) { return !(c >= lo && c <= hi); });
+        std::sort(cuts.begin(), cuts.end());
+        double sum = 0;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double a = cuts[k], b = cuts[k + 1];
+            const int n = std::max(1, static_cast<int>(std::ceil(200 * (b - a) / size)));
+            for (int p = 0; p < n; ++p) {
+                if (cancel && cancel->load(std::memory_order_relaxed))
+                    throw Cancelled();
+                const double x0 = a + (b - a) * p / n, h = (b - a) / n;
+                for (int q = 0; q < 8; ++q)
+                    sum += 0.5 * h * kWeights[q] * f(x0 + 0.5 * h * (kNodes[q] + 1));
+            }
+        }
+        return sum;
+    };
+    const auto face = [&](double z) {
+        return along(0, box.R, radii, [&](double r) {
+            const FieldSample b = field.At(r, z);
+            return 0.5 * (b.Bz * b.Bz - b.Br * b.Br) * r;
+        });
+    };
+    const double side = along(box.Z0, box.Z1, heights, [&](double z) {
+        const FieldSample b = field.At(box.R, z);
+        return b.Br * b.Bz * box.R;
+    });
+    const double mu0 = 4e-7 * std::numbers::pi, perGauss2 = 1e-8;
+    return 2 * std::numbers::pi / mu0 * perGauss2 * metres * metres * (face(box.Z1) - face(box.Z0) + side);
+}
+
 }  // namespace
 
 bool HasIron(const Design& design)
@@ -132,6 +227,9 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
                                  " stays: the force on moving iron is computed only when every iron part moves");
     if (stiffness && HasIron(design))
         throw InputError("the stiffness is not computed for a design with iron (the iron's reaction has no "
+                         "gradient); leave out the stiffness, or take differences of the force");
+    if (stiffness && SolvesRecoil(design))
+        throw InputError("the stiffness is not computed with the magnets' recoil solved (its field has no "
                          "gradient); leave out the stiffness, or take differences of the force");
 }
 
@@ -189,11 +287,49 @@ RunOutcome CurveWithoutIron(const Sides& s, const std::vector<double>& offsets, 
     const FieldEvaluator fixed(s.Fixed, solver);
     std::vector<double> radii, heights;
     PartEdges(s.Fixed, radii, heights);
+    ForceIntegration atContact = how;
+    atContact.Fixed = &s.Fixed;
     const bool complete = ParallelInOrder::Run(
         count, RunThreadCount(control.Threads),
         [&](int i, int) {
             const auto k = static_cast<std::size_t>(i);
-            out[k] = PartForceIn(fixed.Sources(), radii, heights, s.Moving, offsets[k], stiffness, how);
+            out[k] = PartForceIn(fixed.Sources(), radii, heights, s.Moving, offsets[k], stiffness, atContact);
+        },
+        [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
+    return complete ? RunOutcome::Done : RunOutcome::Cancelled;
+}
+
+// The recoil solved without iron: every magnet's magnetisation answers the field of all the others,
+// the moving ones' too, so at each offset the whole shifted design is solved and the force is
+// Maxwell's stress on a box of air around the moving parts (the induced magnetisation of a moving
+// magnet has no sheets of its own to integrate over).
+RunOutcome CurveWithRecoil(const Design& design, const Sides& s, const std::vector<double>& offsets, SolverKind solver,
+                           const RunControl& control, std::vector<PartForce>& out)
+{
+    std::vector<AirBox> boxes;
+    for (const double dz : offsets) {
+        const auto box = AirBoxAround(Shifted(design, s.IsMoving, dz), s.IsMoving);
+        if (!box)
+            throw InputError("at offset " + ShortestNumber(dz) + ": with the magnets' recoil solved, the force is the "
+                             "stress on a box of air from the axis around the moving parts, and a fixed part touches "
+                             "them or lies within that box");
+        boxes.push_back(*box);
+    }
+    const int count = static_cast<int>(offsets.size());
+    const int threads = std::min(RunThreadCount(control.Threads), std::max(1, count));
+    const bool complete = ParallelInOrder::Run(
+        count, threads,
+        [&](int i, int) {
+            const auto k = static_cast<std::size_t>(i);
+            SourcesControl sources;
+            sources.Cancel = control.Cancel;
+            if (threads == 1)
+                sources.Progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+            if (control.Log)
+                sources.Log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
+            const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
+            const FieldEvaluator total(shifted, solver, EvalPath::Fast, SimdLevel::Best, sources);
+            out[k].Fz = StressForce(total, shifted, boxes[k], MetresPer(design.Unit), control.Cancel);
         },
         [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
@@ -257,8 +393,11 @@ RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving
     ForceIntegration how;
     how.Cancel = control.Cancel;
     try {
-        return HasIron(design) ? CurveWithIron(design, sides, offsets, solver, control, how, out)
-                               : CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);
+        if (HasIron(design))
+            return CurveWithIron(design, sides, offsets, solver, control, how, out);
+        if (SolvesRecoil(design))
+            return CurveWithRecoil(design, sides, offsets, solver, control, out);
+        return CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);
     } catch (const Cancelled&) {
         return RunOutcome::Cancelled;
     }

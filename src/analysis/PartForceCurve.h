@@ -10,6 +10,9 @@
 // is good to about 1e-4). Iron may move when every iron part moves: the force on the moving set
 // is then minus the force on the fixed magnets and coils (the whole assembly feels no net force),
 // in the moving sources' field and the reaction; the tests check it against Maxwell's stress.
+// With the magnets' recoil solved and no iron (SolvesRecoil), the whole shifted design is solved at
+// each offset and the force is Maxwell's stress on a box of air around the moving parts: the
+// induced magnetisation of the moving magnets and the fixed ones' answer to them count too.
 
 #include "analysis/PartForce.h"
 #include "infra/RunControl.h"
@@ -18,7 +21,7 @@
 
 // Refuses, with InputError, a moving list that is empty, names a part that does not exist or
 // names every part, a moving iron part while another iron part stays, and the stiffness of a
-// design with iron (its reaction has no gradient). Messages number parts from `first` (the command line's 1, Python's 0).
+// design with iron or with the recoil solved (their fields have no gradient). Messages number parts from `first` (the command line's 1, Python's 0).
 void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool stiffness, int first = 1);
 
 // Refuses, with InputError, an offset that is not finite or carries a moving part's ends beyond

@@ -12,6 +12,7 @@
 #include "study/StudyForce.h"
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
+#include "cli/NumberGuards.h"
 #include "cli/RunFeedback.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
@@ -34,9 +35,7 @@
 
 namespace {
 
-// Far more than a plot or a spreadsheet can use; refused above so that a slip of the keyboard
-// does not ask for gigabytes.
-constexpr int kMaxLinePoints = 10000000;
+// As for the line's points (kMaxLinePoints), a bound on the offsets asked for.
 constexpr int kMaxOffsetSteps = 1000000;
 
 // The text between the separators; `parts` pieces exactly.
@@ -206,7 +205,12 @@ void RunLine(const LineArgs& a)
     CheckSegment(segment);
 
     const InterruptCancels interrupt;  // across the solve of any iron and the line
-    const FieldEvaluator field = PreparedField(WithRecoil(LoadMagnetOption(a.mag, a.length), a.recoil), a.solver, EvalPath::Fast, "line", a.verbose);
+    const Design design = WithRecoil(LoadMagnetOption(a.mag, a.length), a.recoil);
+    CheckPointOption(design, "--from", segment.R1);
+    CheckPointOption(design, "--from", segment.Z1);
+    CheckPointOption(design, "--to", segment.R2);
+    CheckPointOption(design, "--to", segment.Z2);
+    const FieldEvaluator field = PreparedField(design, a.solver, EvalPath::Fast, "line", a.verbose);
     if (a.gradient)
         field.Gradient(segment.R1, segment.Z1);  // refused before any work when the solver has none
     OutputFile out;
@@ -226,8 +230,15 @@ void RunLine(const LineArgs& a)
             gradients.push_back(field.Gradient(p.R, p.Z));
         }
     }
-    for (LineSample& p : samples)
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        LineSample& p = samples[i];
         p.B = FromGauss(p.B, a.unit);
+        const std::string at = PointText(p.R, p.Z);
+        RequireFinite("line", at, {{"Br", p.B.Br}, {"Bz", p.B.Bz}, {"B", p.B.Bmag}});
+        if (i < gradients.size())
+            RequireFinite("line", at, {{"dBr_dr", gradients[i].dBr_dr}, {"dBr_dz", gradients[i].dBr_dz},
+                                       {"dBz_dr", gradients[i].dBz_dr}, {"dBz_dz", gradients[i].dBz_dz}});
+    }
     Deliver(a.gradient ? LineGradientCsv(samples, gradients, a.unit) : LineCsv(samples), out, a.out, "line",
             std::to_string(samples.size()) + " points");
 }
@@ -308,23 +319,38 @@ void RunForce(const ForceArgs& a)
             return StudyCoilConstants(design, a.solver, moving, offsets, half, constants);
         },
         a.verbose);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::string at = "dz " + ShortestNumber(offsets[i]);
+        RequireFinite("force", at, {{"Fz", answer.Fz[i]}});
+        if (a.stiffness)
+            RequireFinite("force", at, {{"kz", answer.Kz[i]}, {answer.HasKr ? "kr" : "kz_error",
+                                                                answer.HasKr ? answer.Kz[i] : answer.KzError[i]}});
+    }
     std::string text;
     if (!a.stiffness) {
         text = ForceCsv(offsets, answer.Fz);
     } else if (answer.HasKr) {
         // kz = -dFz/dz from the fixed field's gradient over the moving currents; kr = -kz / 2.
         text = "dz,Fz,kz,kr\n";
-        for (std::size_t i = 0; i < offsets.size(); ++i)
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
             AppendCsvRow(text, {offsets[i], answer.Fz[i], answer.Kz[i], -answer.Kz[i] / 2});
+            if (std::isinf(answer.Kz[i]))
+                std::fprintf(stderr,
+                             "force: note: at dz %s a moving part's current edge meets a fixed part's (magnets of one "
+                             "radius face to face): the stiffness grows as the logarithm of the gap and is infinite "
+                             "at contact\n",
+                             ShortestNumber(offsets[i]).c_str());
+        }
     } else {
         // With iron: kz by differences of forces solved again, with the estimate of its error.
         text = "dz,Fz,kz,kz_error\n";
         for (std::size_t i = 0; i < offsets.size(); ++i)
             AppendCsvRow(text, {offsets[i], answer.Fz[i], answer.Kz[i], answer.KzError[i]});
         std::fprintf(stderr,
-                     "force: note: kz is the central difference of the forces at dz -/+ %s (the iron solved again "
+                     "force: note: kz is the central difference of the forces at dz -/+ %s (the %s solved again "
                      "at each), kz_error the difference from the step twice as long; %s\n",
-                     ShortestNumber(answer.KzStep).c_str(), answer.KrNote.c_str());
+                     ShortestNumber(answer.KzStep).c_str(), HasIron(design) ? "iron" : "magnets' recoil",
+                     answer.KrNote.c_str());
     }
     if (a.constant) {
         text = WithConstantColumns(text, constants);
@@ -451,6 +477,10 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
             const std::vector<DemagRow> rows = Demagnetisation(field, n);
             if (InterruptFlag().load())
                 ThrowCancelled();
+            for (const DemagRow& row : rows)
+                RequireFinite("demag", "part " + row.Part + " " + PointText(row.R, row.Z),
+                              {{"H along M", row.HAlongM}, {"the margin", row.HcJ ? row.Margin : 0.0},
+                               {"the negative fraction", row.HcJ ? row.NegativeFraction : 0.0}});
             Deliver(DemagCsv(rows), out, a->out, "demag", std::to_string(rows.size()) + " magnets");
         };
     });

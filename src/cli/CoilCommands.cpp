@@ -2,6 +2,7 @@
 
 #include "analysis/CoilCircuit.h"
 #include "analysis/CoilInductance.h"
+#include "cli/NumberGuards.h"
 #include "cli/Commands.h"
 #include "cli/MagnetOptions.h"
 #include "cli/RunFeedback.h"
@@ -80,6 +81,12 @@ void RunCoil(const CoilArgs& a)
     text += a.incremental ? ",incremental_inductance_H\n" : "\n";
     for (const CoilCircuitRow& r : rows) {
         const WindingFigures& w = r.Winding;
+        const auto value = [](const std::optional<double>& v) { return v.value_or(0.0); };
+        RequireFinite("coil", "part " + std::to_string(r.Part + 1),
+                      {{"resistance", value(w.Resistance)}, {"mass", value(w.Mass)}, {"power", value(w.Power)},
+                       {"current density", value(w.CurrentDensity)}, {"flux linkage", r.FluxLinkage},
+                       {"self-inductance", value(r.SelfInductance)},
+                       {"incremental inductance", value(r.IncrementalInductance)}});
         text += std::to_string(r.Part + 1) + "," + CsvName(r.Name) + "," + ShortestNumber(r.Turns) + "," +
                 Cell(w.Resistance) + "," + Cell(w.Mass ? std::optional<double>(*w.Mass * 1e3) : std::nullopt) + "," +
                 ShortestNumber(r.Current) + "," + Cell(w.Power) + "," + Cell(w.CurrentDensity) + "," +
@@ -115,9 +122,13 @@ void RunInductance(const CoilArgs& a)
         text += (i ? "," : "") + CsvName(c.Name.empty() ? "coil " + std::to_string(coils[i] + 1) : c.Name);
     }
     text += "\n";
-    for (const auto& row : m) {
-        for (std::size_t j = 0; j < row.size(); ++j)
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        const auto& row = m[i];
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            RequireFinite("inductance", "row " + std::to_string(i + 1) + ", column " + std::to_string(j + 1),
+                          {{"the inductance", row[j]}});
             text += (j ? "," : "") + ShortestNumber(row[j]);
+        }
         text += "\n";
     }
     Write(text, out, a.out, "inductance", std::to_string(coils.size()) + (coils.size() == 1 ? " coil" : " coils"));

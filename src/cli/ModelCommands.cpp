@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/InterruptibleWork.h"
 #include "cli/MagnetOptions.h"
+#include "cli/NumberGuards.h"
 #include "cli/NumberOptions.h"
 #include "cli/RunFeedback.h"
 #include "model/field/FieldEvaluator.h"
@@ -11,6 +12,7 @@
 #include "study/Study.h"
 #include "runs/MagnetData.h"
 #include "model/data/DesignFile.h"
+#include "model/data/MagnetDocument.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
 
@@ -63,7 +65,16 @@ void AddReportCommand(CLI::App& app, CommandWork& work)
     AddLengthUnitOption(*cmd, a->unit);
     cmd->callback([a, &work] {
         work = [a] {
-            const std::string report = FormatCoilReport(AxialCoils(LoadMagnetOption(a->mag, a->unit)));
+            const Design design = LoadMagnetOption(a->mag, a->unit);
+            // A magnet's own recoil permeability is a line of its block (a magnet data file has none).
+            std::vector<std::string> notes;
+            for (const Part& p : design.Parts)
+                if (const auto* m = std::get_if<MagnetPart>(&p); m && IsPlainAxial(*m))
+                    notes.push_back(!m->MuR ? std::string()
+                                    : m->MuRAcross ? "mu_r=" + RoundTripNumber(*m->MuR) + " along, " +
+                                                         RoundTripNumber(*m->MuRAcross) + " across"
+                                                   : "mu_r=" + RoundTripNumber(*m->MuR));
+            const std::string report = FormatCoilReport(AxialCoils(design), notes);
             std::fwrite(report.data(), 1, report.size(), stdout);
             std::fflush(stdout);
         };
@@ -100,6 +111,8 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
             const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
+            CheckPointOption(design, "--r", a->r);
+            CheckPointOption(design, "--z", a->z);
             // One point of a coil with a huge Nz can take hours: Ctrl-C ends the wait.
             struct Result {
                 FieldSample f;
@@ -120,6 +133,13 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                 },
                 "cancelled");
             const FieldSample* f = &res->f;
+            const std::string at = PointText(a->r, a->z);
+            RequireFinite("field", at, {{"Br", f->Br}, {"Bz", f->Bz}, {"|B|", f->Bmag}});
+            if (a->gradient)
+                RequireFinite("field", at, {{"dBr/dr", res->g.dBr_dr}, {"dBr/dz", res->g.dBr_dz},
+                                            {"dBz/dr", res->g.dBz_dr}, {"dBz/dz", res->g.dBz_dz}});
+            if (a->h)
+                RequireFinite("field", at, {{"Hr", res->h.Hr}, {"Hz", res->h.Hz}, {"|H|", res->h.H}});
             std::printf("%.17g %.17g %.17g", FromGauss(f->Br, a->unit), FromGauss(f->Bz, a->unit),
                         FromGauss(f->Bmag, a->unit));
             if (a->gradient) {
@@ -134,6 +154,26 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
                 std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a sheet's edge circle, where that sheet's Br "
                                      "is infinite; the Br written is the other sheets' only, and the field beside "
                                      "the circle differs from it without bound\n", a->r, a->z);
+            switch (PartEdgeAt(design, a->r, a->z)) {
+            case PartEdge::Infinite:
+                std::fprintf(stderr, "field: note: (%.17g, %.17g) is on the rim of a current sheet (a radially "
+                                     "magnetised face, a flat coil, a polygon magnet's vertex), where the field is "
+                                     "infinite; the values written are not the field's, which grows without bound "
+                                     "beside it\n", a->r, a->z);
+                break;
+            case PartEdge::SheetEdge:
+                std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a sheet's edge circle, where that sheet's Br "
+                                     "is infinite; the Br written says nothing of the field beside the circle, which "
+                                     "differs from it without bound\n", a->r, a->z);
+                break;
+            case PartEdge::Corner:
+                if (a->gradient)
+                    std::fprintf(stderr, "field: note: (%.17g, %.17g) is on a winding's corner, where the field is "
+                                         "finite but its gradient is infinite (it grows as the logarithm of the "
+                                         "distance); the gradient written is not the field's\n", a->r, a->z);
+                break;
+            case PartEdge::None: break;
+            }
         };
     });
 }
@@ -163,6 +203,8 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
         ExactForDesignFile(*cmd, a->mag, a->solver);
         work = [a] {
             const Design design = WithRecoil(LoadMagnetOption(a->mag, a->length), a->recoil);
+            CheckPointOption(design, "--r", a->r);
+            CheckPointOption(design, "--z", a->z);
             // As for field: Ctrl-C ends the wait for one long point.
             auto psi = std::make_shared<double>();
             RunUntilInterrupted([psi, design, solver = a->solver, r = a->r,
@@ -172,6 +214,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
                            ->Flux(r, z);
             },
                                 "cancelled");
+            RequireFinite("flux", PointText(a->r, a->z), {{"psi", *psi}});
             std::printf("%.17g\n", *psi);
         };
     });

@@ -2,6 +2,7 @@
 // SVG or PDF file, made without a display.
 
 #include "analysis/CsvOutput.h"
+#include "cli/NumberGuards.h"
 #include "cli/MagnetOptions.h"
 #include "analysis/FieldGrid.h"
 #include "analysis/MapQuantities.h"
@@ -15,6 +16,7 @@
 #include "model/data/InputError.h"
 #include "model/data/MagnetReader.h"
 #include "model/data/Units.h"
+#include "infra/CsvText.h"
 #include "infra/FileClash.h"
 #include "infra/OutputFile.h"
 #include "picture/FieldPicture.h"
@@ -135,11 +137,26 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
             const Region fit = FitRegion(design, a->rr1 && *a->rr1 < 0);
             const Region asked{a->rr1.value_or(fit.R0), a->rr2.value_or(fit.R1), a->zr1.value_or(fit.Z0),
                                a->zr2.value_or(fit.Z1)};
+            const std::pair<const char*, const std::optional<double>*> given[] = {
+                {"--rr1", &a->rr1}, {"--rr2", &a->rr2}, {"--zr1", &a->zr1}, {"--zr2", &a->zr2}};
+            for (const auto& [option, value] : given)
+                if (*value)
+                    CheckPointOption(design, option, **value);
             for (double v : {asked.R0, asked.R1, asked.Z0, asked.Z1})
                 if (!std::isfinite(v))
-                    throw InputError("view: the region's bounds must be finite numbers");
-            if (!(asked.R0 < asked.R1) || !(asked.Z0 < asked.Z1))
-                throw InputError("view: the region is empty: it needs rr1 < rr2 and zr1 < zr2");
+                    throw InputError("view: the region's bounds must be finite numbers (give --rr1, --rr2, --zr1 "
+                                     "and --zr2)");
+            // A bound not given is the fitted region's: say which, as its value may surprise.
+            const auto bound = [](const char* option, const std::optional<double>& value, double fitted) {
+                return std::string(option) + " " + ShortestNumber(value.value_or(fitted)) +
+                       (value ? "" : " (the default: the magnet with a margin)");
+            };
+            if (!(asked.R0 < asked.R1))
+                throw InputError("view: the region is empty: it needs --rr1 < --rr2, found " +
+                                 bound("--rr1", a->rr1, fit.R0) + " and " + bound("--rr2", a->rr2, fit.R1));
+            if (!(asked.Z0 < asked.Z1))
+                throw InputError("view: the region is empty: it needs --zr1 < --zr2, found " +
+                                 bound("--zr1", a->zr1, fit.Z0) + " and " + bound("--zr2", a->zr2, fit.Z1));
 
             const MapQuantity quantity = a->quantity == "Br"       ? MapQuantity::Br
                                          : a->quantity == "Bz"     ? MapQuantity::Bz
@@ -187,6 +204,12 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
                     return RunOutcome::Cancelled;
                 return RunOutcome::Done;
             });
+            // Nothing is drawn or written from a map holding a value that is not a number.
+            for (int j = 0; j < grid.Box.Rows; ++j)
+                for (int i = 0; i < grid.Box.Cols; ++i)
+                    if (const FieldSample& f = grid.At(i, j); !std::isfinite(f.Br + f.Bz + f.Bmag))
+                        RequireFinite("view", PointText(grid.Box.R(i), grid.Box.Z(j)),
+                                      {{"Br", f.Br}, {"Bz", f.Bz}, {"|B|", f.Bmag}});
             if (!a->data.empty())
                 WriteGridCsv(grid, a->unit, [&data](std::string_view block) { data.Write(block); });
             if (!a->vtk.empty())

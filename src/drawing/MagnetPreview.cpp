@@ -165,6 +165,22 @@ void FillPolygon(Surface& s, const std::vector<std::array<double, 2>>& pixels, R
         s.LineTo(px(p[0]), px(p[1]));
 }
 
+// An arrow of half-length `half` pixels through (x, y) along the unit (dx, dy) in pixels (y down).
+void SlantedArrow(Surface& s, double x, double y, double dx, double dy, double half)
+{
+    if (half < 7 || (dx == 0 && dy == 0))
+        return;
+    const auto px = [](double v) { return TruncToInt(std::floor(v + 0.5)); };
+    const double hx = x + half * dx, hy = y + half * dy;
+    s.MoveTo(px(x - half * dx), px(y - half * dy));
+    s.LineTo(px(hx), px(hy));
+    // Barbs 4 pixels back and 4 to each side of the head.
+    for (const double side : {1.0, -1.0}) {
+        s.MoveTo(px(hx - 4 * dx + side * 4 * dy), px(hy - 4 * dy - side * 4 * dx));
+        s.LineTo(px(hx), px(hy));
+    }
+}
+
 bool FiniteOutline(const std::vector<std::array<double, 2>>& outline)
 {
     return std::all_of(outline.begin(), outline.end(),
@@ -248,6 +264,33 @@ void DrawMagnetPreview(Surface& s, const PreviewInputs& in)
                          : m.Sign > 0                  ? kPlusZColour
                          : m.Sign < 0                  ? kMinusZColour
                                                        : kUnmagnetisedColour;
+        if (m.Shaped) {
+            // Its polygon (or box) on each side of the axis, the arrow mirrored with it, from the
+            // middle of the corners.
+            const std::vector<std::array<double, 2>> corners =
+                !m.Outline.empty() ? m.Outline
+                                   : std::vector<std::array<double, 2>>{
+                                         {m.Rmin, m.Zmin}, {m.Rmax, m.Zmin}, {m.Rmax, m.Zmax}, {m.Rmin, m.Zmax}};
+            if (!FiniteOutline(corners))
+                continue;
+            double rc = 0, zc = 0;
+            for (const auto& c : corners)
+                rc += c[0] / corners.size(), zc += c[1] / corners.size();
+            const double half = 0.3 * std::min(m.Rmax - m.Rmin, m.Zmax - m.Zmin) * f.Scale;
+            for (double mirror : {1.0, -1.0}) {
+                std::vector<std::array<double, 2>> pixels;
+                for (const auto& c : corners) {
+                    int x, y;
+                    f.MapToPixel(mirror * c[0], c[1], x, y);
+                    pixels.push_back({double(x), double(y)});
+                }
+                FillPolygon(s, pixels, fill);
+                int x, y;
+                f.MapToPixel(mirror * rc, zc, x, y);
+                SlantedArrow(s, x, y, mirror * m.Ur, -m.Uz, half);
+            }
+            continue;
+        }
         if (m.Kind == PartKind::Sphere) {
             // A disc across the axis (a polygon of 64 sides) with the arrow of a solid cylinder
             // in its middle half.

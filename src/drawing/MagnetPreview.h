@@ -21,7 +21,11 @@ struct PreviewMagnet {
     // one: +1 outward, -1 inward; a coil: the sign of its current.
     int Sign = 0;
     PartKind Kind = PartKind::AxialMagnet;
-    std::vector<std::array<double, 2>> Outline;  // iron: the polygon's (r, z) corners
+    std::vector<std::array<double, 2>> Outline;  // iron or a polygon magnet: the (r, z) corners
+    // A polygon magnet, or a rectangle magnetised at an angle no word is: drawn as its outline (the
+    // box when it has none) with an arrow along the unit (Ur, Uz) of its magnetisation (0, 0: none).
+    bool Shaped = false;
+    double Ur = 0, Uz = 0;
 };
 
 struct PreviewInputs {

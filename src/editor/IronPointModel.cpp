@@ -13,7 +13,10 @@ IronPointModel::Points IronPointModel::Current() const
 {
     if (m_row < 0 || m_row >= m_parts.rowCount())
         return {};
-    const auto* iron = std::get_if<IronPart>(&m_parts.At(m_row));
+    const Part& part = m_parts.At(m_row);
+    if (const auto* magnet = std::get_if<MagnetPart>(&part))
+        return m_list == List::Corners ? magnet->Outline : Points{};
+    const auto* iron = std::get_if<IronPart>(&part);
     if (!iron)
         return {};
     return m_list == List::Corners ? iron->Outline : iron->BH;
@@ -23,7 +26,10 @@ bool IronPointModel::Editable() const
 {
     if (m_row < 0 || m_row >= m_parts.rowCount())
         return false;
-    const auto* iron = std::get_if<IronPart>(&m_parts.At(m_row));
+    const Part& part = m_parts.At(m_row);
+    if (const auto* magnet = std::get_if<MagnetPart>(&part))
+        return m_list == List::Corners && !magnet->Outline.empty();
+    const auto* iron = std::get_if<IronPart>(&part);
     return iron && (m_list == List::Corners || !iron->BH.empty());
 }
 
@@ -140,7 +146,8 @@ void IronPointModel::Remove(int at)
 {
     Points points = Current();
     // A B-H table keeps a point, so that the part keeps its material and the list its place.
-    if (!Editable() || at < 0 || at >= static_cast<int>(points.size()) || (m_list == List::BH && points.size() <= 1))
+    const bool keepsOne = m_list == List::BH || std::holds_alternative<MagnetPart>(m_parts.At(m_row));
+    if (!Editable() || at < 0 || at >= static_cast<int>(points.size()) || (keepsOne && points.size() <= 1))
         return;
     points.erase(points.begin() + at);
     Push(std::move(points), QStringLiteral("Delete point %1 of row %2").arg(at + 1).arg(m_row + 1));
@@ -161,8 +168,12 @@ void IronPointModel::Move(int from, int to)
 
 void IronPointModel::Push(Points points, const QString& text)
 {
-    IronPart iron = std::get<IronPart>(m_parts.At(m_row));
-    (m_list == List::Corners ? iron.Outline : iron.BH) = std::move(points);
-    m_parts.PushSet(m_row, iron, text);
+    if (const auto* magnet = std::get_if<MagnetPart>(&m_parts.At(m_row))) {
+        m_parts.PushSet(m_row, WithOutline(*magnet, std::move(points)), text);
+    } else {
+        IronPart iron = std::get<IronPart>(m_parts.At(m_row));
+        (m_list == List::Corners ? iron.Outline : iron.BH) = std::move(points);
+        m_parts.PushSet(m_row, iron, text);
+    }
     SetRow(m_row);
 }

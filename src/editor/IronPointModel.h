@@ -1,8 +1,9 @@
 #pragma once
-// The point lists of the iron part selected in the parts table: its outline's (r, z) corners in
-// the display unit, or its own B-H table's (H in A/m, B in T) points. The list is a view of the
-// part's row: every edit, added, removed or moved point is one undoable replacement of the row,
-// so that the parts table, its checks and the preview follow it.
+// The point lists of the iron part or polygon magnet selected in the parts table: its outline's
+// (r, z) corners in the display unit, or an iron's own B-H table's (H in A/m, B in T) points. The
+// list is a view of the part's row: every edit, added, removed or moved point is one undoable
+// replacement of the row, so that the parts table, its checks and the preview follow it. A polygon
+// magnet keeps one corner at least (without any it would be a rectangle).
 
 #include "editor/DisplayLength.h"
 #include "editor/MagnetTableModel.h"
@@ -18,10 +19,12 @@ public:
 
     IronPointModel(MagnetTableModel& parts, List list, QObject* parent = nullptr);
 
-    // Follows the part in `row` (nothing when it is no iron); called whenever the parts change.
+    // Follows the part in `row` (nothing when it is neither iron nor a polygon magnet); called
+    // whenever the parts change.
     void SetRow(int row);
     int Row() const { return m_row; }
-    // Whether there is a list to edit: an iron part, and for the B-H list one with a table.
+    // Whether there is a list to edit: an iron part or a polygon magnet, and for the B-H list iron
+    // with a table.
     bool Editable() const;
     void SetLengthUnits(LengthUnit design, LengthUnit display);
 

@@ -200,11 +200,14 @@ QWidget* MagnetEditor::MakeTables()
                                MagnetTableModel::DirectionText(Direction::MinusZ),
                                MagnetTableModel::DirectionText(Direction::PlusR),
                                MagnetTableModel::DirectionText(Direction::MinusR)};
-        if (column == MagnetTableModel::KindColumn)
-        {
+        if (column == MagnetTableModel::KindColumn) {
             QStringList kinds;
-            for (const PartKindInfo& k : PartKinds())
-                kinds.push_back(QString::fromUtf8(k.Text));
+            for (const std::string& k : KindChoices())
+                kinds.push_back(QString::fromStdString(k));
+            // A magnet at an angle keeps its own name in the list, so that the list can leave it so.
+            const QString own = QString::fromStdString(KindText(m_magnets.At(index.row())));
+            if (!kinds.contains(own))
+                kinds.push_front(own);
             return kinds;
         }
         return QStringList();
@@ -526,6 +529,10 @@ Design MagnetEditor::Document() const
     d.Unit = m_unit;
     d.Temperature = m_temperature;
     d.Parts = m_magnets.Rows();
+    // What the table has no cells for goes back as the file gave it.
+    d.Parameters = m_kept.Parameters;
+    d.Expressions = m_kept.Expressions;
+    d.Recoil = m_kept.Recoil;
     if (m_lineData) {
         std::vector<std::array<double, 2>> points;
         for (const StartPoint& p : m_points.Rows())
@@ -550,6 +557,9 @@ void MagnetEditor::ApplyDesign(const Design& design)
             points.push_back({p[0], p[1]});
     m_magnets.Reset(design.Parts);
     m_points.Reset(std::move(points));
+    m_kept.Parameters = design.Parameters;
+    m_kept.Expressions = design.Expressions;
+    m_kept.Recoil = design.Recoil;
     ApplyUnit(design.Unit);
     ApplyTemperature(design.Temperature);
     ApplyLineData(design.Lines.has_value());
@@ -907,7 +917,14 @@ void MagnetEditor::OnAddIron()
 void MagnetEditor::OnMakeRectangle()
 {
     const int i = CurrentRow();
-    if (i < 0 || !std::holds_alternative<IronPart>(m_magnets.At(i)))
+    if (i < 0)
+        return;
+    if (const auto* magnet = std::get_if<MagnetPart>(&m_magnets.At(i))) {
+        if (!magnet->Outline.empty())
+            m_magnets.PushSet(i, AsRectangle(*magnet), QStringLiteral("Make row %1 a rectangle").arg(i + 1));
+        return;
+    }
+    if (!std::holds_alternative<IronPart>(m_magnets.At(i)))
         return;
     IronPart iron = std::get<IronPart>(m_magnets.At(i));
     const PartBox b = BoxOf(iron);
@@ -1011,11 +1028,24 @@ void MagnetEditor::Refresh()
     m_undoButton->setToolTip(m_undo.undoText());
     m_redoButton->setToolTip(m_undo.redoText());
     m_pointView->setEnabled(m_lineData);
-    // The selected iron's lists; nothing to show for another kind.
+    // The selected iron's lists, or a polygon magnet's corners; nothing to show for another kind.
     const auto* iron = row >= 0 && row < n ? std::get_if<IronPart>(&m_magnets.At(row)) : nullptr;
-    m_outline.SetRow(iron ? row : -1);
+    const auto* polygon = row >= 0 && row < n ? std::get_if<MagnetPart>(&m_magnets.At(row)) : nullptr;
+    if (polygon && polygon->Outline.empty())
+        polygon = nullptr;
+    m_outline.SetRow(iron || polygon ? row : -1);
     m_bh.SetRow(iron ? row : -1);
-    m_ironGroup->setVisible(iron != nullptr);
+    m_ironGroup->setVisible(iron != nullptr || polygon != nullptr);
+    m_bhBox->setVisible(iron != nullptr);
+    if (polygon) {
+        const QString magnetName =
+            polygon->Name.empty() ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromStdString(polygon->Name));
+        m_ironGroup->setTitle(QStringLiteral("Polygon magnet, row %1%2").arg(row + 1).arg(magnetName));
+        m_ironShape->setText(QStringLiteral("An outline of %1 points; choose another kind in the table, or make it "
+                                            "the rectangle around it")
+                                 .arg(polygon->Outline.size()));
+        m_makeRectangle->setEnabled(true);
+    }
     if (iron) {
         const QString ironName = iron->Name.empty() ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromStdString(iron->Name));
         m_ironGroup->setTitle(QStringLiteral("Iron, row %1%2").arg(row + 1).arg(ironName));
@@ -1072,6 +1102,13 @@ void MagnetEditor::Refresh()
                         KindOf(part), OutlineOf(part).Corners};
         for (auto& corner : p.Outline)
             corner = {toShown(corner[0]), toShown(corner[1])};
+        // A polygon, or a rectangle at an angle, as the drawings of the field show it.
+        if (const auto body = BodyOf(part);
+            body && KindOf(part) == PartKind::RadialMagnet && (!p.Outline.empty() || body->Uz != 0)) {
+            p.Shaped = true;
+            if (SignOf(part) != 0)
+                p.Ur = body->Ur, p.Uz = body->Uz;
+        }
         in.Magnets.push_back(std::move(p));
     }
     in.Selected = row;

@@ -170,6 +170,9 @@ private:
     Format m_format = Format::Design;
     LengthUnit m_unit = LengthUnit::Centimetre;
     double m_temperature = 20;
+    // The design's parameters, the expressions that gave its numbers and its [solve] keys, which
+    // no cell edits: kept from the file for the next save.
+    Design m_kept;
     Units m_units;
     std::optional<LengthUnit> m_shownUnit;  // the menu's, once it has said
     IronPointModel m_outline;

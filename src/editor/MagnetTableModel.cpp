@@ -38,6 +38,8 @@ int ColumnOf(CoilValue v)
     return -1;
 }
 
+bool IsLengthColumn(int column);
+
 QStringList PartReasons(const Part& row, int column)
 {
     QStringList reasons;
@@ -46,9 +48,21 @@ QStringList PartReasons(const Part& row, int column)
             reasons.append(QString::fromStdString(reason));
     };
     if (const auto* m = std::get_if<MagnetPart>(&row)) {
-        for (const CoilProblem& p : CheckCoil(Coil{m->ZBottom, m->ZTop, m->RInner, m->ROuter, m->Slices, 1, 0}))
-            if (ColumnOf(p.Value) == column)
-                add(p.Reason);
+        if (!m->Outline.empty()) {
+            // A polygon's box is its outline's: only the outline can be wrong, and the Nz.
+            if (IsLengthColumn(column))
+                try {
+                    CheckOutline(m->Name, m->Outline, "magnet");
+                } catch (const InputError& e) {
+                    add(e.what());
+                }
+            if (column == MagnetTableModel::Slices && m->Slices < 1)
+                add("Nz must be at least 1");
+        } else {
+            for (const CoilProblem& p : CheckCoil(Coil{m->ZBottom, m->ZTop, m->RInner, m->ROuter, m->Slices, 1, 0}))
+                if (ColumnOf(p.Value) == column)
+                    add(p.Reason);
+        }
         if (column == MagnetTableModel::Temperature && m->Temperature && !(*m->Temperature >= kAbsoluteZero))
             add("the temperature is below absolute zero (-273.15 \u00b0C)");
     } else if (const auto* c = std::get_if<CoilPart>(&row)) {
@@ -187,6 +201,8 @@ QString MagnetTableModel::ColumnName(int column)
         return QStringLiteral("direction");
     case Temperature:
         return QStringLiteral("temperature");
+    case MuRColumn:
+        return QStringLiteral("\u03bcr");
     case Slices:
         return QStringLiteral("Nz");
     case Turns:
@@ -231,6 +247,7 @@ bool MagnetTableModel::Applies(PartKind kind, int column)
     case Remanence:
     case DirectionColumn:
     case Temperature:
+    case MuRColumn:
         return kind == PartKind::AxialMagnet || kind == PartKind::RadialMagnet || kind == PartKind::Sphere;
     case Slices:
     case NI:
@@ -278,6 +295,8 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
             return QStringLiteral("Direction");
         case Temperature:
             return QStringLiteral("Temp.\n(\u00b0C)");
+        case MuRColumn:
+            return QStringLiteral("\u03bcr");
         case Slices:
             return QStringLiteral("Nz");
         case Turns:
@@ -293,7 +312,8 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case KindColumn:
-            return QStringLiteral("Axial magnet, radial magnet, coil or soft iron");
+            return QStringLiteral("Axial magnet, radial magnet, polygon magnet (its corners edited below), coil, "
+                                  "soft iron or sphere; a magnet at an angle is named by it");
         case Remanence:
             return QStringLiteral("Remanence in tesla at 20 \u00b0C: a grade's nominal value, or typed in (Custom)");
         case DirectionColumn:
@@ -301,6 +321,9 @@ QVariant MagnetTableModel::headerData(int section, Qt::Orientation orientation, 
                                   "or a number of degrees from +z toward +r");
         case Temperature:
             return QStringLiteral("The magnet's temperature; blank: the design's (shown in grey)");
+        case MuRColumn:
+            return QStringLiteral("Relative recoil permeability, at least 1: one number, or two along and across "
+                                  "the magnetisation (1.05, 1.2); blank: the grade's (shown in grey)");
         case Slices:
             return QStringLiteral("Number of slices of each current sheet (slices solver); at least 1");
         case Current:
@@ -324,9 +347,11 @@ Qt::ItemFlags MagnetTableModel::flags(const QModelIndex& index) const
     const int column = index.column();
     // Iron's box is edited only where it is the iron's rectangle; an outline's points have a
     // table of their own.
+    const auto* magnet = std::get_if<MagnetPart>(&At(index.row()));
     const bool editable = column != NI && Applies(kind, column) &&
                           (kind != PartKind::Iron || !IsLengthColumn(column) ||
-                           IsRectangle(std::get<IronPart>(At(index.row())).Outline));
+                           IsRectangle(std::get<IronPart>(At(index.row())).Outline)) &&
+                          !(magnet && !magnet->Outline.empty() && IsLengthColumn(column));
     return editable ? f | Qt::ItemIsEditable : f;
 }
 
@@ -351,6 +376,8 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return QString::number(ShownRemanence(*m), 'g', 6);
         if (column == Temperature && m && !m->Temperature)
             return Number(m_temperature);
+        if (column == MuRColumn && m && !m->MuR)
+            return QString::fromStdString(DefaultRecoilText(*m));
         [[fallthrough]];
     case Qt::EditRole: {
         if (!applies)
@@ -358,7 +385,7 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
         const PartBox box = BoxOf(row);
         switch (column) {
         case KindColumn:
-            return QString::fromUtf8(KindInfo(kind).Text);
+            return QString::fromStdString(KindText(row));
         case Name:
             return QString::fromStdString(std::visit([](const auto& p) { return p.Name; }, row));
         case ZFrom:
@@ -378,6 +405,8 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return m->Angle ? Number(*m->Angle) : DirectionText(m->Magnetisation);
         case Temperature:
             return m->Temperature ? Number(*m->Temperature) : QString();
+        case MuRColumn:
+            return QString::fromStdString(RecoilText(m->MuR, m->MuRAcross));
         case Slices:
             return QString::number(m->Slices);
         case Turns:
@@ -393,14 +422,15 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
         }
     }
     case kOpenChoiceRole:
-        return column == MaterialColumn && iron;
+        // Iron's material takes a permeability, a magnet's direction an angle, besides the choices.
+        return (column == MaterialColumn && iron) || (column == DirectionColumn && std::holds_alternative<MagnetPart>(row));
     case Qt::TextAlignmentRole:
         if (column == KindColumn || column == Name || column == MaterialColumn || column == DirectionColumn)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         // The design's temperature stands in for a blank one: grey, as a hint.
-        if (column == Temperature && m && !m->Temperature)
+        if ((column == Temperature && m && !m->Temperature) || (column == MuRColumn && m && !m->MuR))
             return QBrush(QColor(140, 140, 140));
         return {};
     case Qt::BackgroundRole:
@@ -428,6 +458,15 @@ QVariant MagnetTableModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("Soft iron: an outline of %1 points inside r %2 to %3, z %4 to %5 (%6); "
                                   "edit its points below")
                 .arg(iron->Outline.size())
+                .arg(Lengths().Show(b.RInner), Lengths().Show(b.ROuter), Lengths().Show(b.ZBottom),
+                     Lengths().Show(b.ZTop), UnitLabel(m_display));
+        }
+        if (const auto* polygon = std::get_if<MagnetPart>(&row);
+            polygon && !polygon->Outline.empty() && IsLengthColumn(column)) {
+            const PartBox b = BoxOf(row);
+            return QStringLiteral("A polygon magnet: an outline of %1 points inside r %2 to %3, z %4 to %5 (%6); "
+                                  "edit its points below")
+                .arg(polygon->Outline.size())
                 .arg(Lengths().Show(b.RInner), Lengths().Show(b.ROuter), Lengths().Show(b.ZBottom),
                      Lengths().Show(b.ZTop), UnitLabel(m_display));
         }
@@ -469,10 +508,8 @@ std::optional<Part> MagnetTableModel::Edited(int index, int column, const QStrin
         return std::nullopt;
     Part out = row;
     double v = 0;
-    if (column == KindColumn) {
-        const auto kind = KindOfText(t);
-        return kind ? WithKind(row, *kind) : std::nullopt;
-    }
+    if (column == KindColumn)
+        return WithKindText(row, t);
     if (column == Name) {
         std::visit([&t](auto& p) { p.Name = t; }, out);
         return out;
@@ -575,6 +612,17 @@ std::optional<Part> MagnetTableModel::EditedMagnet(MagnetPart m, int column, con
         return m;
     case MaterialColumn:
         return t == MaterialText(m) ? out : Part(WithMaterial(m, t));
+    case MuRColumn: {
+        std::optional<double> along, across;
+        if (!ReadRecoilText(t, along, across))
+            return std::nullopt;
+        for (const auto& mu : {along, across})
+            if (mu && !(*mu >= 1 && std::isfinite(*mu)))
+                return std::nullopt;
+        m.MuR = along;
+        m.MuRAcross = across;
+        return m;
+    }
     case DirectionColumn: {
         const QString d = text.trimmed().replace(QChar(0x2212), QLatin1Char('-'));
         const std::pair<const char*, Direction> directions[] = {
@@ -635,11 +683,33 @@ std::optional<CellCheck> MagnetTableModel::CheckText(const QModelIndex& index, c
         }
         if (column == Remanence && ParseReal(text.trimmed().toStdString(), v))
             return CellCheck{QStringLiteral("Br must not be negative: choose \u2212z to turn the magnet round"), true};
+        if (column == DirectionColumn && std::holds_alternative<SpherePart>(At(index.row())))
+            return CellCheck{QStringLiteral("a sphere is magnetised along the axis: expected +z or \u2212z, found \"%1\"")
+                                 .arg(text),
+                             true};
         if (column == DirectionColumn)
-            return CellCheck{QStringLiteral("expected +z, \u2212z, +r or \u2212r, found \"%1\"").arg(text), true};
-        if (column == KindColumn)
-            return CellCheck{
-                QStringLiteral("expected axial magnet, radial magnet, coil or iron, found \"%1\"").arg(text), true};
+            return CellCheck{QStringLiteral("expected +z, \u2212z, +r, \u2212r or an angle in degrees from \u2212360 to "
+                                            "360 (from +z toward +r), found \"%1\"")
+                                 .arg(text),
+                             true};
+        if (column == KindColumn) {
+            QStringList kinds;
+            for (const std::string& k : KindChoices())
+                kinds.append(QString::fromStdString(k));
+            const QString last = kinds.takeLast();
+            return CellCheck{QStringLiteral("expected %1 or %2, found \"%3\"").arg(kinds.join(QStringLiteral(", ")), last, text),
+                             true};
+        }
+        if (column == MuRColumn) {
+            std::optional<double> along, across;
+            if (ReadRecoilText(text.trimmed().toStdString(), along, across))
+                return CellCheck{QStringLiteral("the recoil permeability must be at least 1 (1: a rigid magnet), found "
+                                                "\"%1\"").arg(text),
+                                 true};
+            return CellCheck{QStringLiteral("expected a number, two (along and across the magnetisation) or nothing, "
+                                            "found \"%1\"").arg(text),
+                             true};
+        }
         if (column == Slices)
             return CellCheck{QStringLiteral("expected a whole number, found \"%1\"").arg(text), true};
         if (column == Temperature)
@@ -693,7 +763,8 @@ QStringList MagnetTableModel::Problems() const
     for (int i = 0; i < rowCount(); ++i) {
         const Part& row = At(i);
         QStringList seen;  // a problem of two values (zero height) is named once, at the first
-        const bool iron = std::holds_alternative<IronPart>(row);
+        const auto* magnet = std::get_if<MagnetPart>(&row);
+        const bool iron = std::holds_alternative<IronPart>(row) || (magnet && !magnet->Outline.empty());
         for (int column = 0; column < ColumnCount; ++column)
             for (const QString& reason : Reasons(i, row, column))
                 if (!seen.contains(reason)) {

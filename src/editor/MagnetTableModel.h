@@ -1,8 +1,9 @@
 #pragma once
 // The parts table of the Magnets page: one row per part of the design in file order. Columns:
 // the kind, the name, z from, z to, inner and outer radius, then a magnet's material, Br (T),
-// direction, temperature and slices, a coil's turns and current, and the read-only NI a magnet
-// stands for. A cell that does not apply to the row's kind is blank and grey. An iron row given as
+// direction (a word or an angle), temperature, recoil permeability and slices, a coil's turns and
+// current, and the read-only NI a magnet stands for. A polygon magnet shows the box around its
+// outline, read-only, as iron given by an outline does (its corners are edited in IronPointModel). A cell that does not apply to the row's kind is blank and grey. An iron row given as
 // a rectangle edits its r and z like a magnet; one given as an outline shows the box around it,
 // read-only (its points are edited in IronPointModel); its material cell takes a relative
 // permeability, a built-in B-H curve or "B-H table". A cell with a problem is coloured and names
@@ -30,6 +31,7 @@ public:
         Remanence,
         DirectionColumn,
         Temperature,
+        MuRColumn,
         Slices,
         Turns,
         Current,

@@ -58,6 +58,112 @@ MagnetPart WithRemanence(MagnetPart magnet, double br)
     return magnet;
 }
 
+std::string KindText(const Part& part)
+{
+    if (const auto* m = std::get_if<MagnetPart>(&part)) {
+        if (!m->Outline.empty())
+            return kPolygonMagnetText;
+        if (m->Angle && !DirectionOfMagnetAngle(*m->Angle))
+            return "magnet at " + RoundTripNumber(*m->Angle) + "\u00b0";
+    }
+    return KindInfo(part).Text;
+}
+
+std::vector<std::string> KindChoices()
+{
+    std::vector<std::string> out;
+    for (const PartKindInfo& k : PartKinds()) {
+        out.emplace_back(k.Text);
+        if (k.Kind == PartKind::RadialMagnet)
+            out.emplace_back(kPolygonMagnetText);
+    }
+    return out;
+}
+
+MagnetPart WithOutline(MagnetPart magnet, std::vector<std::array<double, 2>> corners)
+{
+    magnet.Outline = std::move(corners);
+    if (magnet.Outline.empty())
+        return magnet;
+    const auto& o = magnet.Outline;
+    magnet.RInner = magnet.ROuter = o[0][0];
+    magnet.ZBottom = magnet.ZTop = o[0][1];
+    for (const auto& c : o) {
+        magnet.RInner = std::min(magnet.RInner, c[0]), magnet.ROuter = std::max(magnet.ROuter, c[0]);
+        magnet.ZBottom = std::min(magnet.ZBottom, c[1]), magnet.ZTop = std::max(magnet.ZTop, c[1]);
+    }
+    return magnet;
+}
+
+MagnetPart AsRectangle(MagnetPart magnet)
+{
+    magnet.Outline.clear();
+    return magnet;
+}
+
+std::optional<Part> WithKindText(const Part& part, const std::string& text)
+{
+    if (text == KindText(part))
+        return part;
+    if (text != kPolygonMagnetText) {
+        const auto kind = KindOfText(text);
+        if (!kind)
+            return std::nullopt;
+        if (const auto* m = std::get_if<MagnetPart>(&part); m && *kind == PartKind::Iron && !m->Outline.empty()) {
+            IronPart iron = std::get<IronPart>(*WithKind(part, *kind));
+            iron.Outline = m->Outline;
+            return iron;
+        }
+        return WithKind(part, *kind);
+    }
+    if (const auto* m = std::get_if<MagnetPart>(&part))
+        return WithOutline(*m, RectangleOutline(m->RInner, m->ROuter, m->ZBottom, m->ZTop));
+    // Another kind through an axial magnet of its box; iron's outline stays the magnet's.
+    MagnetPart m = std::get<MagnetPart>(*WithKind(part, PartKind::AxialMagnet));
+    if (const auto* iron = std::get_if<IronPart>(&part); iron && !iron->Outline.empty())
+        return WithOutline(m, iron->Outline);
+    return WithOutline(m, RectangleOutline(m.RInner, m.ROuter, m.ZBottom, m.ZTop));
+}
+
+std::string RecoilText(const std::optional<double>& along, const std::optional<double>& across)
+{
+    if (!along)
+        return {};
+    return across ? RoundTripNumber(*along) + ", " + RoundTripNumber(*across) : RoundTripNumber(*along);
+}
+
+std::string DefaultRecoilText(const MagnetPart& magnet)
+{
+    MagnetPart grade = magnet;
+    grade.MuR.reset();
+    grade.MuRAcross.reset();
+    return RoundTripNumber(PartRecoilPermeability(grade));
+}
+
+bool ReadRecoilText(const std::string& text, std::optional<double>& along, std::optional<double>& across)
+{
+    std::string t = text;
+    for (char& c : t)
+        if (c == ',' || c == '[' || c == ']' || c == '\t')
+            c = ' ';
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = t.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = t.find(' ', at);
+        words.push_back(t.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    if (words.size() > 2)
+        return false;
+    double v[2] = {0, 0};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (!ParseReal(words[i], v[i]))
+            return false;
+    along = words.empty() ? std::nullopt : std::optional<double>(v[0]);
+    across = words.size() == 2 ? std::optional<double>(v[1]) : std::nullopt;
+    return true;
+}
+
 MagnetPart BodyMagnet(const SpherePart& sphere)
 {
     MagnetPart m;
@@ -66,6 +172,8 @@ MagnetPart BodyMagnet(const SpherePart& sphere)
     m.Br = sphere.Br;
     m.Magnetisation = sphere.Magnetisation;
     m.Temperature = sphere.Temperature;
+    m.MuR = sphere.MuR;
+    m.MuRAcross = sphere.MuRAcross;
     return m;
 }
 
@@ -75,6 +183,8 @@ SpherePart WithBody(SpherePart sphere, const MagnetPart& body)
     sphere.Br = body.Br;
     sphere.Magnetisation = body.Magnetisation;
     sphere.Temperature = body.Temperature;
+    sphere.MuR = body.MuR;
+    sphere.MuRAcross = body.MuRAcross;
     return sphere;
 }
 
@@ -107,6 +217,8 @@ std::optional<Part> WithKind(const Part& part, PartKind kind)
         m.Br = s.Br;
         m.Magnetisation = s.Magnetisation;
         m.Temperature = s.Temperature;
+        m.MuR = s.MuR;
+        m.MuRAcross = s.MuRAcross;
         return WithKind(m, kind);
     }
     if (kind == PartKind::Iron) {

@@ -8,8 +8,10 @@
 #include "model/data/IronOutline.h"
 #include "model/parts/Parts.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A row's kind, its Kind cell's text and its section's box are the kind's (model/parts/Parts.h).
 
@@ -31,6 +33,30 @@ MagnetPart WithRemanence(MagnetPart magnet, double br);
 // toward +z; a magnet or coil made iron is a rectangle of mu_r 1000, iron made another kind
 // takes the box around its outline.
 std::optional<Part> WithKind(const Part& part, PartKind kind);
+// The Kind cell's text: the kind's ("axial magnet", "coil", ...), "polygon magnet" for a magnet
+// given by its outline, "magnet at 30°" for a rectangle magnetised at an angle no word is.
+inline constexpr const char* kPolygonMagnetText = "polygon magnet";
+std::string KindText(const Part& part);
+// The texts the Kind cell offers, in the editor's order: every kind's and "polygon magnet".
+std::vector<std::string> KindChoices();
+// The part as the kind the Kind cell names; nothing for another text. A polygon magnet is a magnet
+// whose outline is its rectangle (an iron's outline kept); a polygon magnet made iron keeps its
+// outline, made an axial or radial magnet its box. The row's own text leaves it as it is.
+std::optional<Part> WithKindText(const Part& part, const std::string& text);
+// The magnet with the corners given, its box the box around them.
+MagnetPart WithOutline(MagnetPart magnet, std::vector<std::array<double, 2>> corners);
+// The polygon magnet as the rectangle of its box, magnetised as it was.
+MagnetPart AsRectangle(MagnetPart magnet);
+
+// A magnet's or sphere's recoil permeability as its cell shows it: "1.05", or along and across
+// its magnetisation "1.05, 1.2"; empty when it gives none (its grade's holds). The value that
+// stands in for an empty one: its grade's, or 1.
+std::string RecoilText(const std::optional<double>& along, const std::optional<double>& across);
+std::string DefaultRecoilText(const MagnetPart& magnet);
+// Reads "1.05", "1.05, 1.2", "1.05 1.2" or "[1.05, 1.2]" (empty: none given); false for other
+// text. The values are not checked.
+bool ReadRecoilText(const std::string& text, std::optional<double>& along, std::optional<double>& across);
+
 // A sphere's magnetised body as the magnet cells edit it (grade or Br, direction, temperature),
 // and the sphere with that body's values taken back.
 MagnetPart BodyMagnet(const SpherePart& sphere);

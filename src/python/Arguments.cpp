@@ -41,6 +41,10 @@ int CheckThreads(int threads)
 {
     if (threads < 0)
         throw InputError("threads: expected 0 (one per core) or more, found " + std::to_string(threads));
+    // As the command line's --threads: more threads than that only wait on each other.
+    if (threads > kMaxThreads)
+        throw InputError("threads: expected at most " + std::to_string(kMaxThreads) + " (0: one per core), found " +
+                         std::to_string(threads));
     return threads;
 }
 

@@ -24,6 +24,8 @@ using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 SolverKind ParseSolver(const std::string& name);
 FieldUnit ParseBUnit(const std::string& name);
 LengthUnit ParseUnit(const std::string& name);
+// Threads from 0 (one per core) to 1024, else InputError naming the argument.
+inline constexpr int kMaxThreads = 1024;
 int CheckThreads(int threads);
 
 // Two finite numbers (a tuple, a list, an array of two), else InputError naming `key`.

@@ -173,6 +173,8 @@ py::dict Line(const Solved& solved, const py::object& start, const py::object& e
 {
     const FieldUnit unit = ParseBUnit(bUnit);
     const auto a = Pair(start, "line: start"), b = Pair(end, "line: end");
+    if (n > kMaxLinePoints)
+        throw InputError("line: n: at most " + std::to_string(kMaxLinePoints) + " points, found " + std::to_string(n));
     SegmentInput input{a[0], a[1], b[0], b[1], n};
     CheckSegment(input);
     RunControl control;

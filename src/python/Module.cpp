@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 
 #include <exception>
+#include <string_view>
 
 namespace py = pybind11;
 
@@ -33,7 +34,12 @@ PYBIND11_MODULE(morvantm, m)
             if (p)
                 std::rethrow_exception(p);
         } catch (const InputError& e) {
-            PyErr_SetString(PyExc_ValueError, e.what());
+            // A message quoting bytes that are not UTF-8 keeps its words (PyErr_SetString would
+            // leave the message empty).
+            const std::string_view text = e.what();
+            PyObject* message = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+            PyErr_SetObject(PyExc_ValueError, message);
+            Py_XDECREF(message);
         }
     });
 

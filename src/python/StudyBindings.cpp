@@ -126,6 +126,7 @@ py::dict Sweep(const Design& design, const py::dict& vary, const std::vector<std
                const py::object& moving, double dz, int samples, std::uint64_t seed, int threads,
                const std::string& solver)
 {
+    threads = morvant_python::CheckThreads(threads);
     const std::vector<ParameterRange> ranges = RangesOf(vary, false);
     for (const ParameterRange& r : ranges)
         if (r.Continuous && samples <= 0)
@@ -270,6 +271,7 @@ py::dict Tolerance(const Design& design, const py::dict& spread, const std::vect
 {
     if (samples < 2 || samples > 100000000)
         throw InputError("samples: expected 2 to 100000000 designs, found " + std::to_string(samples));
+    threads = morvant_python::CheckThreads(threads);
     const TolerancePlan plan = PlanTolerance(SpreadsOf(design, spread), design.Parameters, samples, seed);
     const std::vector<StudyOutput> outputs = OutputsOf(names);
     const OutputQuestion q = QuestionOf(moving, dz, solver);

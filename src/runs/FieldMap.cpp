@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -165,7 +166,21 @@ struct MapRow {
     FieldMapDeviation deviation;
     std::string br, bz, vect;
     double maxB = 0;  // the largest |B| of its vector-file lines
+    std::string notFinite;  // the first value that is not a finite number, as a message names it
 };
+
+// "Br at (15, -30) is not a finite number (nan)" for the first such value of a row, else empty.
+std::string FirstNotFinite(const std::vector<FieldSample>& samples, const std::vector<double>& columns, double z)
+{
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const FieldSample& f = samples[k];
+        for (const auto& [name, v] : {std::pair<const char*, double>{"Br", f.Br}, {"Bz", f.Bz}, {"|B|", f.Bmag}})
+            if (!std::isfinite(v))
+                return std::string(name) + " at (" + Num(columns[k]) + ", " + Num(z) + ") is not a finite number (" +
+                       (std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf") + ")";
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -275,6 +290,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
     double maxB = 0;
     FieldMapDeviation deviation;
     bool cancelled = false;
+    std::string notFinite;
     const bool complete = ParallelInOrder::Run(
         threads,
         [&](int, int slot) {
@@ -291,6 +307,7 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             row.cancelled = !FieldRow(field, z, columns, control, row.samples);
             if (row.cancelled)
                 return;
+            row.notFinite = FirstNotFinite(row.samples, columns, z);
             row.deviation = {};
             if (reference) {
                 row.cancelled = !FieldRow(*reference, z, columns, control, row.reference);
@@ -341,6 +358,10 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
                 cancelled = true;
                 return;
             }
+            if (!row.notFinite.empty()) {
+                notFinite = row.notFinite;
+                return;
+            }
             const std::string step = "z= " + Num(row.z);
             trace.write(step.data(), static_cast<std::streamsize>(step.size()));
             trace.flush();
@@ -365,7 +386,10 @@ FieldMapResult ComputeFieldMap(const FieldEvaluator& field, const FieldMapInput&
             if (rows > 0)
                 control.Report(std::min(1.0, static_cast<double>(i + 1) / rows));
         },
-        [&] { return cancelled || control.Cancelled(); });
+        [&] { return cancelled || !notFinite.empty() || control.Cancelled(); });
+    // Nothing is written for a map with a value that is not a number: the files stay as they were.
+    if (!notFinite.empty())
+        throw InputError("the field map's " + notFinite + ": the design or the point is beyond what the solvers compute");
     FieldMapResult result;
     if (!complete || cancelled || control.Cancelled()) {
         result.Outcome = RunOutcome::Cancelled;

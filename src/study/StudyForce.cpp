@@ -6,6 +6,7 @@
 #include "infra/CsvText.h"
 #include "model/data/Units.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/field/RecoilMagnets.h"
 #include "model/parts/Parts.h"
 
 #include <algorithm>
@@ -14,8 +15,16 @@
 
 namespace {
 
-// Axial magnets alone numbered from 1: the coil table's checks and words, as a magnet data file's.
-bool CoilTableWords(const Design& design, const ForceQuestion& q) { return q.First == 1 && OnlyAxialMagnets(design); }
+// Rigid axial magnets alone numbered from 1: the coil table's checks and words, as a magnet data
+// file's.
+bool CoilTableWords(const Design& design, const ForceQuestion& q)
+{
+    return q.First == 1 && OnlyAxialMagnets(design) && !SolvesRecoil(design);
+}
+
+// Iron, or the magnets' recoil, solved by finite elements at each offset: no gradient, the
+// stiffness by differences.
+bool SolvedAtEachOffset(const Design& design) { return HasIron(design) || SolvesRecoil(design); }
 
 template <class Check>
 void Refusing(ForceInput input, Check&& check)
@@ -65,12 +74,15 @@ bool OnlyAxialMagnets(const Design& design)
 void CheckForceQuestion(const Design& design, SolverKind solver, const ForceQuestion& q)
 {
     (void)solver;
-    const bool iron = HasIron(design);
+    const bool iron = SolvedAtEachOffset(design);
     const std::size_t cap = iron ? kMaxIronForceOffsets : kMaxForceOffsets;
     if (q.Offsets.size() > cap)
         throw ForceRefused(ForceInput::Offsets,
                            "at most " + std::to_string(cap) + " offsets" +
-                               (iron ? " with iron (each one solves the iron again)" : "") + ", found " +
+                               (iron ? (HasIron(design) ? " with iron (each one solves the iron again)"
+                                                        : " with the recoil solved (each one solves it again)")
+                                     : "") +
+                               ", found " +
                                std::to_string(q.Offsets.size()));
     if (CoilTableWords(design, q)) {
         const Magnet magnet = AxialCoils(design);
@@ -86,7 +98,8 @@ void CheckForceQuestion(const Design& design, SolverKind solver, const ForceQues
             try {
                 CheckPartOffsets(design, q.Moving, StiffnessOffsets(q.Offsets, h), q.First);
             } catch (const InputError& e) {
-                throw InputError("the stiffness with iron takes the force at each offset and 2 steps of " +
+                throw InputError(std::string(HasIron(design) ? "the stiffness with iron" : "the stiffness with the recoil solved") +
+                                 " takes the force at each offset and 2 steps of " +
                                  ShortestNumber(h) + " either side: " + e.what());
             }
         });
@@ -100,7 +113,7 @@ RunOutcome StudyForce(const Design& design, SolverKind solver, const ForceQuesti
     answer = ForceAnswer{};
     const std::size_t n = q.Offsets.size();
 
-    if (OnlyAxialMagnets(design)) {
+    if (OnlyAxialMagnets(design) && !SolvesRecoil(design)) {
         // Every part is a coil of the table, in the same order: coil numbers are part numbers.
         const Magnet magnet = AxialCoils(design);
         const SplitCoils split = SplitMoving(magnet, q.Moving);
@@ -131,7 +144,9 @@ RunOutcome StudyForce(const Design& design, SolverKind solver, const ForceQuesti
     }
 
     std::vector<PartForce> forces;
-    if (!HasIron(design) || !q.Stiffness) {
+    const char* krNote = HasIron(design) ? "kr is not given for a design with iron: kr = -kz/2 holds only in free space"
+                                         : "kr is not given with the recoil solved: kr = -kz/2 holds only for rigid magnets";
+    if (!SolvedAtEachOffset(design) || !q.Stiffness) {
         if (ComputePartForce(design, q.Moving, q.Offsets, q.Stiffness, solver, control, forces) != RunOutcome::Done)
             return RunOutcome::Cancelled;
         for (const PartForce& f : forces) {
@@ -139,9 +154,9 @@ RunOutcome StudyForce(const Design& design, SolverKind solver, const ForceQuesti
             if (q.Stiffness)
                 answer.Kz.push_back(f.Kz);
         }
-        answer.HasKr = !HasIron(design);
+        answer.HasKr = !SolvedAtEachOffset(design);
         if (!answer.HasKr)
-            answer.KrNote = "kr is not given for a design with iron: kr = -kz/2 holds only in free space";
+            answer.KrNote = krNote;
         return RunOutcome::Done;
     }
 
@@ -151,7 +166,7 @@ RunOutcome StudyForce(const Design& design, SolverKind solver, const ForceQuesti
         RunOutcome::Done)
         return RunOutcome::Cancelled;
     answer.KzStep = h;
-    answer.KrNote = "kr is not given for a design with iron: kr = -kz/2 holds only in free space";
+    answer.KrNote = krNote;
     for (std::size_t i = 0; i < n; ++i) {
         const PartForce* f = &forces[5 * i];
         const double k1 = -(f[2].Fz - f[1].Fz) / (2 * h);

@@ -1022,6 +1022,15 @@ QString CFieldViewPage::ProbeText() const
     // The value written there is the other sheets' Br only; beside the circle it is unbounded.
     if (OnEdgeCircle(m_magnet, m_probeAt->x(), m_probeAt->y()))
         text += QStringLiteral("   edge circle: Br is infinite here");
+    switch (PartEdgeAt(m_design, m_probeAt->x(), m_probeAt->y())) {
+    case PartEdge::Infinite: text += QStringLiteral("   edge: B is infinite here"); break;
+    case PartEdge::SheetEdge: text += QStringLiteral("   edge circle: Br is infinite here"); break;
+    case PartEdge::Corner:
+        if (m_probeGradient)
+            text += QStringLiteral("   winding corner: the gradient is infinite here");
+        break;
+    case PartEdge::None: break;
+    }
     if (m_probeField)
         for (const auto& source : m_probeField->Sources())
             if (const auto* iron = dynamic_cast<const IronReactionSource*>(source.get())) {

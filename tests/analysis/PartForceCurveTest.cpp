@@ -313,3 +313,50 @@ TEST(PartForceCurve, MovingIronAgainstMaxwellStress)
     EXPECT_THROW(CheckMovingParts(two, {1}, false), InputError);
     EXPECT_NO_THROW(CheckMovingParts(two, {1, 2}, false));
 }
+
+namespace {
+
+// With the magnets' recoil solved and no iron, the force is Maxwell's stress around the moving
+// parts in the field of the whole shifted design. Two discs face to face, repelling: with mu_r
+// next to 1 it is the rigid force (the exact integral over the sheets) to the solve's accuracy;
+// with N42's 1.05 both discs' induced magnetisation weakens it, and the force on the upper disc
+// is minus that on the lower (each from its own solve and box). A rod of air inside a moving ring
+// leaves no box of air from the axis: refused, naming the offset.
+TEST(PartForceCurve, WithTheRecoilSolvedTheForceIsTheStressAroundTheMovingParts)
+{
+    const auto pair = [](std::optional<double> muR) {
+        MagnetPart lower = Ring(0, 10, 0, 5, Direction::PlusZ), upper = Ring(0, 10, 7, 12, Direction::MinusZ);
+        lower.MuR = upper.MuR = muR;
+        Design d = Of({lower, upper});
+        d.Recoil = true;
+        return d;
+    };
+    const double rigid = Curve(pair(1.0), {1}, {0.0, 1.0})[1].Fz;
+    const double nearlyRigid = Curve(pair(1 + 1e-9), {1}, {0.0, 1.0})[1].Fz;
+    std::printf("rigid %.10g N, mu_r 1 + 1e-9 by the stress %.10g N (%.2g)\n", rigid, nearlyRigid, nearlyRigid / rigid - 1);
+    EXPECT_NEAR(nearlyRigid / rigid, 1, 1e-6);
+
+    const Design n42 = pair(1.05);
+    const double up = Curve(n42, {1}, {0.0})[0].Fz, down = Curve(n42, {0}, {0.0})[0].Fz;
+    const double rigidAt0 = Curve(pair(1.0), {1}, {0.0})[0].Fz;
+    std::printf("mu_r 1.05: upper %.8g N, lower %.8g N, rigid %.8g N\n", up, down, rigidAt0);
+    EXPECT_NEAR(up / -down, 1, 1e-4);
+    // Each disc's magnetisation falls by about (mu_r - 1) times its demagnetisation, about 3 %:
+    // some 6 % off the force between them.
+    EXPECT_LT(up / rigidAt0, 0.95);
+    EXPECT_GT(up / rigidAt0, 0.88);
+
+    Design rod = pair(1.05);
+    std::get<MagnetPart>(rod.Parts[1]).RInner = 2;
+    MagnetPart core = Ring(0, 1, 6, 13, Direction::PlusZ);
+    rod.Parts.push_back(core);
+    try {
+        Curve(rod, {1}, {0.5});
+        ADD_FAILURE() << "a fixed part inside the box was taken";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("at offset 0.5: with the magnets' recoil solved"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(CheckMovingParts(n42, {1}, true), InputError);
+}
+
+}  // namespace

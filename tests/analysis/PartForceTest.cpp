@@ -4,11 +4,14 @@
 
 #include "analysis/AxialForce.h"
 #include "analysis/PartForce.h"
+#include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -114,4 +117,48 @@ TEST(PartForce, CoaxialLoopsClosedForm)
     EXPECT_NEAR(std::abs(f.Fz), closed(0.5), 1e-10 * closed(0.5));
     const double h = 1e-5;
     EXPECT_NEAR(f.Kz, (closed(0.5 + h) - closed(0.5 - h)) / (2 * h), 1e-6 * std::abs(f.Kz));
+}
+
+// At contact the slope is the limit from the side the moving part can go: the same whichever of
+// the two parts moves, and the value just off contact (a fixed edge's peak of vanishing width
+// and a fixed face's one-sided step make the difference: 330 N/cm for the disc and ring). Equal
+// radii face to face: infinite.
+TEST(PartForce, StiffnessAtContactIsTheOneSidedLimit)
+{
+    const char* top = "[[magnet]]\nr = [1, 2]\nz = [0.3, 1.3]\nbr = 1.1\nmagnetisation = \"-r\"\n";
+    struct Case {
+        const char* what;
+        std::string below;
+    };
+    const Case cases[] = {
+        {"disc under a radial ring", "[[magnet]]\nr = [0, 2]\nz = [-0.5, 0.3]\nbr = 1.2\nmagnetisation = \"+z\"\n"},
+        {"coil under a radial ring", "[[coil]]\nr = [1, 2]\nz = [-0.5, 0.3]\nturns = 500\ncurrent = 2\n"},
+        {"radial ring under a radial ring", "[[magnet]]\nr = [0.5, 1.5]\nz = [-0.5, 0.3]\nbr = 1.1\nmagnetisation = \"+r\"\n"},
+    };
+    // The first case's slope at contact integrated at 40 digits (EdgeReference.py).
+    double reference = 0;
+    std::ifstream in(std::string(MORVANT_TEST_DATA) + "/model/EdgeReference.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("contact ", 0) == 0)
+            reference = std::stod(line.substr(8));
+    ASSERT_NE(reference, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Design d = ParseDesign("format = 1\nunit = \"cm\"\n" + c.below + top, "contact.toml");
+        const PartForce up = PartForceAt(d, {1}, 0, true), down = PartForceAt(d, {0}, 0, true);
+        if (&c == &cases[0]) {
+            EXPECT_NEAR(down.Kz, reference, 1e-12 * reference);
+        }
+        EXPECT_NEAR(up.Kz, down.Kz, 1e-10 * std::abs(up.Kz));
+        EXPECT_NEAR(up.Fz, -down.Fz, 1e-10 * std::abs(up.Fz));
+        const PartForce off = PartForceAt(d, {1}, 1e-9, true);
+        EXPECT_NEAR(up.Kz, off.Kz, 1e-6 * std::abs(up.Kz));
+        EXPECT_NEAR(up.Fz, off.Fz, 1e-6 * std::abs(up.Fz));
+    }
+    const Design stack = ParseDesign("format = 1\nunit = \"cm\"\n[[magnet]]\nr = [0, 2]\nz = [-1, 0]\nbr = 1.2\n"
+                                     "magnetisation = \"+z\"\n[[magnet]]\nr = [0, 2]\nz = [0, 1]\nbr = 1.2\n"
+                                     "magnetisation = \"+z\"\n",
+                                     "stack.toml");
+    EXPECT_TRUE(std::isinf(PartForceAt(stack, {1}, 0, true).Kz));
+    EXPECT_TRUE(std::isfinite(PartForceAt(stack, {1}, 1e-6, true).Kz));
 }

@@ -2,6 +2,7 @@ add_executable(analysis_tests
   analysis/AxialForceTest.cpp
   analysis/CoilInductanceTest.cpp
   analysis/DemagnetisationTest.cpp
+  analysis/EdgeCircleTest.cpp
   analysis/IrreversibleLossTest.cpp
   analysis/PartForceTest.cpp
   analysis/PartForceCurveTest.cpp

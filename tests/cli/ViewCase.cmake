@@ -105,7 +105,12 @@ endforeach()
 run(1 "^morvantm-cli: view: nothing to write: give --image, --data or both" view --mag MagData1.txt)
 
 run(1 "^morvantm-cli: Broken.txt:3: coil 2, Rmax: " view --mag Broken.txt --image broken.png)
-run(1 "^morvantm-cli: view: the region is empty" view --mag MagData1.txt --zr1 5 --zr2 5 --image empty.png)
+run(1 "^morvantm-cli: view: the region is empty: it needs --zr1 < --zr2, found --zr1 5 and --zr2 5\n$"
+    view --mag MagData1.txt --zr1 5 --zr2 5 --image empty.png)
+# A bound left out is the fitted one, said so.
+run(1 "^morvantm-cli: view: the region is empty: it needs --rr1 < --rr2, found --rr1 0 \\(the default: the magnet with a margin\\) and --rr2 -5\n$"
+    view --mag MagData1.txt --rr2 -5 --image empty.png)
+run(1 "^morvantm-cli: --zr2: 1e\\+30 is out of range" view --mag MagData1.txt --zr2 1e30 --image far.png)
 run(2 "--image: the name must end in .png, .svg or .pdf" view --mag MagData1.txt --image map.bmp)
 run(2 "--size" view --mag MagData1.txt --size 0x10 --image zero.png)
 run(1 "^morvantm-cli: view: --size: a picture of 2049x2048 = 4196352 pixels: the field view computes a value at every pixel, at most 4194304 \\(2048x2048\\)\n$"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -160,6 +161,43 @@ TEST(MagnetPreview, ARadialMagnetPointsAlongRInEachHalf)
     DisplayList list({400, 300});
     DrawMagnetPreview(list, axial);
     EXPECT_TRUE(InteriorShafts(list, LayOutPreview(axial, {400, 300})).empty());
+}
+
+// A polygon magnet fills its polygon, not its box, in the colour of its sign, and its arrow on
+// each side of the axis points along its magnetisation there (mirrored in r).
+TEST(MagnetPreview, APolygonMagnetIsItsPolygonWithItsArrowAtItsAngle)
+{
+    PreviewMagnet cone{0, 8, 0, 10, 1, PartKind::RadialMagnet, {{0, 0}, {10, 0}, {4, 8}, {0, 8}}};
+    cone.Shaped = true;
+    const double a = 30 * std::numbers::pi / 180;
+    cone.Ur = std::sin(a), cone.Uz = std::cos(a);
+    PreviewInputs in;
+    in.Magnets = {cone};
+    DisplayList list({400, 300});
+    DrawMagnetPreview(list, in);
+    const PreviewFrame f = LayOutPreview(in, {400, 300});
+    double red = 0;
+    for (const DrawOp& op : Fills(list)) {
+        EXPECT_TRUE(op.colour == kPlusZColour);
+        red += double(std::abs(op.x2 - op.x1)) * std::abs(op.y2 - op.y1);
+    }
+    // The trapezium's area (56) on both sides, not the box's (80).
+    EXPECT_NEAR(red, 2 * 56 * f.Scale * f.Scale, 2 * 32 * f.Scale);
+    // The shaft on each side runs through the middle of the corners (3.5, 4), 30 degrees off the
+    // vertical, rising, away from the axis.
+    const std::vector<Segment> segments = Segments(list);
+    for (const int side : {1, -1}) {
+        int cx, cy;
+        f.MapToPixel(side * 3.5, 4, cx, cy);
+        const Segment* shaft = nullptr;
+        for (const Segment& seg : segments)
+            if (std::abs((seg.x0 + seg.x1) / 2 - cx) <= 1 && std::abs((seg.y0 + seg.y1) / 2 - cy) <= 1)
+                shaft = &seg;
+        ASSERT_NE(shaft, nullptr);
+        EXPECT_LT(shaft->y1, shaft->y0);
+        EXPECT_GT((shaft->x1 - shaft->x0) * side, 0);
+        EXPECT_NEAR(std::atan2(std::abs(shaft->x1 - shaft->x0), shaft->y0 - shaft->y1), a, 0.08);
+    }
 }
 
 TEST(MagnetPreview, ACoilIsHatchedInsideItsSectionAndIronIsAGreyPolygon)

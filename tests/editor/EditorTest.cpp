@@ -7,6 +7,8 @@
 #include "editor/MagnetEditor.h"
 #include "editor/PartRow.h"
 #include "editor/PreviewCanvas.h"
+#include "editor/CellDelegate.h"
+#include "model/data/DesignComments.h"
 #include "model/data/DesignFile.h"
 #include "model/data/MagnetDocument.h"
 #include "model/field/FieldEvaluator.h"
@@ -188,14 +190,169 @@ private slots:
     {
         Button("AddMagnet")->click();
         const double ni = NIOf(0);
+        // Its list offers the words and takes a number typed in.
+        QVERIFY(Table().index(0, C::DirectionColumn).data(kOpenChoiceRole).toBool());
         QVERIFY(Type(0, C::DirectionColumn, "30"));
         QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("30"));
+        QCOMPARE(Cell(0, C::KindColumn), QStringLiteral("magnet at 30\u00b0"));
+        QVERIFY(Type(0, C::KindColumn, "magnet at 30\u00b0"));
         QVERIFY(!Type(0, C::DirectionColumn, "400"));
         QVERIFY(!Type(0, C::DirectionColumn, "up"));
+        const auto refused = Table().CheckText(Table().index(0, C::DirectionColumn), QStringLiteral("up"));
+        QVERIFY(refused && refused->Reason.contains("an angle in degrees"));
         QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("30"));
         QVERIFY(Type(0, C::DirectionColumn, "+z"));
         QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("+z"));
         QCOMPARE(NIOf(0), ni);
+    }
+
+    // Every example design opens as its file says and, saved unchanged, is written as the
+    // command line writes it, the comments kept; opened and saved again, the same bytes. (The
+    // writer gives every key, so a file that leaves out a default gains it, and [parameters] come
+    // in the order the reader gives them.)
+    void everyExampleDesignSavedUnchangedIsTheSameFile()
+    {
+        const QStringList names = QDir(QStringLiteral(MORVANT_EXAMPLES)).entryList({QStringLiteral("*.toml")}, QDir::Files);
+        QVERIFY(names.size() >= 5);
+        for (const QString& name : names) {
+            const QString original = QStringLiteral(MORVANT_EXAMPLES "/") + name, copy = Path(QStringLiteral("copy-") + name);
+            QFile::remove(copy);
+            QVERIFY(QFile::copy(original, copy));
+            QVERIFY2(m_editor->Open(copy), qPrintable(name));
+            const Design file = ReadDesignFile(QFile::encodeName(original).toStdString());
+            QVERIFY2(m_editor->Document() == file, qPrintable(name));
+            QVERIFY2(m_editor->Save(), qPrintable(name));
+            const QByteArray text = ReadAll(original);
+            QCOMPARE(ReadAll(copy), QByteArray::fromStdString(KeepComments(text.toStdString(), FormatDesign(file))));
+            const QByteArray saved = ReadAll(copy);
+            QVERIFY2(m_editor->Open(copy) && m_editor->Document() == file, qPrintable(name));
+            QVERIFY2(m_editor->Save(), qPrintable(name));
+            QVERIFY2(ReadAll(copy) == saved, qPrintable(name));
+        }
+        QVERIFY(m_platform->messages.isEmpty());
+    }
+
+    // A polygon magnet: its kind named as such, its box read-only, its corners edited in the
+    // outline list; made the rectangle of its box and a polygon again, every step undone.
+    void aPolygonMagnetIsEditedByItsCorners()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/cone-magnet.toml"), Path("cone.toml")));
+        QVERIFY(m_editor->Open(Path("cone.toml")));
+        const Design opened = m_editor->Document();
+        QCOMPARE(Kinds(), QStringLiteral("polygon magnet, magnet at 30\u00b0"));
+        QCOMPARE(Cell(0, C::OuterRadius), QStringLiteral("10"));
+        for (int c : {C::ZFrom, C::ZTo, C::InnerRadius, C::OuterRadius}) {
+            QVERIFY(!(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable));
+            QVERIFY(Table().flags(Table().index(1, c)) & Qt::ItemIsEditable);
+        }
+        QVERIFY(Table().index(0, C::ZTo).data(Qt::ToolTipRole).toString().contains("outline of 4 points"));
+        m_editor->MagnetView()->setCurrentIndex(Table().index(0, C::Name));
+        auto* group = m_editor->findChild<QGroupBox*>(QStringLiteral("IronPart"));
+        QVERIFY(group->isVisible());
+        QCOMPARE(group->title(), QStringLiteral("Polygon magnet, row 1 \"cone\""));
+        QVERIFY(!m_editor->findChild<QTableView*>(QStringLiteral("BHTable"))->isVisible());
+        if (const QString out = qEnvironmentVariable("MORVANT_EDITOR_POLYGON_SHOT"); !out.isEmpty()) {
+            m_editor->resize(1350, 720);
+            QApplication::processEvents();
+            m_editor->grab().save(out);
+        }
+        IronPointModel& outline = m_editor->IronOutline();
+        QCOMPARE(outline.rowCount(), 4);
+        QVERIFY(outline.setData(outline.index(1, 0), "12"));
+        QCOMPARE(Cell(0, C::OuterRadius), QStringLiteral("12"));
+        outline.Insert(1);
+        QCOMPARE(std::get<MagnetPart>(Table().At(0)).Outline,
+                 (Outline{{0, 0}, {12, 0}, {8, 4}, {4, 8}, {0, 8}}));
+        // A crossing outline is marked where the box is shown, naming the outline.
+        outline.Move(0, 1);
+        QVERIFY2(Table().Problems().value(0).startsWith("Row 1, outline: magnet \"cone\": point "), qPrintable(Table().Problems().join('|')));
+        outline.Move(0, 1);
+        QVERIFY(Table().Problems().isEmpty());
+        // The magnet keeps a corner: without any it would be a rectangle of a stale box.
+        for (int k = 0; k < 6; ++k)
+            outline.Remove(0);
+        QCOMPARE(outline.rowCount(), 1);
+        QCOMPARE(KindText(Table().At(0)), std::string("polygon magnet"));
+        while (m_editor->UndoStack().index() > 0 && std::get<MagnetPart>(Table().At(0)).Outline.size() < 5)
+            m_editor->UndoStack().undo();
+
+        // The rectangle of its box and back; the direction stays.
+        QVERIFY(Type(0, C::DirectionColumn, "-z"));
+        Button("MakeRectangle")->click();
+        QCOMPARE(Cell(0, C::KindColumn), QStringLiteral("axial magnet"));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("\u2212z"));
+        QVERIFY(Table().flags(Table().index(0, C::OuterRadius)) & Qt::ItemIsEditable);
+        QVERIFY(!group->isVisible());
+        QVERIFY(Type(0, C::KindColumn, "polygon magnet"));
+        QCOMPARE(std::get<MagnetPart>(Table().At(0)).Outline, RectangleOutline(0, 12, 0, 8));
+        QCOMPARE(Cell(0, C::DirectionColumn), QStringLiteral("\u2212z"));
+        // Made iron it keeps its outline, and a polygon magnet again the iron's.
+        const Outline square = RectangleOutline(0, 12, 0, 8);
+        QVERIFY(Type(0, C::KindColumn, "iron"));
+        QCOMPARE(std::get<IronPart>(Table().At(0)).Outline, square);
+        QVERIFY(Type(1, C::KindColumn, "polygon magnet"));
+        QCOMPARE(std::get<MagnetPart>(Table().At(1)).Outline, RectangleOutline(6, 14, -5, -2));
+        QCOMPARE(std::get<MagnetPart>(Table().At(1)).Angle, std::optional<double>(30));
+
+        const int steps = m_editor->UndoStack().count();
+        while (m_editor->UndoStack().canUndo())
+            m_editor->UndoStack().undo();
+        QVERIFY(m_editor->Document() == opened);
+        while (m_editor->UndoStack().canRedo())
+            m_editor->UndoStack().redo();
+        QCOMPARE(m_editor->UndoStack().count(), steps);
+        QVERIFY(m_editor->Save());
+        QVERIFY(ReadDesignFile(Path("cone.toml").toStdString()) == m_editor->Document());
+    }
+
+    // The recoil permeability: the grade's in grey while none is given, one number or two (along
+    // and across the magnetisation), each at least 1; a sphere's the same.
+    void theRecoilPermeabilityCellTakesOneOrTwoValues()
+    {
+        Button("AddMagnet")->click();
+        QCOMPARE(Cell(0, C::MuRColumn), QStringLiteral("1.05"));
+        QCOMPARE(Table().index(0, C::MuRColumn).data(Qt::EditRole).toString(), QString());
+        QVERIFY(Table().index(0, C::MuRColumn).data(Qt::ForegroundRole).isValid());
+        const struct {
+            const char* text;
+            const char* shown;  // nullptr: refused, with a reason containing `reason`
+            const char* reason;
+        } cases[] = {
+            {"1.1", "1.1", ""},
+            {"1.05, 1.2", "1.05, 1.2", ""},
+            {"[1.04 1.3]", "1.04, 1.3", ""},
+            {"0.9", nullptr, "at least 1"},
+            {"1.1, 0.5", nullptr, "at least 1"},
+            {"1, 2, 3", nullptr, "expected a number, two (along and across the magnetisation) or nothing"},
+            {"soft", nullptr, "found \"soft\""},
+            {"", "1.05", ""},
+        };
+        for (const auto& c : cases) {
+            const QString before = Cell(0, C::MuRColumn);
+            const auto check = Table().CheckText(Table().index(0, C::MuRColumn), QString::fromUtf8(c.text));
+            QCOMPARE(Type(0, C::MuRColumn, QString::fromUtf8(c.text)), c.shown != nullptr);
+            if (c.shown) {
+                QVERIFY2(!check, c.text);
+                QCOMPARE(Cell(0, C::MuRColumn), QString::fromUtf8(c.shown));
+            } else {
+                QVERIFY2(check && check->Refused && check->Reason.contains(QString::fromUtf8(c.reason)),
+                         qPrintable(check ? check->Reason : QStringLiteral("no reason")));
+                QCOMPARE(Cell(0, C::MuRColumn), before);
+            }
+        }
+        QVERIFY(Type(0, C::MuRColumn, "1.05, 1.2"));
+        Button("AddMagnet")->click();
+        QVERIFY(Type(1, C::KindColumn, "sphere"));
+        QVERIFY(Type(1, C::MuRColumn, "1.3"));
+        QCOMPARE(std::get<SpherePart>(Table().At(1)).MuR, std::optional<double>(1.3));
+        m_platform->saveAnswer = Path("Recoil.toml");
+        QVERIFY(m_editor->SaveAs());
+        const QByteArray text = ReadAll(Path("Recoil.toml"));
+        QVERIFY2(text.contains("mu_r = [1.05, 1.2]\n") && text.contains("mu_r = 1.3\n"), text.constData());
+        QVERIFY(ReadDesignFile(Path("Recoil.toml").toStdString()) == m_editor->Document());
+        for (int c = 0; c < C::ColumnCount; ++c)
+            QVERIFY(!Table().CheckText(Table().index(0, c), Table().index(0, c).data(Qt::EditRole).toString()) ||
+                    !(Table().flags(Table().index(0, c)) & Qt::ItemIsEditable));
     }
 
     void aBuiltTableSavesAndReadsBackAsTheSameCoils()

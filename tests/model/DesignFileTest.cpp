@@ -25,7 +25,7 @@ Design EveryKey()
     ring.RInner = 0.1;
     ring.ROuter = 1.0 / 3;
     ring.ZBottom = -0.0;
-    ring.ZTop = 123456789012345678901234.0;
+    ring.ZTop = 123456.78901234567;
     ring.Material = "N42SH";
     ring.Magnetisation = Direction::MinusZ;
     ring.Slices = 7;
@@ -35,15 +35,17 @@ Design EveryKey()
     MagnetPart disc;
     disc.RInner = 0;
     disc.ROuter = 5e-324;
-    disc.ZBottom = -1e300;
+    disc.ZBottom = -9e8;
     disc.ZTop = -1e-300;
     disc.Br = 1.2345678901234567;
     disc.Magnetisation = Direction::PlusR;
+    disc.MuR = 1.05;
+    disc.MuRAcross = 1.0 + 1e-15;
     MagnetPart exact;
     exact.RInner = 5;
     exact.ROuter = 6;
     exact.ZBottom = 1;
-    exact.ZTop = 9007199254740993.0;
+    exact.ZTop = 90071.99254740993;
     exact.NI = 10000;
     exact.Magnetisation = Direction::MinusR;
     CoilPart coil;
@@ -55,7 +57,9 @@ Design EveryKey()
     coil.Turns = 250;
     coil.Current = -1.5e-3;
     d.Parts = {ring, coil, disc, exact};
-    d.Lines = std::vector<std::array<double, 2>>{{0.1, -0.0}, {2.5, 1e22}};
+    d.Lines = std::vector<std::array<double, 2>>{{0.1, -0.0}, {2.5, 1e8}};
+    // Lengths stay within 1e6 m; a parameter may be any number: integers past 2^53 and 10^18.
+    d.Parameters = {{"big", 123456789012345678901234.0}, {"odd", 9007199254740993.0}};
     d.Recoil = true;
     return d;
 }
@@ -85,9 +89,10 @@ TEST(DesignFile, TextRoundTripsToTheLastDigitAndKeepsThePartOrder)
 TEST(DesignFile, MagnetDataThroughADesignFileGivesEveryNIBitForBit)
 {
     // NIs a remanence cannot carry (about half of all doubles near 10^4), those it can, both
-    // signs of zero, and the extremes the magnet data file reads.
+    // signs of zero, and the extremes a design holds (a remanence of 100 T; the magnet data
+    // file reads larger ones, which convert refuses).
     std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> exponent(-10, 10);
+    std::uniform_real_distribution<double> exponent(-10, 1.9);
     Magnet magnet;
     auto add = [&magnet](double ni) {
         const double z = static_cast<double>(magnet.Coils.size());
@@ -95,7 +100,7 @@ TEST(DesignFile, MagnetDataThroughADesignFileGivesEveryNIBitForBit)
     };
     for (int k = 0; k < 2000; ++k)
         add((k % 2 ? -1 : 1) * std::pow(10.0, exponent(random)) * 9549.3);
-    for (double ni : {0.0, -0.0, 9550.0, -9550.0, 10384.860036746171, std::numeric_limits<double>::max(),
+    for (double ni : {0.0, -0.0, 9550.0, -9550.0, 10384.860036746171, NIOfRemanence(100, Direction::PlusZ),
                       std::numeric_limits<double>::denorm_min()})
         add(ni);
     const Design design = DesignOfMagnet(magnet, LengthUnit::Inch);
@@ -136,6 +141,12 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
         {head + magnet + "br = 1\ncolor = 2\n", "d.toml:7: color: unknown key in [[magnet]] (known: name, r, z, "
                                                 "material, br, ni, magnetisation, slices, nr, temperature, mu_r, outline)"},
         {head + magnet + "br = 1\nmu_r = 0.9\n", "d.toml:7: mu_r: the recoil permeability must be at least 1, found 0.9"},
+        {head + magnet + "br = 1\nmu_r = [1.1, 0.9]\n",
+         "d.toml:7: mu_r: the recoil permeability across the magnetisation must be at least 1, found 0.9"},
+        {head + magnet + "br = 1\nmu_r = [0.5, 1.1]\n",
+         "d.toml:7: mu_r: the recoil permeability along the magnetisation must be at least 1, found 0.5"},
+        {head + magnet + "br = 1\nmu_r = [1.1]\n",
+         "d.toml:7: mu_r: expected a number or two [along, across] the magnetisation, found 1"},
         {head + "[[sphere]]\nz = 0\nradius = 1\nbr = 1\nmagnetisation = \"+z\"\nmu_r = true\n",
          "d.toml:7: mu_r: expected a number, found true or false"},
         {head + "[solve]\nrecoil = 1\n", "d.toml:3: recoil: expected true or false, found a whole number"},
@@ -189,6 +200,33 @@ TEST(DesignFile, EveryRefusalNamesTheFileTheLineAndTheKey)
             EXPECT_EQ(std::string(e.what()), c.message) << c.text;
         }
     }
+}
+
+// Parts that only touch, or whose boxes overlap while their shapes do not, read: the overlap
+// check takes each kind's own cross-section.
+TEST(DesignFile, PartsThatOnlyTouchOrShareABoxAreNotOverlapping)
+{
+    const std::string magnet = "unit = \"mm\"\n[[magnet]]\nr = [0, 5]\nz = [0, 10]\nbr = 1\nmagnetisation = \"+z\"\n";
+    const char* others[] = {
+        "[[sphere]]\nz = 13\nradius = 3\nbr = 1\nmagnetisation = \"+z\"\n",         // on the top face
+        "[[iron]]\nr = [5, 8]\nz = [0, 10]\nmu_r = 10\n",                                  // along its side
+        "[[iron]]\noutline = [[5, 10], [9, 10], [9, 14]]\nmu_r = 100\n",           // a corner on the magnet's
+        "[[iron]]\noutline = [[6, 0], [9, 0], [9, 12], [0, 12], [0, 11], [6, 11]]\nmu_r = 100\n",  // an L around it
+        "[[magnet]]\noutline = [[5, 0], [8, 0], [8, 9]]\nbr = 1\nmagnetisation = 90\n"
+        "[[coil]]\nr = [5.5, 6]\nz = [5, 12]\nturns = 1\ncurrent = 1\n",                // in the triangle's box
+        "[[sphere]]\nz = 20\nradius = 2\nbr = 1\nmagnetisation = \"+z\"\n[[sphere]]\nz = 16\nradius = 2\nbr = 1\n"
+        "magnetisation = \"-z\"\n",
+    };
+    for (const char* other : others)
+        EXPECT_NO_THROW(ParseDesign(magnet + other, "d.toml")) << other;
+    // A hair further in, each kind's pair is refused.
+    EXPECT_THROW(ParseDesign(magnet + "[[sphere]]\nz = 13\nradius = 3.001\nbr = 1\nmagnetisation = \"+z\"\n", "d.toml"),
+                 InputError);
+    EXPECT_THROW(ParseDesign(magnet + "[[iron]]\noutline = [[4.99, 9.99], [9, 10], [9, 14]]\nmu_r = 100\n", "d.toml"),
+                 InputError);
+    EXPECT_THROW(ParseDesign(magnet + "[[magnet]]\noutline = [[5, 0], [8, 0], [8, 9]]\nbr = 1\nmagnetisation = 90\n"
+                                      "[[coil]]\nr = [7.5, 8]\nz = [7, 12]\nturns = 1\ncurrent = 1\n", "d.toml"),
+                 InputError);
 }
 
 TEST(DesignFile, TheLoaderTellsTheFormatsApartByTheirFirstToken)

@@ -181,8 +181,8 @@ TEST(PartSources, GradientAndFluxMatchTheField)
     }
 }
 
-// The sheets a winding integrates, taken side by side, equal the solver's sheet one at a time
-// bit for bit: at points where both ends take the closed form, where one takes its series, in
+// The sheets a winding integrates, taken side by side by their offsets from the point's radius,
+// equal the solver's sheet one at a time bit for bit: at points where both ends take the closed form, where one takes its series, in
 // a sheet's far zone, on a sheet's radius next to its end, next to and on the axis, and for
 // lengths beyond the series' range.
 TEST(PartSources, WindingSheetsEqualTheSolversSheet)
@@ -201,13 +201,23 @@ TEST(PartSources, WindingSheetsEqualTheSolversSheet)
     radii[3] = 1.25;  // a point's own radius in one case
     radii[5] = 2e-3;
     for (const Case& c : cases) {
+        std::vector<double> t;
+        for (double a : radii)
+            t.push_back(a - c.rho);
         for (int n : {1, 7, kMaxSheets}) {
             std::vector<double> y(2 * n);
-            SheetFields(c.rho, c.z, c.z1, c.z2, 3.5, radii.data(), n, y.data());
+            SheetFields(c.rho, c.z, c.z1, c.z2, 3.5, t.data(), n, y.data());
             for (int i = 0; i < n; ++i) {
-                const BrBz want = ExactCoilField(c.rho, c.z, c.z1, c.z2, 0, radii[i], 3.5);
+                const BrBz want = c.rho > 0 ? ExactSheetAtOffset(c.rho, c.z, c.z1, c.z2, t[i], 3.5)
+                                            : ExactCoilField(c.rho, c.z, c.z1, c.z2, 0, radii[i], 3.5);
                 EXPECT_EQ(y[2 * i], want.Br) << c.rho << " " << c.z << " a " << radii[i];
                 EXPECT_EQ(y[2 * i + 1], want.Bz) << c.rho << " " << c.z << " a " << radii[i];
+                // Where the offset carries no more than the radius, the sheet is the solver's own.
+                if (c.rho + t[i] == radii[i] && radii[i] - c.rho == t[i]) {
+                    const BrBz solver = ExactCoilField(c.rho, c.z, c.z1, c.z2, 0, radii[i], 3.5);
+                    EXPECT_EQ(want.Br, solver.Br) << c.rho << " " << c.z << " a " << radii[i];
+                    EXPECT_EQ(want.Bz, solver.Bz) << c.rho << " " << c.z << " a " << radii[i];
+                }
             }
         }
     }

@@ -5,12 +5,14 @@
 #include "model/data/DesignFile.h"
 #include "model/field/FieldEvaluator.h"
 #include "model/field/IronReactionSource.h"
+#include "model/field/Magnetisation.h"
 #include "model/field/RecoilMagnets.h"
 #include "model/iron/IronSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +220,78 @@ TEST(Recoil, WithoutIronPermeabilityOneOrNoRecoilIsTheRigidFieldToTheBit)
         EXPECT_EQ(fa.Bz, fb.Bz);
         EXPECT_EQ(a.Flux(0.4, z), b.Flux(0.4, z));
     }
+}
+
+// mu_r = [along, across]. Along = across is the scalar to the bit. Inside a sphere magnetised
+// along z, H is along z too, so the across value does not enter: B_in = 2 Br / (along + 2) as for
+// the scalar along. A permeable rod (no remanence) in a long coil's axial field: H is along the
+// rod, so only the value along z counts, which is the across value of a radially magnetised rod,
+// and a rod magnetised +z with [a, c] is the rod magnetised +r with [c, a] to the bit.
+TEST(Recoil, AnisotropicPermeabilityIsTheTensorAlongAndAcrossTheMagnetisation)
+{
+    Design scalar = SphereDesign(1.5), pair = scalar;
+    std::get<SpherePart>(pair.Parts[0]).MuRAcross = 1.5;
+    const FieldEvaluator a(scalar, SolverKind::Exact), b(pair, SolverKind::Exact);
+    for (const auto& p : {std::array<double, 2>{0.3, 0.2}, {1.2, 1.1}, {0, -3}}) {
+        EXPECT_EQ(a.At(p[0], p[1]).Br, b.At(p[0], p[1]).Br);
+        EXPECT_EQ(a.At(p[0], p[1]).Bz, b.At(p[0], p[1]).Bz);
+    }
+
+    Design across = SphereDesign(1.5);
+    std::get<SpherePart>(across.Parts[0]).MuRAcross = 4;
+    EXPECT_EQ(DescribeRecoil(RecoilMagnetsOf(across)), "recoil: 1 magnet in the solve (\"ball\" mu_r 1.5 along, 4 across)");
+    EXPECT_EQ(DescribeRecoil(RecoilMagnetsOf(pair)), "recoil: 1 magnet in the solve (\"ball\" mu_r 1.5)");
+    const FieldEvaluator c(across, SolverKind::Exact);
+    for (const auto& p : {std::array<double, 2>{0, 0}, {0.3, 0.2}, {0.5, -0.4}}) {
+        const FieldSample s = c.At(p[0], p[1]);
+        std::printf("sphere mu_r [1.5, 4] at (%g, %g): Bz %.7g G, closed form %.7g\n", p[0], p[1], s.Bz,
+                    SphereInside(1.5));
+        EXPECT_NEAR(s.Bz / SphereInside(1.5), 1, 1e-3);
+        EXPECT_NEAR(s.Br / SphereInside(1.5), 0, 1e-3);
+        // H = N (B - Brem) / mu0 takes the along value: mu0 H_in = -Br / (1.5 + 2).
+        const FieldStrength h = FieldStrengthOf(s.Br, s.Bz, MagnetisationAt(across, p[0], p[1]));
+        const double mu0H = 4e-7 * M_PI * h.Hz * 1e3;  // kA/m to T
+        EXPECT_NEAR(mu0H / (-kBr / 3.5), 1, 1e-3);
+    }
+
+    const auto rod = [](Direction d, double along, double acrossValue) {
+        MagnetPart m;
+        m.Name = "rod";
+        m.ROuter = 1;
+        m.ZBottom = -10;
+        m.ZTop = 10;
+        m.Br = 0;
+        m.Magnetisation = d;
+        m.MuR = along;
+        m.MuRAcross = acrossValue;
+        CoilPart coil;
+        coil.RInner = 2;
+        coil.ROuter = 2.2;
+        coil.ZBottom = -30;
+        coil.ZTop = 30;
+        coil.Turns = 1000;
+        coil.Current = 1;
+        Design design;
+        design.Parts = {m, coil};
+        design.Recoil = true;
+        return design;
+    };
+    Design air = rod(Direction::PlusZ, 1, 1);
+    air.Recoil = false;
+    const double b0 = FieldEvaluator(air, SolverKind::Exact).At(0, 0).Bz;
+    const FieldEvaluator zRod(rod(Direction::PlusZ, 3, 1.5), SolverKind::Exact);
+    const FieldEvaluator rRod(rod(Direction::PlusR, 1.5, 3), SolverKind::Exact);
+    for (const double z : {0.0, 5.0, 9.5, 11.0}) {
+        EXPECT_EQ(zRod.At(0.5, z).Br, rRod.At(0.5, z).Br);
+        EXPECT_EQ(zRod.At(0.5, z).Bz, rRod.At(0.5, z).Bz);
+    }
+    const double bAlong = zRod.At(0, 0).Bz;
+    const double bAcross = FieldEvaluator(rod(Direction::PlusZ, 1, 3), SolverKind::Exact).At(0, 0).Bz;
+    std::printf("rod in a coil, centre: B / B0 %.5g with mu_r [3, 1.5] along z, %.5g with [1, 3]\n", bAlong / b0,
+                bAcross / b0);
+    // A rod 20 long and 2 across: its demagnetising factor along its axis takes a few per cent.
+    EXPECT_NEAR(bAlong / b0, 3, 0.1);
+    EXPECT_NEAR(bAcross / b0, 1, 1e-3);
 }
 
 // The pot magnet's disc (N42) in its cup: its recoil permeability of 1.05 against a rigid disc,

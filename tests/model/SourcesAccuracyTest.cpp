@@ -221,3 +221,46 @@ TEST(SourcesAccuracy, DiscKeepsItsDigitsNextToItsPlane)
         EXPECT_NEAR(v.Psi, c.psi, 1e-12 * c.psi);
     }
 }
+
+// Windings of a thin wall or height on and next to their faces and corners, and thin radially
+// magnetised rings on the axis, against 40-digit integrations (EdgeReference.py): there a
+// sheet's field turns on its distance from the point far below the rounding of its radius, a
+// flat winding's sheets are small differences of their two ends, and a thin ring's axis field is
+// a small difference of its rims' terms.
+TEST(SourcesAccuracy, EdgesMatchTheReference)
+{
+    std::ifstream in(std::string(MORVANT_TEST_DATA) + "/model/EdgeReference.txt");
+    std::string line;
+    int windings = 0, rings = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        std::string kind;
+        double r1, r2, z1, z2;
+        s >> kind;
+        if (kind == "contact")
+            continue;  // a force's, read by the force tests
+        s >> r1 >> r2 >> z1 >> z2;
+        SCOPED_TRACE(line);
+        if (kind == "winding") {
+            double r, z, br, bz;
+            s >> r >> z >> br >> bz;
+            const SourceValue v = WindingField({r1, r2, z1, z2, (r2 - r1) * (z2 - z1)}, r, z, false);
+            const double B = std::hypot(br, bz);
+            EXPECT_NEAR(v.Br, br, 1e-12 * B);
+            EXPECT_NEAR(v.Bz, bz, 1e-12 * B);
+            ++windings;
+        } else {
+            ASSERT_EQ(kind, "ringaxis");
+            double z, bz, dz;
+            s >> z >> bz >> dz;
+            const DiscSheet bottom{r1, r2, z1, 1}, top{r1, r2, z2, -1};
+            EXPECT_NEAR(DiscField(bottom, 0, z).Bz + DiscField(top, 0, z).Bz, bz, 1e-12 * std::abs(bz));
+            EXPECT_NEAR(DiscGradient(bottom, 0, z).dBz_dz + DiscGradient(top, 0, z).dBz_dz, dz, 1e-12 * std::abs(dz));
+            ++rings;
+        }
+    }
+    EXPECT_GE(windings, 15);
+    EXPECT_GE(rings, 5);
+}

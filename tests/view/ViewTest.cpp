@@ -433,6 +433,25 @@ private slots:
         QVERIFY(!m_page->ProbeText().contains(QStringLiteral("edge circle")));
     }
 
+    // The other kinds' edges: a radial ring's rim (the field infinite) and a winding's corner (its
+    // gradient infinite).
+    void partEdgesAreNamedByTheProbe()
+    {
+        WriteFile(QStringLiteral("Rim.toml"), "unit = \"cm\"\n[[magnet]]\nr = [1, 2]\nz = [0, 1]\nbr = 1.2\n"
+                                              "magnetisation = \"+r\"\n[[coil]]\nr = [3, 4]\nz = [0, 1]\n"
+                                              "turns = 10\ncurrent = 1\n");
+        m_page->SetMagnetFile(QStringLiteral("Rim.toml"));
+        QVERIFY(WaitForFullMap());
+        m_page->ProbeAt(2, 1);
+        QVERIFY2(m_page->ProbeText().endsWith(QStringLiteral("edge: B is infinite here")),
+                 qPrintable(m_page->ProbeText()));
+        m_page->ProbeAt(3, 1);
+        QVERIFY2(m_page->ProbeText().endsWith(QStringLiteral("winding corner: the gradient is infinite here")),
+                 qPrintable(m_page->ProbeText()));
+        m_page->ProbeAt(1.5, 1);
+        QVERIFY(!m_page->ProbeText().contains(QStringLiteral("infinite")));
+    }
+
     void typedAndPinnedProbesExportTheirCsv()
     {
         QVERIFY(WaitForFullMap());

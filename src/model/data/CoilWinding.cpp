@@ -8,8 +8,8 @@
 namespace {
 
 const Conductor kConductors[] = {
-    {"copper", 1.724e-8, 0.00393, 8960},
-    {"aluminium", 2.65e-8, 0.00429, 2700},
+    {"copper", 1.724e-8, 0.00393, 8960, 1085},
+    {"aluminium", 2.65e-8, 0.00429, 2700, 660},
 };
 
 // The wire's bare diameter in metres, when the coil names one.

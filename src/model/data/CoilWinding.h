@@ -6,7 +6,7 @@
 // Resistivity at 20 degrees C and its temperature coefficient:
 //   copper (annealed, IEC 60028):      1.724e-8 ohm m, alpha 0.00393 / K, density 8960 kg/m^3;
 //   aluminium (IEC 60889, handbook):   2.65e-8 ohm m,  alpha 0.00429 / K, density 2700 kg/m^3;
-//   rho(T) = rho20 (1 + alpha (T - 20)).
+//   rho(T) = rho20 (1 + alpha (T - 20)); copper melts at 1085 and aluminium at 660 degrees C.
 // The AWG diameter is d = 0.127 mm 92^((36 - n) / 39) (ASTM B258), gauges 0 to 46.
 //
 // The copper fraction (the fill) of a winding of round wire cannot exceed that of hexagonal
@@ -26,7 +26,13 @@ struct Conductor {
     double Resistivity20;  // ohm m at 20 degrees C
     double Alpha;          // per K
     double Density;        // kg / m^3
+    double Melting;        // degrees C
 };
+
+// The temperatures a winding's resistance is computed over: from -200 degrees C (the linear
+// resistivity holds to liquid nitrogen's -196; it reaches 0 near -234) to the metal's melting
+// point.
+inline constexpr double kMinWindingTemperature = -200;
 
 // "copper" (also for an empty name) or "aluminium"; nullptr for another name.
 const Conductor* FindConductor(const std::string& name);

@@ -28,6 +28,11 @@ double PartRecoilPermeability(const MagnetPart& part)
     return m ? m->MuR : 1;
 }
 
+double PartRecoilPermeabilityAcross(const MagnetPart& part)
+{
+    return part.MuRAcross ? *part.MuRAcross : PartRecoilPermeability(part);
+}
+
 std::optional<Direction> DirectionOfMagnetAngle(double degrees)
 {
     if (degrees == 0)

@@ -35,7 +35,10 @@ struct MagnetPart {
     std::optional<double> Temperature; // degrees C; the design's when absent
     // The relative recoil permeability (>= 1), overriding the grade's; a magnet given by br alone
     // is rigid (1) unless it says. It enters a finite-element solve (with iron, or [solve] recoil).
+    // MuRAcross, when given (mu_r = [along, across]), is the value across the magnetisation and MuR
+    // the value along it.
     std::optional<double> MuR = std::nullopt;
+    std::optional<double> MuRAcross = std::nullopt;
     // M at an angle and a polygon cross-section. Angle: degrees from +z toward +r as the file gave
     // it; when it is one of the words' angles exactly (0, 90, 180, 270, -90, -180) Magnetisation is
     // that word and the part is computed as the word, otherwise Magnetisation is +r (not axial).
@@ -95,6 +98,7 @@ struct SpherePart {
     Direction Magnetisation = Direction::PlusZ;
     std::optional<double> Temperature;
     std::optional<double> MuR = std::nullopt;
+    std::optional<double> MuRAcross = std::nullopt;  // as a magnet's
 
     bool operator==(const SpherePart&) const = default;
 };
@@ -139,8 +143,10 @@ inline constexpr double kMinRefine = 0.25, kMaxRefine = 16;
 // grade.
 double PartRemanence(const MagnetPart& part, double designTemperature);
 
-// The relative recoil permeability of a magnet part: its mu_r, else its grade's, else 1 (rigid).
+// The relative recoil permeability of a magnet part: its mu_r, else its grade's, else 1 (rigid);
+// along its magnetisation, and across it (the along value unless the part gives its own).
 double PartRecoilPermeability(const MagnetPart& part);
+double PartRecoilPermeabilityAcross(const MagnetPart& part);
 
 // The coil table of the axially magnetised magnets of a design, in part order: the model the
 // slices and exact coil solvers compute. Other kinds are left out.

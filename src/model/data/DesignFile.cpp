@@ -1,6 +1,9 @@
 #include "model/data/DesignFile.h"
 
 #include "model/data/CoilWinding.h"
+#include "model/data/DesignLimits.h"
+#include "model/data/IronMaterials.h"
+#include "model/data/PartOverlaps.h"
 
 #include "model/data/InputError.h"
 #include "model/data/IronOutline.h"
@@ -185,7 +188,7 @@ void ReadMagnetOutline(const Reader& in, const toml::node& node, MagnetPart& p)
         p.Outline.push_back({v[0], v[1]});
     }
     try {
-        CheckOutline(p.Name.empty() ? "magnet" : p.Name, p.Outline);
+        CheckOutline(p.Name, p.Outline, "magnet");
     } catch (const InputError& e) {
         in.Fail(Reader::LineOf(node), "outline", e.what());
     }
@@ -195,6 +198,21 @@ void ReadMagnetOutline(const Reader& in, const toml::node& node, MagnetPart& p)
         p.RInner = std::min(p.RInner, c[0]), p.ROuter = std::max(p.ROuter, c[0]);
         p.ZBottom = std::min(p.ZBottom, c[1]), p.ZTop = std::max(p.ZTop, c[1]);
     }
+}
+
+// mu_r = 1.05, or [along, across] the magnetisation; checked (each at least 1) with the part.
+void ReadRecoil(const Reader& in, const toml::node& node, std::optional<double>& along, std::optional<double>& across)
+{
+    across.reset();
+    if (!node.is_array()) {
+        along = in.ReadNumber(node, "mu_r");
+        return;
+    }
+    const std::vector<double> v = in.ReadNumbers(node, "mu_r");
+    if (v.size() != 2)
+        in.Fail(Reader::LineOf(node), "mu_r",
+                "expected a number or two [along, across] the magnetisation, found " + std::to_string(v.size()));
+    along = v[0], across = v[1];
 }
 
 std::string_view DirectionText(Direction d)
@@ -269,7 +287,7 @@ const KeyReader<MagnetPart> kMagnetKeys[] = {
     {"temperature", false,
      [](const Reader& in, const toml::node& n, MagnetPart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
     // The recoil permeability, checked with the part.
-    {"mu_r", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
+    {"mu_r", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadRecoil(in, n, p.MuR, p.MuRAcross); }},
     // A polygon cross-section instead of r and z.
     {"outline", false, [](const Reader& in, const toml::node& n, MagnetPart& p) { ReadMagnetOutline(in, n, p); }},
 };
@@ -292,7 +310,7 @@ const KeyReader<SpherePart> kSphereKeys[] = {
      }},
     {"temperature", false,
      [](const Reader& in, const toml::node& n, SpherePart& p) { p.Temperature = in.ReadNumber(n, "temperature"); }},
-    {"mu_r", false, [](const Reader& in, const toml::node& n, SpherePart& p) { p.MuR = in.ReadNumber(n, "mu_r"); }},
+    {"mu_r", false, [](const Reader& in, const toml::node& n, SpherePart& p) { ReadRecoil(in, n, p.MuR, p.MuRAcross); }},
 };
 
 const KeyReader<CoilPart> kCoilKeys[] = {
@@ -344,6 +362,8 @@ const KindReader kKinds[] = {
      }},
     {"iron", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
          place.Line = Reader::LineOf(t);
+         for (auto&& [key, node] : t)
+             place.Keys[std::string(key.str())] = Reader::LineOf(key);
          return ReadIronPart(t, in.File());
      }},
     {"sphere", [](const Reader& in, const toml::table& t, PartPlace& place) -> Part {
@@ -521,7 +541,7 @@ void WritePart(std::string& out, const MagnetPart& m, const NumberWriter& n)
     if (m.Temperature)
         out += "temperature = " + n("temperature", *m.Temperature) + "\n";
     if (m.MuR)
-        out += "mu_r = " + n("mu_r", *m.MuR) + "\n";
+        out += "mu_r = " + (m.MuRAcross ? n.Pair("mu_r", *m.MuR, *m.MuRAcross) : n("mu_r", *m.MuR)) + "\n";
 }
 
 void WritePart(std::string& out, const CoilPart& c, const NumberWriter& n)
@@ -561,7 +581,7 @@ void WritePart(std::string& out, const SpherePart& s, const NumberWriter& n)
     if (s.Temperature)
         out += "temperature = " + n("temperature", *s.Temperature) + "\n";
     if (s.MuR)
-        out += "mu_r = " + n("mu_r", *s.MuR) + "\n";
+        out += "mu_r = " + (s.MuRAcross ? n.Pair("mu_r", *s.MuR, *s.MuRAcross) : n("mu_r", *s.MuR)) + "\n";
 }
 
 std::string TomlPoints(const std::vector<std::array<double, 2>>& points)
@@ -594,16 +614,6 @@ void WritePart(std::string& out, const IronPart& iron, const NumberWriter& /*n: 
         out += "bh = " + TomlPoints(iron.BH) + "\n";
 }
 
-// The rectangle of a part's cross-section, when it has one.
-std::optional<Coil> CrossSection(const Part& part)
-{
-    if (const auto* m = std::get_if<MagnetPart>(&part))
-        return Coil{m->ZBottom, m->ZTop, m->RInner, m->ROuter, 1, 1, 0};
-    if (const auto* c = std::get_if<CoilPart>(&part))
-        return Coil{c->ZBottom, c->ZTop, c->RInner, c->ROuter, 1, 1, 0};
-    return std::nullopt;
-}
-
 std::optional<DesignProblem> CheckRectangle(std::size_t i, double rIn, double rOut, double zBottom, double zTop)
 {
     if (rIn < 0)
@@ -624,10 +634,14 @@ std::optional<DesignProblem> CheckTemperature(std::optional<std::size_t> i, doub
     return std::nullopt;
 }
 
-std::optional<DesignProblem> CheckRecoil(std::size_t i, const std::optional<double>& muR)
+std::optional<DesignProblem> CheckRecoil(std::size_t i, const std::optional<double>& muR,
+                                         const std::optional<double>& across = std::nullopt)
 {
+    const char* which = across ? " along the magnetisation" : "";
     if (muR && !(*muR >= 1 && std::isfinite(*muR)))
-        return DesignProblem{i, "mu_r", "the recoil permeability must be at least 1, found " + Number(*muR)};
+        return DesignProblem{i, "mu_r", std::string("the recoil permeability") + which + " must be at least 1, found " + Number(*muR)};
+    if (across && !(*across >= 1 && std::isfinite(*across)))
+        return DesignProblem{i, "mu_r", "the recoil permeability across the magnetisation must be at least 1, found " + Number(*across)};
     return std::nullopt;
 }
 
@@ -638,7 +652,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
             return p;
     } else {
         try {
-            CheckOutline(m.Name.empty() ? "magnet" : m.Name, m.Outline);
+            CheckOutline(m.Name, m.Outline, "magnet");
         } catch (const InputError& e) {
             return DesignProblem{i, "outline", e.what()};
         }
@@ -662,7 +676,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const MagnetPart& m)
         return DesignProblem{i, "ni", "ni must not be negative (the magnetisation gives the direction)"};
     if (m.Slices < 1)
         return DesignProblem{i, "slices", "the slice count must be at least 1, found " + std::to_string(m.Slices)};
-    if (auto p = CheckRecoil(i, m.MuR))
+    if (auto p = CheckRecoil(i, m.MuR, m.MuRAcross))
         return p;
     if (m.Temperature)
         return CheckTemperature(i, *m.Temperature);
@@ -687,6 +701,17 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const IronPart& iron)
     } catch (const InputError& e) {
         return DesignProblem{i, "outline", e.what()};
     }
+    const int given = int(iron.MuR.has_value()) + int(!iron.Material.empty()) + int(!iron.BH.empty());
+    if (given != 1)
+        return DesignProblem{i, "mu_r", given == 0 ? "give mu_r, material or bh" : "give only one of mu_r, material and bh"};
+    if (iron.MuR && !(*iron.MuR >= 1 && *iron.MuR <= kMaxRelativePermeability))
+        return DesignProblem{i, "mu_r", "the relative permeability must be from 1 to 1e6, found " + Number(*iron.MuR)};
+    if (!iron.Material.empty() && !FindIronMaterial(iron.Material))
+        return DesignProblem{i, "material",
+                             "unknown material " + Quote(iron.Material) + " (known: " + IronMaterialList() + ")"};
+    if (!iron.BH.empty())
+        if (const auto problem = CheckBHTable(iron.BH))
+            return DesignProblem{i, "bh", problem->Message};
     return std::nullopt;
 }
 
@@ -709,7 +734,7 @@ std::optional<DesignProblem> CheckPart(std::size_t i, const SpherePart& s)
         return DesignProblem{i, "br", "the remanence must not be negative (the magnetisation gives the direction)"};
     if (s.Magnetisation != Direction::PlusZ && s.Magnetisation != Direction::MinusZ)
         return DesignProblem{i, "magnetisation", "a sphere is magnetised along the axis: +z or -z"};
-    if (auto p = CheckRecoil(i, s.MuR))
+    if (auto p = CheckRecoil(i, s.MuR, s.MuRAcross))
         return p;
     if (s.Temperature)
         return CheckTemperature(i, *s.Temperature);
@@ -742,6 +767,29 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
             d[i * w + j] = best;
         }
     return d[a.size() * w + b.size()];
+}
+
+// Why `text` is not UTF-8 text, if it is not: a UTF-16 byte-order mark, a NUL byte (a binary or
+// UTF-16 file) or a byte sequence UTF-8 does not have, with its offset.
+std::optional<std::string> NotUtf8Text(std::string_view text)
+{
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
+        return "it starts with a UTF-16 byte-order mark";
+    const auto at = [](std::size_t i) { return " at byte " + std::to_string(i + 1); };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0)
+            return "a NUL byte" + at(i);
+        // The continuation bytes the lead byte announces (4: not a lead byte).
+        const std::size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+        if (n == 4 || c == 0xC0 || c == 0xC1 || c > 0xF4 || (n > 0 && i + n >= text.size()))
+            return "a byte UTF-8 does not have" + at(i);
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+                return "a byte UTF-8 does not have" + at(i);
+        i += n + 1;
+    }
+    return std::nullopt;
 }
 
 std::string ReadWholeFile(const std::string& path, const char* what)
@@ -780,29 +828,32 @@ std::optional<DesignProblem> CheckDesign(const Design& design)
 {
     if (auto p = CheckTemperature(std::nullopt, design.Temperature))
         return p;
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
         if (auto p = std::visit([i](const auto& part) { return CheckPart(i, part); }, design.Parts[i]))
             return p;
+        if (auto p = CheckPartLimits(design, i))
+            return p;
+    }
+    if (auto p = CheckTemperatures(design))
+        return p;
     // A coil's winding as a conductor (its wire's fit needs the unit).
     for (std::size_t i = 0; i < design.Parts.size(); ++i)
         if (const auto* c = std::get_if<CoilPart>(&design.Parts[i]))
             if (const auto w = CheckWinding(*c, design.Unit))
                 return DesignProblem{i, w->Key, w->Message};
-    if (design.Lines)
-        for (const auto& point : *design.Lines)
+    if (design.Lines) {
+        const double far = kMaxCoordinateMetres / MetresPer(design.Unit);
+        for (const auto& point : *design.Lines) {
             if (!std::isfinite(point[0]) || !std::isfinite(point[1]))
                 return DesignProblem{std::nullopt, "lines", "a start point is not finite"};
-    // Overlaps among the parts with a rectangular cross-section.
-    Magnet rectangles;
-    std::vector<std::size_t> partOf;
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
-        if (const auto rect = CrossSection(design.Parts[i])) {
-            rectangles.Coils.push_back(*rect);
-            partOf.push_back(i);
+            if (!(std::abs(point[0]) <= far && std::abs(point[1]) <= far))
+                return DesignProblem{std::nullopt, "lines",
+                                     "the start point (" + Number(point[0]) + ", " + Number(point[1]) +
+                                         ") is out of range: lengths are at most 1e6 m from the origin"};
         }
-    const std::vector<Overlap> overlaps = FindOverlaps(rectangles, 1);
-    if (!overlaps.empty()) {
-        const std::size_t first = partOf[overlaps[0].First], second = partOf[overlaps[0].Second];
+    }
+    if (const auto overlap = FindPartOverlap(design)) {
+        const auto [first, second] = *overlap;
         return DesignProblem{second, "",
                              PartLabel(design, second) + " overlaps " + PartLabel(design, first) +
                                  ": their cross-sections share an area"};
@@ -958,16 +1009,19 @@ Design ParseDesign(std::string_view text, const std::string& fileName, const Par
 
     if (const auto problem = CheckDesign(design)) {
         long long line = 1;
+        std::string key = problem->Key;
         if (problem->Part) {
             const PartPlace& place = parts[*problem->Part].Place;
-            const auto key = place.Keys.find(problem->Key);
-            line = key != place.Keys.end() ? key->second : place.Line;
+            // An iron's cross-section is an outline however the file gave it: r and z, or outline.
+            if (!place.Keys.count(key) && (key == "r" || key == "z") && place.Keys.count("outline"))
+                key = "outline";
+            const auto at = place.Keys.find(key);
+            line = at != place.Keys.end() ? at->second : place.Line;
         } else if (problem->Key == "lines" && linesLine) {
             line = *linesLine;
         } else if (const toml::node* n = root.get(problem->Key)) {
             line = Reader::LineOf(*n);
         }
-        std::string key = problem->Key;
         if (key.empty() && problem->Part)
             key = std::visit([](const auto& p) -> std::string {
                 using T = std::decay_t<decltype(p)>;
@@ -1050,16 +1104,28 @@ bool IsDesignFile(const std::string& path)
 Design LoadDesignOrMagnetFile(const std::string& path, std::optional<LengthUnit> unit)
 {
     std::ifstream stream(path, std::ios::binary);
+    std::optional<std::string> notText;
     if (stream) {
         const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        notText = NotUtf8Text(text);
         if (!LooksLikeMagnetData(text)) {
+            if (notText)
+                throw InputError(path + ": not a UTF-8 text file (" + *notText + ")");
             if (unit)
                 throw InputError(path + ": a design file gives its own length unit; a unit is for magnet data files");
             return ParseDesign(text, path);
         }
     }
-    // The magnet data file's own reader, with its messages (an unreadable file among them).
-    const MagnetFile file = ReadMagnetFile(path);
+    // The magnet data file's own reader, with its messages (an unreadable file among them); a
+    // file it refuses that is not text at all is told so, not shown as garbled tokens.
+    MagnetFile file;
+    try {
+        file = ReadMagnetFile(path);
+    } catch (const InputError&) {
+        if (notText)
+            throw InputError(path + ": not a UTF-8 text file (" + *notText + ")");
+        throw;
+    }
     Design design = DesignOfMagnet(file.magnet, unit.value_or(LengthUnit::Centimetre));
     // The line-data section is kept when it reads; a damaged one fails only the runs that use it.
     try {

@@ -21,6 +21,7 @@
 // the table of DesignFile.cpp and one more writer.
 
 #include "model/data/Design.h"
+#include "model/data/DesignProblem.h"
 
 #include <cstddef>
 #include <optional>
@@ -60,17 +61,11 @@ bool IsDesignFile(const std::string& path);
 // (InputError) when a unit is given, since the file says its own.
 Design LoadDesignOrMagnetFile(const std::string& path, std::optional<LengthUnit> unit);
 
-// A problem of a design's values, wherever the design came from: `Part` is the part's index
-// (none for the design as a whole), `Key` the design file's key.
-struct DesignProblem {
-    std::optional<std::size_t> Part;
-    std::string Key;
-    std::string Message;
-};
 
 // The first problem that would make the design's file unreadable: a negative radius, an inner
 // radius above the outer, a bottom above the top, an unknown material, a slice count below 1,
-// both or neither of material and br, two parts whose cross-sections overlap (naming both).
+// both or neither of material and br, a value outside its range (DesignLimits.h), an iron part's
+// unknown curve or bad B-H table, two parts whose cross-sections overlap (naming both).
 std::optional<DesignProblem> CheckDesign(const Design& design);
 
 // What a user should know but may go on with: a part above its grade's maximum working

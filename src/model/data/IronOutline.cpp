@@ -9,11 +9,12 @@
 
 namespace {
 
+// `part` is the part as messages name it: its kind and its name, iron "cup".
 std::string PointText(const std::string& part, std::size_t i, const std::array<double, 2>& p)
 {
     std::ostringstream s;
     s.precision(12);
-    s << "iron \"" << part << "\": point " << (i + 1) << " (" << p[0] << ", " << p[1] << ")";
+    s << part << ": point " << (i + 1) << " (" << p[0] << ", " << p[1] << ")";
     return s.str();
 }
 
@@ -232,13 +233,14 @@ double OutlineArea(const Outline& o)
     return a / 2;
 }
 
-void CheckOutline(const std::string& part, const Outline& o)
+void CheckOutline(const std::string& name, const Outline& o, const char* kind)
 {
+    const std::string part = name.empty() ? std::string(kind) : std::string(kind) + " \"" + name + "\"";
     if (o.size() < 3)
-        throw InputError("iron \"" + part + "\": the outline has " + std::to_string(o.size()) +
+        throw InputError(part + ": the outline has " + std::to_string(o.size()) +
                          " points; it needs at least three");
     if (o.size() > kMaxOutlinePoints)
-        throw InputError("iron \"" + part + "\": the outline has " + std::to_string(o.size()) +
+        throw InputError(part + ": the outline has " + std::to_string(o.size()) +
                          " points; it may have at most " + std::to_string(kMaxOutlinePoints));
     for (std::size_t i = 0; i < o.size(); ++i) {
         if (!std::isfinite(o[i][0]) || !std::isfinite(o[i][1]))

@@ -12,9 +12,11 @@ using Outline = std::vector<std::array<double, 2>>;
 inline constexpr std::size_t kMaxOutlinePoints = 100000;
 
 // Refuses, with InputError naming `part` and the point (numbered from 1), an outline with fewer
-// than three or more than kMaxOutlinePoints points, a point that is not finite or lies at r < 0, two equal consecutive points,
-// a zero area or two edges that cross or touch other than at their shared corner.
-void CheckOutline(const std::string& part, const Outline& outline);
+// than three or more than kMaxOutlinePoints points, a point that is not finite or lies at r < 0,
+// two equal consecutive points, a zero area or two edges that cross or touch other than at their
+// shared corner. The part is named by its kind and name: iron "cup", magnet "cone", or "magnet"
+// when it has no name.
+void CheckOutline(const std::string& part, const Outline& outline, const char* kind = "iron");
 
 // The signed area of the polygon (positive when counter-clockwise in (r, z)).
 double OutlineArea(const Outline& outline);

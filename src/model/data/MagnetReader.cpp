@@ -36,7 +36,9 @@ Coil ReadCoil(TokenReader& in, std::size_t i)
 
 }  // namespace
 
-std::string FormatCoilReport(const Magnet& magnet)
+std::string FormatCoilReport(const Magnet& magnet) { return FormatCoilReport(magnet, {}); }
+
+std::string FormatCoilReport(const Magnet& magnet, const std::vector<std::string>& notes)
 {
     std::string report;
     std::size_t i = 0;
@@ -52,6 +54,8 @@ std::string FormatCoilReport(const Magnet& magnet)
         std::snprintf(block.data(), block.size(), fmt, i, c.Zmin, c.Zmax, c.Rmin, c.Rmax, c.Nz, c.Nr, c.NI);
         block.resize(static_cast<std::size_t>(n));
         report += block;
+        if (i <= notes.size() && !notes[i - 1].empty())
+            report += notes[i - 1] + " \r\n";
     }
     return report;
 }

@@ -42,3 +42,6 @@ LineStarts ReadLineStarts(const MagnetTail& tail);
 
 // The coil report: one four-line block per coil, CR LF line ends, empty for no coils.
 std::string FormatCoilReport(const Magnet& magnet);
+// The same with `notes[i]`, where not empty, as one more line of coil i's block (a design's
+// magnet's recoil permeability).
+std::string FormatCoilReport(const Magnet& magnet, const std::vector<std::string>& notes);

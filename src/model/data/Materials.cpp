@@ -69,6 +69,23 @@ const Material* FindMaterial(std::string_view name)
     return nullptr;
 }
 
+double CurieTemperature(const Material& grade)
+{
+    // The families' usual values: Nd2Fe14B 310 (the high-temperature grades' additions raise it
+    // a little; the lowest is kept), SmCo5 720, Sm2Co17 800, strontium ferrite 450, the
+    // melt-spun powder of bonded NdFeB 360.
+    const std::string_view family = grade.Family;
+    if (family.starts_with("Sintered NdFeB"))
+        return 310;
+    if (family == "Samarium cobalt 1:5")
+        return 720;
+    if (family == "Samarium cobalt 2:17")
+        return 800;
+    if (family == "Hard ferrite")
+        return 450;
+    return 360;  // bonded NdFeB
+}
+
 double NIOfRemanence(double br, Direction direction)
 {
     const double ni = kGaussPerTesla * br / kMu0;

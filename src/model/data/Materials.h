@@ -29,6 +29,9 @@ enum class Direction { PlusZ, MinusZ, PlusR, MinusR };
 std::span<const Material> Materials();
 // The grade of that name; null for any other text (Custom included).
 const Material* FindMaterial(std::string_view name);
+// The Curie temperature of the grade's family, degrees C: there the magnetisation is gone, and the
+// linear temperature coefficient of Br, which the remanence follows, means nothing well before.
+double CurieTemperature(const Material& grade);
 
 // NI in A/cm of a magnet of remanence `br` (T) magnetised along `direction`.
 double NIOfRemanence(double br, Direction direction);

@@ -20,6 +20,8 @@ struct CelItems {
     const double* zeta = nullptr;
     double* x = nullptr;
     double* t = nullptr;
+    // May be null: otherwise a quarter of each radius's exact distance from rho (EndCelAt).
+    const double* diff = nullptr;
 };
 
 // The series of one end (EndSeries): as above with mu0 K / 2; Br and Bz out.

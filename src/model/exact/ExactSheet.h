@@ -134,7 +134,10 @@ enum class EndKind { Series, Cel, Special };
 // expansion about the axis, whose first neglected term is below (rho / a)^2 = 2^-56 of the kept one.
 inline constexpr double kAxisFraction = 0x1p-28;
 
-inline EndKind ClassifyEnd(const Sheet& s, double rho, double zeta)
+// `diff` is a quarter of a - rho: qa - rho / 4, or the exact quarter offset of a radius given by
+// its distance from the point's (a winding's sheets next to the point, where qa - rho / 4 would
+// carry the rounding of a = rho + t).
+inline EndKind ClassifyEnd(const Sheet& s, double rho, double zeta, double diff)
 {
     const double rq = 0.25 * rho;
     if (PlainHypotSafe(rq, zeta) && PlainHypotSafe(s.qa, 0) && rq * rq + zeta * zeta >= 4 * s.qa * s.qa)
@@ -142,21 +145,26 @@ inline EndKind ClassifyEnd(const Sheet& s, double rho, double zeta)
     if (rq < kAxisFraction * s.qa)
         return EndKind::Special;
     const double sum = s.qa + rq;
-    const double diff = s.qa - rq;
     const double gamma = diff / sum;
     if (gamma * gamma > 0 && PlainHypotSafe(zeta, sum) && PlainHypotSafe(zeta, diff))
         return EndKind::Cel;
     return EndKind::Special;
 }
 
+inline EndKind ClassifyEnd(const Sheet& s, double rho, double zeta)
+{
+    return ClassifyEnd(s, rho, zeta, s.qa - 0.25 * rho);
+}
+
 // The closed form's term of one end, before the sheet's factors: x = a / h cel(kc, 1, 1, -1)
 // for Br and t = zeta / h cel(kc, gamma^2, 1, gamma) for Bz (lengths at a quarter).
+// With `diff` a quarter of a - rho, as ClassifyEnd takes it.
 template <class L>
-inline void EndCel(typename L::T qa, typename L::T rho, typename L::T zeta, typename L::T& x, typename L::T& t)
+inline void EndCelAt(typename L::T qa, typename L::T rho, typename L::T diff, typename L::T zeta, typename L::T& x,
+                     typename L::T& t)
 {
     using T = typename L::T;
     const T sum = qa + L::Splat(0.25) * rho;
-    const T diff = qa - L::Splat(0.25) * rho;
     const T gamma = diff / sum;
     const T ppz = L::Sqrt(gamma * gamma);
     const T h = L::Sqrt(zeta * zeta + sum * sum);
@@ -167,6 +175,12 @@ inline void EndCel(typename L::T qa, typename L::T rho, typename L::T zeta, type
     const T m = CelMeans(kc, sr, sz);
     x = (qa / h) * CelValue(sr, m);
     t = (zeta / h) * CelValue(sz, m);
+}
+
+template <class L>
+inline void EndCel(typename L::T qa, typename L::T rho, typename L::T zeta, typename L::T& x, typename L::T& t)
+{
+    EndCelAt<L>(qa, rho, qa - L::Splat(0.25) * rho, zeta, x, t);
 }
 
 // The end's series. Outside the sheet's cylinder the field of a half-infinite sheet is that of a

@@ -51,12 +51,12 @@ BrBz SheetFieldNearAxis(const exactsheet::Sheet& s, double rho, double z)
     return f;
 }
 
-BrBz SheetFieldSpecial(const exactsheet::Sheet& s, double rho, double z)
+// `diff` a quarter of a - rho, as ClassifyEnd takes it.
+BrBz SheetFieldSpecial(const exactsheet::Sheet& s, double rho, double z, double diff)
 {
     if (0.25 * rho < exactsheet::kAxisFraction * s.qa)
         return SheetFieldNearAxis(s, rho, z);
     const double sum = s.qa + 0.25 * rho;
-    const double diff = s.qa - 0.25 * rho;
     const double gamma = diff / sum;
     double br = 0, bz = 0;
     bool onEdge = false;
@@ -83,20 +83,22 @@ BrBz SheetFieldSpecial(const exactsheet::Sheet& s, double rho, double z)
     return f;
 }
 
-// One sheet of radius a > 0 at rho > 0: each end's term by the course ClassifyEnd picks.
-BrBz SheetField(double rho, double z, double Zmin, double Zmax, double a, double K)
+// One sheet of radius a > 0 at rho > 0: each end's term by the course ClassifyEnd picks; `diff`
+// a quarter of a - rho (by default qa - rho / 4).
+BrBz SheetField(double rho, double z, double Zmin, double Zmax, double a, double K, const double* offset = nullptr)
 {
     const exactsheet::Sheet s = exactsheet::MakeSheet(Zmin, Zmax, a, K);
     if (s.qa == 0)
         return {};  // a radius at the bottom of the denormals: nothing left to enclose
+    const double diff = offset ? 0.25 * *offset : s.qa - 0.25 * rho;
     exactsheet::EndValue end[2];
     for (int e = 0; e < 2; ++e) {
         const double zeta = 0.25 * z - s.qz[e];
-        end[e].kind = exactsheet::ClassifyEnd(s, rho, zeta);
+        end[e].kind = exactsheet::ClassifyEnd(s, rho, zeta, diff);
         if (end[e].kind == exactsheet::EndKind::Special)
-            return SheetFieldSpecial(s, rho, z);
+            return SheetFieldSpecial(s, rho, z, diff);
         if (end[e].kind == exactsheet::EndKind::Cel)
-            exactsheet::EndCel<ScalarLanes>(s.qa, rho, zeta, end[e].first, end[e].second);
+            exactsheet::EndCelAt<ScalarLanes>(s.qa, rho, diff, zeta, end[e].first, end[e].second);
         else
             exactsheet::EndSeries<ScalarLanes>(s.qa, s.kEnd, rho, zeta, end[e].first, end[e].second);
     }
@@ -176,6 +178,18 @@ BrBz ExactCoilField(double r, double z, double Zmin, double Zmax, double Rmin, d
     if (r < 0)
         f.Br = -f.Br;
     return f;
+}
+
+BrBz ExactSheetAtOffset(double rho, double z, double Zmin, double Zmax, double t, double K)
+{
+    const double a = rho + t;
+    if (!(Zmax > Zmin) || !(rho > 0) || !(a > 0))
+        return ExactCoilField(rho, z, Zmin, Zmax, 0, a > 0 ? a : 0.0, K);
+    // Far from the sheet its distance does not matter: the solver's own course there.
+    const ExactFarCoil probe = MakeExactFarCoil(Zmin, Zmax, 0, a, K, 1);
+    if (InExactFarZone(probe, rho, z))
+        return ExactCoilField(rho, z, Zmin, Zmax, 0, a, K);
+    return SheetField(rho, z, Zmin, Zmax, a, K, &t);
 }
 
 double ExactCoilBr(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, int /*Nz*/, int /*Nr*/,

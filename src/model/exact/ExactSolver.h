@@ -47,6 +47,12 @@ struct BrBz {
 // (Br changes sign, Bz does not); a negative radius is taken as its size.
 BrBz ExactCoilField(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, double NI);
 
+// One sheet (Rmin 0, Rmax rho + t) at (rho > 0, z), its radius given by its distance t from the
+// point's, held exactly: next to the sheet its field turns on that distance, which rho + t
+// would round. Where a - rho is exact anyway (rho + t representable) it equals ExactCoilField
+// bit for bit.
+BrBz ExactSheetAtOffset(double rho, double z, double Zmin, double Zmax, double t, double K);
+
 // The same split by component, with the arguments of CoilBr/CoilBz; Nz and Nr are not used.
 double ExactCoilBr(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, int Nz, int Nr, double NI);
 double ExactCoilBz(double r, double z, double Zmin, double Zmax, double Rmin, double Rmax, int Nz, int Nr, double NI);

@@ -3,6 +3,7 @@
 #include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
 #include "model/data/Units.h"
+#include "model/data/IronMaterials.h"
 #include "model/field/RecoilMagnets.h"
 #include "model/parts/Parts.h"
 
@@ -27,6 +28,8 @@ std::vector<IronPartInput> IronPartsOf(const Design& design)
         if (iron->MuR) {
             if (!std::isfinite(*iron->MuR) || *iron->MuR < 1)
                 throw InputError("iron \"" + iron->Name + "\": mu_r must be a number >= 1");
+            if (*iron->MuR > kMaxRelativePermeability)
+                throw InputError("iron \"" + iron->Name + "\": mu_r must be at most 1e6");
             in.Curve = BHCurve::Linear(*iron->MuR);
         } else if (!iron->Material.empty()) {
             in.Curve = BHCurve::Material(iron->Name, iron->Material);

@@ -51,7 +51,8 @@ std::vector<IronMagnetInput> RecoilMagnetsOf(const Design& design)
         if (!body)
             continue;
         const double mu = PartRecoilPermeability(body->Material);
-        if (mu == 1)
+        const double across = PartRecoilPermeabilityAcross(body->Material);
+        if (mu == 1 && across == 1)
             continue;
         IronMagnetInput m;
         m.Name = NameOf(part);
@@ -61,7 +62,7 @@ std::vector<IronMagnetInput> RecoilMagnetsOf(const Design& design)
         const MagnetisationValue M = MagnetisationOf(part, context, (b.RInner + b.ROuter) / 2, (b.ZBottom + b.ZTop) / 2);
         m.Br = kGaussPerAPerCm * M.Mr;
         m.Bz = kGaussPerAPerCm * M.Mz;
-        SetRecoilPermeability(m, mu, mu, body->Ur, body->Uz);
+        SetRecoilPermeability(m, mu, across, body->Ur, body->Uz);
         magnets.push_back(std::move(m));
     }
     return magnets;
@@ -72,7 +73,8 @@ bool SolvesRecoil(const Design& design)
     if (!design.Recoil && !HasIron(design))
         return false;
     for (const Part& part : design.Parts)
-        if (const auto body = BodyOf(part); body && PartRecoilPermeability(body->Material) != 1)
+        if (const auto body = BodyOf(part);
+            body && (PartRecoilPermeability(body->Material) != 1 || PartRecoilPermeabilityAcross(body->Material) != 1))
             return true;
     return false;
 }
@@ -83,6 +85,7 @@ std::string DescribeRecoil(const std::vector<IronMagnetInput>& magnets)
                        " in the solve (";
     for (std::size_t i = 0; i < magnets.size(); ++i)
         line += (i ? ", " : "") + (magnets[i].Name.empty() ? std::string("unnamed") : "\"" + magnets[i].Name + "\"") +
-                " mu_r " + RoundTripNumber(magnets[i].MuAlong);
+                " mu_r " + RoundTripNumber(magnets[i].MuAlong) +
+                (magnets[i].MuAcross == magnets[i].MuAlong ? "" : " along, " + RoundTripNumber(magnets[i].MuAcross) + " across");
     return line + ")";
 }

@@ -43,8 +43,12 @@ using EquivalentCurrents = std::vector<CurrentElement>;
 struct MagnetisationValue {
     double Mr = 0, Mz = 0;  // A/cm (NI of the file's convention)
     // 1 / mu_r of the magnet the point is in when its recoil permeability was solved (else 1):
-    // there H = (B / mu0 - M) / mu_r, M the remanent magnetisation.
+    // there H = (B / mu0 - M) / mu_r, M the remanent magnetisation (along it, for a tensor).
     double InverseMuR = 1;
+    // Across the magnetisation, whose unit is (Ur, Uz), when it differs: H's part along the unit
+    // takes InverseMuR, the rest InverseMuRAcross.
+    double InverseMuRAcross = 1;
+    double Ur = 0, Uz = 1;
 };
 
 // A rigidly magnetised part as its coercivity and margin take it: its grade, remanence and

@@ -18,6 +18,7 @@ MagnetPart MaterialOf(const SpherePart& part)
     m.Magnetisation = part.Magnetisation;
     m.Temperature = part.Temperature;
     m.MuR = part.MuR;
+    m.MuRAcross = part.MuRAcross;
     return m;
 }
 

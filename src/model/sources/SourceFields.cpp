@@ -101,6 +101,20 @@ double AxisLoopBz(double a, double zeta)
     return 0.5 * kMu0 * a * a / (u * std::sqrt(u));
 }
 
+// The integral over [a1, a2] of a loop's axis value f(a) (smooth but for the loop passing
+// through the axis point at a = +-i zeta): the analytic rule, whose nodes are summed without the
+// cancellation a closed form's difference of end values would have on a thin annulus; the
+// tanh-sinh rule where the singular point lies on or next to the interval.
+template <class F>
+double AxisIntegral(F f, double a1, double a2, double zeta)
+{
+    const std::complex<double> sing[1] = {{0, zeta}};
+    std::array<double, 1> s{};
+    if (analyticquad::Integrate<1>([&](double a, double* y) { y[0] = f(a); }, a1, a2, sing, 1, s))
+        return s[0];
+    return Integral(f, a1, a2, 0);
+}
+
 // Br / r and psi / r^2 of a disc sheet of unit current per radius, for the gradients.
 double DiscPsiOverR2(double a1, double a2, double rho, double zeta)
 {
@@ -135,37 +149,34 @@ SourceValue SheetValue(double a, double z1, double z2, double K, double r, doubl
     return v;
 }
 
-// Br and Bz of a winding of current density J as the integral of its thin sheets over the radius
-// by the analytic rule, cut at the point's radius when the point lies within the winding's
-// height (where the sheets' Bz steps); false where the point lies too near an end face.
-bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
+// The integral over a disc's radius of one value of its unit loops (0 Br, 1 Bz, 2 psi) by the
+// tanh-sinh rule over the offset t = a - rho, cut at the point's radius: next to a rim, where a
+// loop's field turns on its distance from the point, the nodes keep that distance to the bit.
+double DiscOffsetIntegral(const DiscSheet& d, double rho, double zeta, int c)
 {
-    const std::complex<double> sing[4] = {{rho, z - w.Z1}, {rho, z - w.Z2}, {-rho, z - w.Z1}, {-rho, z - w.Z2}};
-    // A piece's sheets are evaluated together, side by side in SIMD lanes.
-    auto sheets = [&](const double* a, int n, double* y) { SheetFields(rho, z, w.Z1, w.Z2, J, a, n, y); };
-    std::array<double, 2> s{};
-    if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
-        if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, rho, sing, 4, s) ||
-            !analyticquad::IntegrateNodes<2>(sheets, rho, w.R2, sing, 4, s))
-            return false;
-    } else if (!analyticquad::IntegrateNodes<2>(sheets, w.R1, w.R2, sing, 4, s)) {
-        return false;
-    }
-    v.Br = s[0], v.Bz = s[1];
-    return true;
+    const BatchFunction f = [&](const double* t, std::size_t n, double* y) {
+        double values[3 * kMaxLoops];
+        for (std::size_t i = 0; i < n; i += kMaxLoops) {
+            const int m = static_cast<int>(std::min<std::size_t>(kMaxLoops, n - i));
+            LoopFields(rho, zeta, t + i, m, values);
+            for (int k = 0; k < m; ++k)
+                y[i + static_cast<std::size_t>(k)] = values[3 * k + c];
+        }
+    };
+    return Integrate(f, d.A1 - rho, d.A2 - rho, {0.0}, kTolerance).Value;
 }
 
-}  // namespace
-
-SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
+// The disc's field at the height zeta above its plane (its own Z not used). Where the analytic
+// rule cannot go near enough, the tanh-sinh rule over the radius, or with `offsets` over the
+// offset from the point's radius.
+SourceValue DiscAt(const DiscSheet& d, double r, double zeta, bool withPsi, bool offsets = false)
 {
     SourceValue v;
     if (!(d.A2 > d.A1) || d.K == 0)
         return v;
     const double rho = std::abs(r);
-    const double zeta = z - d.Z;
     if (rho == 0) {
-        v.Bz = d.K * Integral([&](double a) { return AxisLoopBz(a, zeta); }, d.A1, d.A2, 0);
+        v.Bz = d.K * AxisIntegral([&](double a) { return AxisLoopBz(a, zeta); }, d.A1, d.A2, zeta);
         return v;
     }
     const bool near = NearDisc(d, rho, zeta);
@@ -184,21 +195,120 @@ SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi)
         Mirror(r, v);
         return v;
     }
+    const auto integral = [&](int c) {
+        if (offsets)
+            return DiscOffsetIntegral(d, rho, zeta, c);
+        return Integral(
+            [&](double a) {
+                const auto l = UnitLoop(a, rho, zeta);
+                return c == 0 ? l.Br : c == 1 ? l.Bz : l.Psi;
+            },
+            d.A1, d.A2, rho);
+    };
     if (withPsi || near)
-        v.Psi = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Psi; }, d.A1, d.A2, rho);
-    v.Br = zeta == 0 ? 0.0 : d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Br; }, d.A1, d.A2, rho);
+        v.Psi = d.K * integral(2);
+    v.Br = zeta == 0 ? 0.0 : d.K * integral(0);
     if (near) {
         // Euler: r^2 Bz = 2 psi + zeta r Br - K [a psi_loop(a)] from A1 to A2.
         const double edge = d.A2 * UnitLoop(d.A2, rho, zeta).Psi - d.A1 * UnitLoop(d.A1, rho, zeta).Psi;
         v.Bz = (2 * v.Psi + zeta * rho * v.Br - d.K * edge) / (rho * rho);
     } else {
-        v.Bz = d.K * Integral([&](double a) { return UnitLoop(a, rho, zeta).Bz; }, d.A1, d.A2, rho);
+        v.Bz = d.K * integral(1);
     }
     if (!withPsi)
         v.Psi = 0;
     Mirror(r, v);
     return v;
 }
+
+// Br and Bz of a winding of current density J as the integral of its thin sheets over the
+// radius, by the analytic rule over the offset t = a - rho (held exactly, so that next to a thin
+// winding's face, where a sheet's field turns on its distance from the point, the nodes keep it
+// to the last bit), cut at the point's radius when the point lies within the winding's height
+// (where the sheets' Bz steps); false within 1e-3 of the wall of an end face, where the tanh-sinh
+// rule takes fewer nodes than the graded pieces would.
+bool WindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    const std::complex<double> sing[4] = {{0, z - w.Z1}, {0, z - w.Z2}, {-2 * rho, z - w.Z1}, {-2 * rho, z - w.Z2}};
+    // A piece's sheets are evaluated together, side by side in SIMD lanes.
+    auto sheets = [&](const double* t, int n, double* y) { SheetFields(rho, z, w.Z1, w.Z2, J, t, n, y); };
+    const double lo = w.R1 - rho, hi = w.R2 - rho;
+    std::array<double, 2> s{};
+    if (z > w.Z1 && z < w.Z2 && rho > w.R1 && rho < w.R2) {
+        if (!analyticquad::IntegrateNodes<2>(sheets, lo, 0.0, sing, 4, s) ||
+            !analyticquad::IntegrateNodes<2>(sheets, 0.0, hi, sing, 4, s))
+            return false;
+    } else if (!analyticquad::IntegrateNodes<2>(sheets, lo, hi, sing, 4, s)) {
+        return false;
+    }
+    v.Br = s[0], v.Bz = s[1];
+    return true;
+}
+
+// The same next to an end face: the tanh-sinh rule over the offset, cut at the point's radius,
+// where the (near) logarithm of the face's edge then sits at an end of a piece.
+void WindingNearFace(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    for (int c = 0; c < 2; ++c) {
+        const BatchFunction f = [&](const double* t, std::size_t n, double* y) {
+            double values[2 * kMaxSheets];
+            for (std::size_t i = 0; i < n; i += kMaxSheets) {
+                const int m = static_cast<int>(std::min<std::size_t>(kMaxSheets, n - i));
+                SheetFields(rho, z, w.Z1, w.Z2, J, t + i, m, values);
+                for (int k = 0; k < m; ++k)
+                    y[i + static_cast<std::size_t>(k)] = values[2 * k + c];
+            }
+        };
+        (c == 0 ? v.Br : v.Bz) = Integrate(f, w.R1 - rho, w.R2 - rho, {0.0}, kTolerance).Value;
+    }
+}
+
+// A flat winding (its height well below its width) as the integral over its height of disc
+// sheets: as thin sheets over the radius each would be a small difference of its two ends'
+// terms, losing digits as width / height. The analytic rule over the height s = z' - Z1 above
+// the bottom face (the interval's length then is the winding's height to the bit, and a node's
+// height below the point, (z - Z1) - s, exact next to it), with the singular points where a
+// disc's edge circle passes through the point, cut at the point's height where it lies inside
+// (a disc's Br steps there, and Bz has a kink); on or next to a side face, the tanh-sinh rule.
+bool FlatWindingSums(const Winding& w, double J, double rho, double z, SourceValue& v)
+{
+    const double above = z - w.Z1, height = w.Z2 - w.Z1;
+    const std::complex<double> sing[4] = {
+        {above, rho - w.R1}, {above, rho - w.R2}, {above, rho + w.R1}, {above, rho + w.R2}};
+    auto discs = [&](const double* s, int n, double* y) {
+        for (int i = 0; i < n; ++i) {
+            const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, above - s[i], false, true);
+            y[2 * i] = d.Br, y[2 * i + 1] = d.Bz;
+        }
+    };
+    std::array<double, 2> s{};
+    bool ok = true;
+    if (above > 0 && above < height && rho >= w.R1 && rho <= w.R2)
+        ok = analyticquad::IntegrateNodes<2>(discs, 0.0, above, sing, 4, s, analyticquad::kNearestExact) &&
+             analyticquad::IntegrateNodes<2>(discs, above, height, sing, 4, s, analyticquad::kNearestExact);
+    else
+        ok = analyticquad::IntegrateNodes<2>(discs, 0.0, height, sing, 4, s, analyticquad::kNearestExact);
+    if (!ok) {
+        // On or next to a side face: the tanh-sinh rule over the height, cut at the point's, where
+        // the discs' rims then put their logarithm at an end of a piece.
+        for (int c = 0; c < 2; ++c) {
+            const BatchFunction f = [&](const double* x, std::size_t n, double* y) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const SourceValue d = DiscAt({w.R1, w.R2, 0, J}, rho, above - x[i], false, true);
+                    y[i] = c == 0 ? d.Br : d.Bz;
+                }
+            };
+            s[static_cast<std::size_t>(c)] = Integrate(f, 0.0, height, {above}, kTolerance).Value;
+        }
+    }
+    v.Br = s[0], v.Bz = s[1];
+    return true;
+}
+
+
+}  // namespace
+
+SourceValue DiscField(const DiscSheet& d, double r, double z, bool withPsi) { return DiscAt(d, r, z - d.Z, withPsi); }
 
 SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
 {
@@ -208,7 +318,7 @@ SourceGradient DiscGradient(const DiscSheet& d, double r, double z)
     const double rho = std::abs(r);
     const double zeta = z - d.Z;
     if (rho == 0) {
-        g.dBz_dz = d.K * Integral([&](double a) { return AxisLoopDz(a, zeta); }, d.A1, d.A2, 0);
+        g.dBz_dz = d.K * AxisIntegral([&](double a) { return AxisLoopDz(a, zeta); }, d.A1, d.A2, zeta);
         g.dBr_dr = -0.5 * g.dBz_dz;
         return g;
     }
@@ -302,10 +412,10 @@ SourceValue WindingField(const Winding& w, double r, double z, bool withPsi)
     const double J = w.NI / ((w.R2 - w.R1) * (w.Z2 - w.Z1));
     const double rho = std::abs(r);
     SourceValue v;
-    if (!WindingSums(w, J, rho, z, v)) {
-        v.Br = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Br; }, w.R1, w.R2, rho);
-        v.Bz = Integral([&](double a) { return ExactCoilField(rho, z, w.Z1, w.Z2, 0, a, J).Bz; }, w.R1, w.R2, rho);
-    }
+    // A winding far flatter than wide is summed over its height; the others over their radius.
+    const bool flatter = 8 * (w.Z2 - w.Z1) < w.R2 - w.R1;
+    if (!(flatter && FlatWindingSums(w, J, rho, z, v)) && !WindingSums(w, J, rho, z, v))
+        WindingNearFace(w, J, rho, z, v);
     if (rho > 0 && withPsi) {
         const double zc = 0.5 * (w.Z1 + w.Z2);
         const double bound = std::hypot(w.R2, 0.5 * (w.Z2 - w.Z1));

@@ -18,6 +18,11 @@
 //     lanes (WindingSheets.h, DiscLoops.h), each to the bit as alone;
 //   - nearer than 1e-3 of the width to a disc or a winding's end face, a tanh-sinh rule of
 //     integrands cut at the point's radius, the singularity then at an end of a piece.
+// Both take a winding's sheets by their offset t = a - rho from the point's radius, held exactly:
+// beside a thin wall a sheet's field turns on that distance, which a rounded radius would carry
+// only to ulp(rho). A winding far flatter than wide is instead the integral over its height of
+// disc sheets (each sheet over the radius would be a small difference of its two ends' terms),
+// by the analytic rule over the height above its bottom face and, on its side faces, tanh-sinh.
 // On and next to a disc sheet, where the loops' Bz and gradient are not integrable across the
 // point's radius, they are taken from Euler's relation of the loop (its field is homogeneous of
 // degree -1 in the lengths), which leaves only integrable (logarithmic) integrands. On a sheet the
