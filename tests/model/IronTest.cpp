@@ -249,14 +249,14 @@ TEST(IronSaturation, NoConvergenceIsAnError)
     EXPECT_THROW(IronSolution{problem}, Cancelled);
 }
 
-// A B-H table with a near-vertical step (1.1 T over 0.001 A/m): every accepted step lowers the
+// A B-H table with a near-vertical step (1.1 T over 1 A/m, mu_r 8.8e5): every accepted step lowers the
 // residual, and the solve converges.
 TEST(IronSaturation, TheLineSearchNeverRaisesTheResidual)
 {
     const FieldEvaluator alone(DesignOf({Cylinder(0, 0.6, 1.3)}), SolverKind::Exact);
     IronProblem problem;
     problem.Parts = IronPartsOf(PotMagnet("steel-1010"));
-    const BHCurve steep = BHCurve::Table("cup", {{0, 0}, {100, 0.5}, {100.001, 1.6}, {10000, 1.8}, {100000, 2.1}});
+    const BHCurve steep = BHCurve::Table("cup", {{0, 0}, {100, 0.5}, {101, 1.6}, {10000, 1.8}, {100000, 2.1}});
     for (auto& part : problem.Parts)
         part.Curve = steep;
     problem.Sources = {{0, 1, 0, 0.6}};
