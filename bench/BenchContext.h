@@ -216,8 +216,8 @@ public:
         m_trace.Range = m_map.Range;
         m_trace.Starts = DefaultStartPoints(m_magnet, m_trace.Range, 40, magFile);
         m_trace.BLinesFile = (m_dir / "BLines.txt").string();
-        const unsigned cores = std::thread::hardware_concurrency();
-        std::printf("morvantm-bench: %s; fast path: %s kernels, %s on %u cores\n", ProcessorModel().c_str(),
+        const int cores = AllowedCores();
+        std::printf("morvantm-bench: %s; fast path: %s kernels, %s on %d allowed cores\n", ProcessorModel().c_str(),
                     SimdName(o.simd), Threads(m_threads).c_str(), cores);
         std::printf("magnet: %s, %zu coils, %.0f current sheets, %.0f current loops (slices)\n", magFile.c_str(),
                     m_magnet.Coils.size(), Sheets(m_magnet), Loops(m_magnet));

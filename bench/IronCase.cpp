@@ -107,6 +107,32 @@ void BenchIron(Bench& b)
     });
     std::printf("  force 51 offsets     %8.3f s   (%.2f s an offset; Fz %.4g N at a gap of 0.2, %.4g N at 1.2; %d progress reports)\n",
                 curveTime, curveTime / 51, forces.front().Fz, forces.back().Fz, reports);
+
+    // A steel disc pulled from the pole (iron among fixed iron: the stress about it), 51 offsets:
+    // each meshed and solved afresh, then each moving the last mesh and starting from the last
+    // potential. Both on the bench's threads.
+    Design held = pot;
+    IronPart plate;
+    plate.Name = "plate";
+    plate.Outline = {{0, 0.9}, {1.5, 0.9}, {1.5, 1.1}, {0, 1.1}};
+    plate.Material = "steel-1010";
+    held.Parts.push_back(plate);
+    std::vector<double> lifts;
+    for (int i = 0; i <= 50; ++i)
+        lifts.push_back(std::lerp(0.0, 0.5, i / 50.0));
+    std::vector<PartForce> cold, warm;
+    Measure afresh, reused;
+    afresh.points = reused.points = double(lifts.size());
+    afresh.seconds = Seconds([&] { ComputePartForce(held, {3}, lifts, false, SolverKind::Exact, b.Control(false), cold, false); });
+    reused.seconds = Seconds([&] { ComputePartForce(held, {3}, lifts, false, SolverKind::Exact, b.Control(false), warm); });
+    double worst = 0;
+    for (std::size_t i = 0; i < lifts.size(); ++i)
+        worst = std::max(worst, std::abs(warm[i].Fz - cold[i].Fz) / std::abs(cold[i].Fz));
+    PrintRow("disc on pot 51 offsets", "meshed afresh, " + Threads(b.m_threads), afresh, 0);
+    PrintRow("disc on pot 51 offsets", "mesh moved, " + Threads(b.m_threads), reused, afresh.seconds / reused.seconds);
+    std::printf("  disc on pot: %.3f s an offset afresh, %.3f s moved; Fz %.5g N at a gap of 0.1, %.5g N at 0.6; "
+                "largest difference %.1e of the force (the meshes' own)\n",
+                afresh.seconds / 51, reused.seconds / 51, warm.front().Fz, warm.back().Fz, worst);
     if (sink == 0.5)
         std::printf("\n");
 }

@@ -1,5 +1,6 @@
 // morvantm-bench: the plain path against the fast path, case by case (Cases.cpp lists them).
 #include "BenchContext.h"
+#include "model/iron/BlasThreads.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ Options Parse(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    KeepBlasSerial();
     const Options o = Parse(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("morvantm-bench-" + std::to_string(::getpid()));
     int status = 0;

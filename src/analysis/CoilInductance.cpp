@@ -1,5 +1,7 @@
 #include "analysis/CoilInductance.h"
 
+#include "infra/Cores.h"
+
 #include "model/data/InputError.h"
 #include "model/exact/ExactSolver.h"
 #include "model/data/Cancelled.h"
@@ -291,7 +293,7 @@ std::vector<std::vector<double>> InductanceMatrix(const Design& design, int thre
         }
     };
     if (threads <= 0)
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = AllowedCores();
     threads = std::min<int>(threads, static_cast<int>(pairs.size()));
     if (threads <= 1) {
         work();

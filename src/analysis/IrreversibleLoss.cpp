@@ -146,6 +146,7 @@ std::vector<LossRow> IrreversibleLoss(const Design& design, const Exposure& expo
                         cut.ZBottom = m.ZBottom + runStart * dz;
                         cut.ZTop = m.ZBottom + b * dz;
                         after.Parts.push_back(cut);
+                        row.Lost.push_back({cut.RInner, cut.ROuter, cut.ZBottom, cut.ZTop});
                         runStart = -1;
                     }
                 }

@@ -12,6 +12,7 @@
 // magnetisation over the lost cells (the equivalent currents add), iron and recoil solved again.
 
 #include "model/field/FieldEvaluator.h"
+#include "model/parts/PartShape.h"
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,7 @@ struct LossRow {
     double LostFraction = 0;        // of the magnet's volume (cells weighted by radius)
     double FluxBefore = 0, FluxAfter = 0;  // Wb through its mid-section along M, at 20 degrees C
     double FluxLossPercent = 0;
+    std::vector<PartBox> Lost;      // the lost cells, merged into runs along z (the design's lengths)
 };
 
 // Builds the field of a design (the command line's shows progress and verbose lines).

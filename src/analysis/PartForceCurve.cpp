@@ -1,5 +1,7 @@
 #include "analysis/PartForceCurve.h"
 
+#include "analysis/IronForce.h"
+
 #include "infra/CsvText.h"
 #include "infra/ParallelInOrder.h"
 #include "model/data/DesignFile.h"
@@ -7,6 +9,7 @@
 #include "model/data/IronOutline.h"
 #include "model/field/IronReactionSource.h"
 #include "model/field/RecoilMagnets.h"
+#include "model/iron/IronReuse.h"
 #include "model/parts/Parts.h"
 #include "model/data/Cancelled.h"
 
@@ -24,8 +27,22 @@ constexpr double kTouchFraction = 1e-12;
 // kinks between elements keep a tight tolerance from settling, so stop well before.
 constexpr double kIronRelative = 1e-9;
 constexpr long kIronBudget = 3000;
+// A curve with iron in runs of consecutive offsets that re-use each other's work: at most
+// kReuseRuns of them (so many threads at once), each of at least kReuseRun offsets.
+constexpr int kReuseRuns = 4, kReuseRun = 8;
 
 bool IsIron(const Part& p) { return KindOf(p) == PartKind::Iron; }
+
+// The size of the design, to which a gap is compared.
+double StressScale(const Design& design)
+{
+    double size = 0;
+    for (const Part& p : design.Parts) {
+        const PartBox b = BoxOf(p);
+        size = std::max({size, std::abs(b.ROuter), std::abs(b.ZBottom), std::abs(b.ZTop)});
+    }
+    return size;
+}
 
 // PartLabel ("part N" and the name, if any), numbered from `first`.
 std::string Label(const Design& design, std::size_t i, int first)
@@ -218,13 +235,6 @@ void CheckMovingParts(const Design& design, const std::vector<int>& moving, bool
     }
     if (std::find(named.begin(), named.end(), false) == named.end())
         throw InputError("every part is moving: at least one must stay fixed to push on them");
-    // A moving iron part's force is minus the fixed parts' (the assembly feels no net force),
-    // which needs every iron part on the moving side.
-    for (std::size_t m = 0; m < design.Parts.size(); ++m)
-        for (std::size_t f = 0; f < design.Parts.size(); ++f)
-            if (named[m] && !named[f] && IsIron(design.Parts[m]) && IsIron(design.Parts[f]))
-                throw InputError(Label(design, m, first) + " is iron and moves while " + Label(design, f, first) +
-                                 " stays: the force on moving iron is computed only when every iron part moves");
     if (stiffness && HasIron(design))
         throw InputError("the stiffness is not computed for a design with iron (the iron's reaction has no "
                          "gradient); leave out the stiffness, or take differences of the force");
@@ -253,7 +263,32 @@ void CheckPartOffsets(const Design& design, const std::vector<int>& moving, cons
                                      " overlaps fixed " + Label(design, f, first) +
                                      " (their cross-sections share an area; touching is allowed)");
         }
+        // The stress is taken in air about the moving set, so with iron on both sides it must not
+        // touch the fixed parts.
+        if (!ByStress(design, isMoving))
+            continue;
+        for (std::size_t m = 0; m < design.Parts.size(); ++m) {
+            if (!isMoving[m])
+                continue;
+            Part shifted = design.Parts[m];
+            ShiftZ(shifted, dz);
+            for (std::size_t f = 0; f < design.Parts.size(); ++f)
+                if (!isMoving[f] && !(PartGap(shifted, design.Parts[f]) > kTouchFraction * StressScale(design)))
+                    throw InputError("at offset " + ShortestNumber(dz) + ", moving " + Label(design, m, first) +
+                                     " touches fixed " + Label(design, f, first) +
+                                     ": with iron moving among fixed iron, the force is the stress in the air "
+                                     "between them, which needs a gap");
+        }
     }
+}
+
+bool ByStress(const Design& design, const std::vector<bool>& isMoving)
+{
+    bool movingIron = false, fixedIron = false;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (IsIron(design.Parts[i]))
+            (isMoving[i] ? movingIron : fixedIron) = true;
+    return movingIron && fixedIron;
 }
 
 namespace {
@@ -335,15 +370,22 @@ RunOutcome CurveWithRecoil(const Design& design, const Sides& s, const std::vect
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
 
-// With iron: the reaction solved for the whole shifted design at each offset, the offsets spread
-// over the threads (each solve meshes in its own process). On one thread the solve's own progress
-// is reported between offsets; on several, progress comes as each offset is done.
+// With iron: the reaction solved for the whole shifted design at each offset. With re-use the
+// offsets go in runs of consecutive ones, each run on one thread, where each solve moves the last
+// one's mesh and starts from its potential (IronReuse.h); the runs are cut from the offsets alone,
+// so that the numbers do not depend on the number of threads. Without, each offset is solved
+// afresh, the offsets spread over the threads. On one thread the solve's own progress is reported
+// between offsets; on several, progress comes as each run or offset is done.
 RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector<double>& offsets, SolverKind solver,
-                         const RunControl& control, const ForceIntegration& how, std::vector<PartForce>& out)
+                         const RunControl& control, const ForceIntegration& how, bool reuse,
+                         std::vector<PartForce>& out)
 {
-    bool ironMoves = false;
-    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+    bool ironMoves = false, sourcesMove = false;
+    for (std::size_t i = 0; i < design.Parts.size(); ++i) {
         ironMoves = ironMoves || (s.IsMoving[i] && IsIron(design.Parts[i]));
+        sourcesMove = sourcesMove || (s.IsMoving[i] && !IsIron(design.Parts[i]));
+    }
+    const bool byStress = ByStress(design, s.IsMoving);
     // The exact field of the fixed magnets and coils, made once.
     const SourceSettings settings{solver, EvalPath::Fast, SimdLevel::Best, {}};
     const auto exact = MakeSources(s.FixedSources, settings);
@@ -354,39 +396,53 @@ RunOutcome CurveWithIron(const Design& design, const Sides& s, const std::vector
     loose.Relative = kIronRelative;
     loose.Budget = kIronBudget;
     const int count = static_cast<int>(offsets.size());
-    const int threads = std::min(RunThreadCount(control.Threads), std::max(1, count));
+    const int run = reuse ? std::max(kReuseRun, (count + kReuseRuns - 1) / kReuseRuns) : 1;
+    const int runs = (count + run - 1) / run;
+    const int threads = std::min(RunThreadCount(control.Threads), std::max(1, runs));
     const bool complete = ParallelInOrder::Run(
-        count, threads,
-        [&](int i, int) {
-            const auto k = static_cast<std::size_t>(i);
-            const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
-            Design drivers = shifted;
-            std::erase_if(drivers.Parts, IsIron);
-            std::function<void(double)> progress;
-            if (threads == 1)
-                progress = [&](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
-            // Each offset's lines of the verbose report begin with the offset (threads interleave them).
-            std::function<void(const std::string&)> log;
-            if (control.Log)
-                log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
-            const std::vector<std::shared_ptr<const FieldSource>> reaction{std::make_shared<IronReactionSource>(
-                shifted, MakeSources(drivers, settings), 1.0, progress, control.Cancel, log)};
-            if (ironMoves) {
-                out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
-            } else {
-                if (!exact.empty())
-                    out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
-                out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+        runs, threads,
+        [&](int j, int) {
+            IronReuse kept;
+            kept.SameDrivers = !sourcesMove;
+            for (int i = j * run; i < std::min(count, (j + 1) * run); ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const Design shifted = Shifted(design, s.IsMoving, offsets[k]);
+                Design drivers = shifted;
+                std::erase_if(drivers.Parts, IsIron);
+                std::function<void(double)> progress;
+                if (threads == 1)
+                    progress = [&, i](double f) { control.Report((i + std::clamp(f, 0.0, 1.0) * 0.9) / count); };
+                // Each offset's lines of the verbose report begin with the offset (threads interleave them).
+                std::function<void(const std::string&)> log;
+                if (control.Log)
+                    log = [&, k](const std::string& line) { control.Log("dz " + ShortestNumber(offsets[k]) + ": " + line); };
+                const auto driving = MakeSources(drivers, settings);
+                const auto solved = std::make_shared<IronReactionSource>(shifted, driving, 1.0, progress, control.Cancel,
+                                                                         log, reuse ? &kept : nullptr);
+                const std::vector<std::shared_ptr<const FieldSource>> reaction{solved};
+                if (byStress) {
+                    out[k].Fz = IronStressForce(shifted, s.IsMoving, solved->Solution(), driving);
+                } else if (ironMoves) {
+                    out[k].Fz = -FixedPartsForce(shifted, s.IsMoving, s.FixedSources, reaction, settings, how, loose);
+                } else {
+                    if (!exact.empty())
+                        out[k] = PartForceIn(exact, radii, heights, s.Moving, offsets[k], false, how);
+                    out[k].Fz += PartForceIn(reaction, ironRadii, ironHeights, s.Moving, offsets[k], false, loose).Fz;
+                }
+                if (threads == 1 && i + 1 < std::min(count, (j + 1) * run))
+                    control.Report(static_cast<double>(i + 1) / count);
             }
         },
-        [&](int i, int) { control.Report(static_cast<double>(i + 1) / count); }, [&] { return control.Cancelled(); });
+        [&](int j, int) { control.Report(static_cast<double>(std::min(count, (j + 1) * run)) / count); },
+        [&] { return control.Cancelled(); });
     return complete ? RunOutcome::Done : RunOutcome::Cancelled;
 }
 
 }  // namespace
 
 RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving, const std::vector<double>& offsets,
-                            bool stiffness, SolverKind solver, const RunControl& control, std::vector<PartForce>& out)
+                            bool stiffness, SolverKind solver, const RunControl& control, std::vector<PartForce>& out,
+                            bool reuse)
 {
     const Sides sides = Split(design, moving);
     out.assign(offsets.size(), PartForce{});
@@ -394,7 +450,7 @@ RunOutcome ComputePartForce(const Design& design, const std::vector<int>& moving
     how.Cancel = control.Cancel;
     try {
         if (HasIron(design))
-            return CurveWithIron(design, sides, offsets, solver, control, how, out);
+            return CurveWithIron(design, sides, offsets, solver, control, how, reuse, out);
         if (SolvesRecoil(design))
             return CurveWithRecoil(design, sides, offsets, solver, control, out);
         return CurveWithoutIron(sides, offsets, stiffness, solver, control, how, out);

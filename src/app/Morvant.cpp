@@ -2,6 +2,7 @@
 
 #include "app/PSheet.h"
 #include "app/QtPlatform.h"
+#include "model/iron/BlasThreads.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
 {
     if (AnswerInfoOption(argc, argv))
         return 0;
+    KeepBlasSerial();
     QApplication app(argc, argv);
     // Qt adopts the user's locale for the C library; the magnet data files and the output files
     // use a decimal point whatever the desktop's language is.

@@ -1,5 +1,7 @@
 #include "app/PSheet.h"
 
+#include "view/BHCurveDialog.h"
+
 #include "gui/Platform.h"
 #include "gui/UnitLabel.h"
 #include "app/QtPlatform.h"
@@ -112,6 +114,14 @@ CPSheet::CPSheet(const QString& caption, QWidget* parent, int selectPage, Platfo
     connect(&m_editor, &MagnetEditor::saved, this, [this](const QString& path) {
         m_savedMagFile = path;
         UseSavedMagnetFile();
+    });
+    connect(&m_editor, &MagnetEditor::bhCurveRequested, this, [this](const QString& label, const IronPart& iron) {
+        auto* dialog = findChild<CBHCurveDialog*>(QStringLiteral("BHCurveDialog"));
+        if (dialog == nullptr)
+            dialog = new CBHCurveDialog(this);
+        dialog->ShowIron(label, iron);
+        dialog->show();
+        dialog->raise();
     });
     connect(this, &CPSheet::unitsChanged, &m_editor, &MagnetEditor::SetUnits);
     connect(this, &CPSheet::unitsChanged, &m_view, &CFieldViewPage::SetUnits);

@@ -1,5 +1,6 @@
 // line and force: the field along a segment and the axial force between parts, as CSV.
 
+#include "infra/ParallelInOrder.h"
 #include "analysis/AxialForce.h"
 #include "model/parts/Parts.h"
 #include "analysis/CsvOutput.h"
@@ -304,6 +305,11 @@ void RunForce(const ForceArgs& a)
         out.Open(a.out, "output file");
     ForceAnswer answer;
     CoilConstantsAnswer constants;
+    if (a.verbose) {
+        const int threads = RunThreadCount(0);
+        std::fprintf(stderr, "force: %d %s, one per core this process may run on\n", threads,
+                     threads == 1 ? "thread" : "threads");
+    }
     RunInterruptible(
         "force", true,
         [&](RunControl& control) {

@@ -4,6 +4,7 @@
 #include "cli/RunFeedback.h"
 #include "model/data/InputError.h"
 #include "model/data/Cancelled.h"
+#include "model/iron/BlasThreads.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepBlasSerial();
     InstallSignalCleanup();
     CommandWork work;
     const std::unique_ptr<CLI::App> app = MakeCommandLine(work);

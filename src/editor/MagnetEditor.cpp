@@ -402,8 +402,18 @@ QWidget* MagnetEditor::MakeIronGroup()
     m_makeRectangle->setToolTip(QStringLiteral("Replace the outline by the rectangle around it, whose sides are "
                                                "typed in the table"));
     connect(m_makeRectangle, &QPushButton::clicked, this, &MagnetEditor::OnMakeRectangle);
+    m_showBH = MakeButton(QStringLiteral("B-H Curve..."), "ShowBHCurve");
+    m_showBH->setToolTip(QStringLiteral("Show the iron's B-H curve and its permeability against B"));
+    connect(m_showBH, &QPushButton::clicked, this, [this] {
+        const int row = m_bh.Row();
+        if (row < 0)
+            return;
+        if (const auto* iron = std::get_if<IronPart>(&m_magnets.At(row)))
+            emit bhCurveRequested(m_ironGroup->title(), *iron);
+    });
     auto* shapeRow = new QHBoxLayout;
     shapeRow->addWidget(m_ironShape, 1);
+    shapeRow->addWidget(m_showBH);
     shapeRow->addWidget(m_makeRectangle);
     auto* lists = new QHBoxLayout;
     lists->addWidget(MakePointList(m_outline, m_outlineView, QStringLiteral("Outline (r, z)"), "Outline"), 1);

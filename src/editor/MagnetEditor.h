@@ -118,6 +118,8 @@ signals:
     // A file was written; the computing pages read the magnet from it from now on.
     void saved(const QString& path);
     void modifiedChanged(bool modified);
+    // "B-H Curve" of the iron part selected: its curve to be shown, `label` naming the part.
+    void bhCurveRequested(const QString& label, const IronPart& iron);
 
 private:
     // The parts of the editor, made in this order: the file row with undo and redo, the magnet
@@ -189,6 +191,7 @@ private:
     QWidget* m_bhBox = nullptr;
     QLabel* m_ironShape = nullptr;
     QPushButton* m_makeRectangle = nullptr;
+    QPushButton* m_showBH = nullptr;
     QLabel* m_problems = nullptr;
     QLabel* m_overlaps = nullptr;
     QLabel* m_warnings = nullptr;

@@ -3,6 +3,8 @@
 // and hands the results back one by one in item order, so that files and drawings come out the
 // same whatever the number of threads.
 
+#include "infra/Cores.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -10,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-// The number of threads for `requested`: itself when positive, otherwise one per core.
+// The number of threads for `requested`: itself when positive, otherwise one per core the
+// process may run on (its CPU affinity).
 inline int RunThreadCount(int requested)
 {
     if (requested > 0)
         return requested;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
+    return std::min(AllowedCores(), 256);
 }
 
 // Items are numbered 0, 1, 2, ... and each one is handled in three calls:

@@ -71,6 +71,15 @@ bool IsHalfDisc(const std::vector<Point>& points, double tol)
     });
 }
 
+// An outline check's message without the part it names ("iron \"NAME\": "), for a magnet's
+// outline whose entity the message names instead.
+// The outline check's message without its own "magnet \"NAME\": " (the entity names the part).
+std::string WithoutPart(const std::string& message, const std::string& name)
+{
+    const std::string prefix = name.empty() ? std::string("magnet: ") : "magnet \"" + name + "\": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+}
+
 std::vector<Point> RectangleOf(const PartBox& b)
 {
     return {{b.RInner, b.ZBottom}, {b.ROuter, b.ZBottom}, {b.ROuter, b.ZTop}, {b.RInner, b.ZTop}};
@@ -141,12 +150,13 @@ DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& m
             throw InputError(path + ": " + region.Entity +
                              ": a sphere must be a half-disc on the axis (an arc from pole to pole and the axis "
                              "between them) near (" + Short(region.Points[0][0]) + ", " + Short(region.Points[0][1]) + ")");
-        if ((rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Coil) && !IsRectangle(region.Points, tol))
-            throw InputError(path + ": " + region.Entity + ": a " +
-                             (rule.Type == LayerRule::Magnet ? "magnet" : "coil") +
-                             " must be a rectangle with its sides along r and z; this region has " +
+        if (rule.Type == LayerRule::Coil && !IsRectangle(region.Points, tol))
+            throw InputError(path + ": " + region.Entity +
+                             ": a coil must be a rectangle with its sides along r and z; this region has " +
                              std::to_string(Corners(region.Points, tol).size()) + " corners near (" +
                              Short(region.Points[0][0]) + ", " + Short(region.Points[0][1]) + ")");
+        // A magnet's rectangle stays a rectangle magnet (r and z), any other region its outline.
+        const bool polygon = rule.Type == LayerRule::Magnet && (rule.Polygon || !IsRectangle(region.Points, tol));
         if (rule.Type == LayerRule::Iron) {
             try {
                 CheckOutline(rule.Name, region.Points);
@@ -154,9 +164,18 @@ DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& m
                 throw InputError(path + ": " + region.Entity + ": " + e.what());
             }
         }
-        Part part = PartOfRule(rule, region.Points);
-        const std::vector<Point> shape =
-            rule.Type == LayerRule::Iron || rule.Type == LayerRule::Sphere ? region.Points : RectangleOf(BoxOf(part));
+        if (polygon) {
+            try {
+                CheckOutline(rule.Name, region.Points, "magnet");
+            } catch (const InputError& e) {
+                throw InputError(path + ": " + region.Entity + ": the magnet's outline: " +
+                                 WithoutPart(e.what(), rule.Name));
+            }
+        }
+        Part part = PartOfRule(rule, region.Points, polygon);
+        const std::vector<Point> shape = rule.Type == LayerRule::Iron || rule.Type == LayerRule::Sphere || polygon
+                                             ? region.Points
+                                             : RectangleOf(BoxOf(part));
         for (std::size_t j = 0; j < shapes.size(); ++j)
             if (OutlinesOverlap(shapes[j], shape))
                 throw InputError(path + ": " + region.Entity + " overlaps " + section.Regions[j].Entity +

@@ -13,9 +13,11 @@ struct DxfImport {
 };
 
 // The design of a DXF section: each closed region of a part's layer one part, in the file's
-// order. Lengths in `unit` when given, else in the header's $INSUNITS (mm, cm, m or in).
-// InputError naming the entity for a magnet or coil region that is not an axis-aligned rectangle,
-// regions that overlap, an iron outline that crosses itself, and everything ReadDxfSection refuses.
+// order. Lengths in `unit` when given, else in the header's $INSUNITS (mm, cm, m or in). A
+// magnet's axis-aligned rectangle is a magnet of r and z, any other region (or any region, when
+// the map says outline = true) a polygon magnet. InputError naming the entity for a coil region
+// that is not an axis-aligned rectangle, regions that overlap, an iron or magnet outline that
+// crosses itself, and everything ReadDxfSection refuses.
 DxfImport ImportDxf(const std::string& path, const std::optional<std::string>& mapPath,
                     std::optional<LengthUnit> unit, double chord);
 

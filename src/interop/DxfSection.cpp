@@ -1,5 +1,6 @@
 #include "interop/DxfSection.h"
 
+#include "interop/Utf8Text.h"
 #include "model/data/InputError.h"
 
 #include <dxflib/dl_creationadapter.h>
@@ -75,8 +76,12 @@ public:
     {
         if (Piece* p = Start("ARC")) {
             double sweep = d.angle2 - d.angle1;
-            while (sweep <= 0)
-                sweep += 360;
+            // Into (0, 360] by a remainder: adding turns would never end for an angle of 1e300.
+            if (sweep <= 0) {
+                sweep = std::fmod(sweep, 360.0);
+                if (sweep <= 0)
+                    sweep += 360;
+            }
             const double a1 = d.angle1 * M_PI / 180, a2 = a1 + sweep * M_PI / 180;
             p->IsArc = true;
             p->Arc = {d.cx, d.cy, d.radius, a1, sweep * M_PI / 180};
@@ -96,33 +101,37 @@ public:
     void addPolyline(const DL_PolylineData& d) override
     {
         // The handle of a polyline comes before its vertices, which may have their own.
-        m_polyline = Start(m_kind == "LWPOLYLINE" ? "LWPOLYLINE" : "POLYLINE");
-        if (m_polyline)
-            m_polyline->Closed = (d.flags & 1) != 0;
+        if (Piece* p = Start(m_kind == "LWPOLYLINE" ? "LWPOLYLINE" : "POLYLINE")) {
+            p->Closed = (d.flags & 1) != 0;
+            m_polyline = Pieces.size() - 1;
+        }
     }
     void addVertex(const DL_VertexData& d) override
     {
         if (m_polyline) {
-            m_polyline->Vertices.push_back({d.x, d.y});
-            m_polyline->Bulges.push_back(d.bulge);
+            Pieces[*m_polyline].Vertices.push_back({d.x, d.y});
+            Pieces[*m_polyline].Bulges.push_back(d.bulge);
         }
     }
-    void endSequence() override { m_polyline = nullptr; }
+    void endSequence() override { m_polyline.reset(); }
     void endEntity() override
     {
         // A LWPOLYLINE ends with its entity; a POLYLINE's VERTEX entities end at SEQEND.
-        if (m_polyline && m_polyline->Entity.rfind("LWPOLYLINE", 0) == 0)
-            m_polyline = nullptr;
+        if (m_polyline && Pieces[*m_polyline].Entity.rfind("LWPOLYLINE", 0) == 0)
+            m_polyline.reset();
     }
     void addSpline(const DL_SplineData&) override { Refuse("SPLINE"); }
     void addEllipse(const DL_EllipseData&) override { Refuse("ELLIPSE"); }
 
 private:
+    // The entity's piece, or null for one left out. Any entity ends the polyline before it: only
+    // VERTEX entities, which are not started here, belong to a POLYLINE.
     Piece* Start(const char* kind)
     {
+        m_polyline.reset();
         if (m_inBlock)
             return nullptr;
-        const std::string layer = getAttributes().getLayer();
+        const std::string layer = AsUtf8(getAttributes().getLayer());
         if (!m_wanted(layer)) {
             ++Skipped[layer];
             return nullptr;
@@ -131,15 +140,15 @@ private:
         p.Layer = layer;
         p.Entity = Name(kind, layer);
         Pieces.push_back(std::move(p));
-        // Pieces only grow at the back: the pointer lives until the next Start, when the
-        // polyline it was given to is finished.
+        // Valid until the next Start: a polyline is held by its index.
         return &Pieces.back();
     }
     void Refuse(const char* kind)
     {
+        m_polyline.reset();
         if (m_inBlock)
             return;
-        const std::string layer = getAttributes().getLayer();
+        const std::string layer = AsUtf8(getAttributes().getLayer());
         if (!m_wanted(layer)) {
             ++Skipped[layer];
             return;
@@ -158,15 +167,26 @@ private:
     const std::function<bool(const std::string&)>& m_wanted;
     std::string m_kind, m_next;
     bool m_inBlock = false;
-    Piece* m_polyline = nullptr;
+    std::optional<std::size_t> m_polyline;  // the open polyline's index in Pieces
 };
 
-// The points of an arc after its start, to its end, each chord's sagitta at most `error`.
+// The points of an arc after its start, to its end, each chord's sagitta at most `error`;
+// InputError naming `where` for an arc that would take more than a million chords (a bulge of a
+// radius far beyond the drawing, say).
 void AppendArc(std::vector<Point>& out, double cx, double cy, double radius, double start, double sweep,
-               double error, bool withEnd)
+               double error, bool withEnd, const std::string& where)
 {
-    const double step = error < radius ? 2 * std::acos(1 - error / radius) : M_PI;
-    const int n = std::max(std::abs(sweep) > M_PI ? 3 : 1, int(std::ceil(std::abs(sweep) / step)));
+    // The chord of angle a has sagitta radius (1 - cos(a / 2)) = 2 radius sin(a / 4)^2: the
+    // second form where 1 - error / radius would round to 1.
+    const double x = error / radius;
+    const double step = error < radius ? (x > 1e-8 ? 2 * std::acos(1 - x) : 4 * std::asin(std::sqrt(x / 2))) : M_PI;
+    const double chords = std::ceil(std::abs(sweep) / step);
+    if (!(chords <= 1e6))
+        throw InputError(where + ": an arc of radius " + Number(radius) +
+                         " would take more than a million chords within the chord error");
+    // More than a half turn takes three chords at least, a half turn two (a sphere's half-disc
+    // smaller than the error keeps an area).
+    const int n = std::max(std::abs(sweep) > M_PI ? 3 : std::abs(sweep) >= M_PI ? 2 : 1, int(chords));
     for (int k = 1; k <= n; ++k) {
         if (k == n && !withEnd)
             break;
@@ -176,13 +196,13 @@ void AppendArc(std::vector<Point>& out, double cx, double cy, double radius, dou
 }
 
 // The polygon of a piece's run from its first vertex on, every vertex but the last.
-std::vector<Point> Flatten(const Piece& p, double error, bool reversed)
+std::vector<Point> Flatten(const Piece& p, double error, bool reversed, const std::string& path)
 {
     std::vector<Point> out;
     if (p.IsArc) {
         const auto [cx, cy, r, a1, sweep] = p.Arc;
         out.push_back({cx + r * std::cos(a1), cy + r * std::sin(a1)});
-        AppendArc(out, cx, cy, r, a1, sweep, error, false);
+        AppendArc(out, cx, cy, r, a1, sweep, error, false, path + ": " + p.Entity);
     } else {
         const std::size_t n = p.Vertices.size();
         const std::size_t edges = p.Closed ? n : n - 1;
@@ -199,7 +219,8 @@ std::vector<Point> Flatten(const Piece& p, double error, bool reversed)
             const double d = c * (1 - bulge * bulge) / (4 * bulge);
             const double cx = (a[0] + b[0]) / 2 - dy / c * d, cy = (a[1] + b[1]) / 2 + dx / c * d;
             const double radius = std::hypot(a[0] - cx, a[1] - cy);
-            AppendArc(out, cx, cy, radius, std::atan2(a[1] - cy, a[0] - cx), 4 * std::atan(bulge), error, false);
+            AppendArc(out, cx, cy, radius, std::atan2(a[1] - cy, a[0] - cx), 4 * std::atan(bulge), error, false,
+                      path + ": " + p.Entity);
         }
         if (!p.Closed)
             out.push_back(p.Vertices.back());
@@ -273,6 +294,11 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
                 throw InputError(path + ": " + p.Entity + ": a point is not finite");
             grow(v[0], v[1]);
         }
+        for (const double b : p.Bulges)
+            if (!std::isfinite(b))
+                throw InputError(path + ": " + p.Entity + ": a bulge is not finite");
+        if (p.IsArc && !(std::isfinite(p.Arc[2]) && std::isfinite(p.Arc[3]) && std::isfinite(p.Arc[4])))
+            throw InputError(path + ": " + p.Entity + ": the arc's radius or angles are not finite");
         if (p.IsArc) {
             grow(p.Arc[0] - p.Arc[2], p.Arc[1] - p.Arc[2]);
             grow(p.Arc[0] + p.Arc[2], p.Arc[1] + p.Arc[2]);
@@ -299,10 +325,10 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
         const Piece& first = pieces[i];
         DxfRegion region{first.Layer, first.Entity, {}};
         if (first.Closed) {
-            region.Points = Clean(Flatten(first, section.ChordError, false), tight);
+            region.Points = Clean(Flatten(first, section.ChordError, false, path), tight);
         } else {
             // Join the open pieces of the layer end to end until the contour closes.
-            std::vector<Point> points = Flatten(first, section.ChordError, false);
+            std::vector<Point> points = Flatten(first, section.ChordError, false, path);
             points.pop_back();
             Point end = LastOf(first);
             std::string lastEntity = first.Entity;
@@ -326,7 +352,7 @@ DxfSection ReadDxfSection(const std::string& path, double chord,
                     throw InputError(path + ": " + lastEntity + ": the contour is open at " + At(end) +
                                      " (no other entity of layer " + first.Layer + " ends there)");
                 used[*next] = true;
-                std::vector<Point> run = Flatten(pieces[*next], section.ChordError, reversed);
+                std::vector<Point> run = Flatten(pieces[*next], section.ChordError, reversed, path);
                 run.pop_back();
                 points.insert(points.end(), run.begin(), run.end());
                 end = reversed ? FirstOf(pieces[*next]) : LastOf(pieces[*next]);

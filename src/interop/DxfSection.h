@@ -33,7 +33,8 @@ struct DxfSection {
 // Reads the section's regions from the layers `wanted` accepts; `chord` is the chord error as a
 // fraction of the drawing's size. Throws InputError naming the file and the entity (its handle
 // and layer) for an open contour, contours that branch, an entity it cannot read on a wanted
-// layer (a spline, an ellipse), or a file that is not DXF.
+// layer (a spline, an ellipse), a number that is not finite, an arc that would take more than a
+// million chords, or a file that is not DXF. Layer names not in UTF-8 are read as Latin-1.
 DxfSection ReadDxfSection(const std::string& path, double chord,
                           const std::function<bool(const std::string&)>& wanted);
 

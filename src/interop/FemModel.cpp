@@ -1,9 +1,12 @@
 #include "interop/FemModel.h"
 
+#include "interop/Utf8Text.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
+#include "model/data/IronMaterials.h"
 #include "model/data/IronOutline.h"
 #include "model/data/MagnetDocument.h"
+#include "model/iron/BHCurve.h"
 #include "model/parts/Parts.h"
 
 #include <algorithm>
@@ -116,6 +119,13 @@ Model Parse(const std::string& path)
             throw fail(at, "expected a number, found \"" + text + "\"");
         return v;
     };
+    // A count or an index: a whole number an int holds.
+    auto whole = [&](long at, const std::string& text) {
+        const double v = number(at, text);
+        if (v != std::floor(v) || std::abs(v) > 2147483647.0)
+            throw fail(at, "expected a whole number, found \"" + text + "\"");
+        return int(v);
+    };
     Block* open = nullptr;
     std::vector<Block>* into = nullptr;
     while (std::getline(file, line)) {
@@ -140,36 +150,41 @@ Model Parse(const std::string& path)
             const std::string k = key.substr(1, key.size() - 2);
             open->Values[k] = value;
             if (k == "blockname" || k == "circuitname" || k == "bdryname")
-                open->Name = Unquote(value);
+                open->Name = AsUtf8(Unquote(value));
             if (k == "bhpoints") {
-                const long count = long(number(n, value));
+                const long count = whole(n, value);
                 for (const auto& [at, w] : rows(count, 2, "B-H points"))
                     open->BH.push_back({number(at, w[0]), number(at, w[1])});
             }
         } else if (!key.empty() && key.front() == '[') {
             m.Keys[key] = {n, Unquote(value)};
             if (key == "[numpoints]") {
-                for (const auto& [at, w] : rows(long(number(n, value)), 2, "points"))
+                for (const auto& [at, w] : rows(whole(n, value), 2, "points"))
                     m.Points.push_back({number(at, w[0]), number(at, w[1])});
             } else if (key == "[numsegments]") {
-                for (const auto& [at, w] : rows(long(number(n, value)), 4, "segments"))
-                    m.Edges.push_back({int(number(at, w[0])), int(number(at, w[1])), int(number(at, w[3])), 0, 0, false, at});
+                for (const auto& [at, w] : rows(whole(n, value), 4, "segments"))
+                    m.Edges.push_back({whole(at, w[0]), whole(at, w[1]), whole(at, w[3]), 0, 0, false, at});
             } else if (key == "[numarcsegments]") {
-                for (const auto& [at, w] : rows(long(number(n, value)), 5, "arc segments"))
-                    m.Edges.push_back({int(number(at, w[0])), int(number(at, w[1])), int(number(at, w[4])),
+                for (const auto& [at, w] : rows(whole(n, value), 5, "arc segments")) {
+                    m.Edges.push_back({whole(at, w[0]), whole(at, w[1]), whole(at, w[4]),
                                        number(at, w[2]), number(at, w[3]), true, at});
+                    if (!(m.Edges.back().Angle > 0 && m.Edges.back().Angle < 360) || m.Edges.back().A == m.Edges.back().B)
+                        throw fail(at, "an arc joins two points through an angle between 0 and 360 degrees");
+                    if (!(m.Edges.back().MaxSegment > 0))
+                        throw fail(at, "an arc's maximum segment must be more than 0 degrees, found " + w[3]);
+                }
             } else if (key == "[numholes]") {
-                rows(long(number(n, value)), 2, "holes");
+                rows(whole(n, value), 2, "holes");
             } else if (key == "[numblocklabels]") {
-                for (const auto& [at, w] : rows(long(number(n, value)), 8, "block labels")) {
+                for (const auto& [at, w] : rows(whole(n, value), 8, "block labels")) {
                     BlockLabel l;
                     l.Line = at;
                     l.X = number(at, w[0]), l.Y = number(at, w[1]);
-                    l.Block = int(number(at, w[2]));
-                    l.Circuit = int(number(at, w[4]));
+                    l.Block = whole(at, w[2]);
+                    l.Circuit = whole(at, w[4]);
                     l.MagDir = w[5];
                     l.Turns = number(at, w[7]);
-                    l.External = w.size() > 8 ? int(number(at, w[8])) : 0;
+                    l.External = w.size() > 8 ? whole(at, w[8]) : 0;
                     m.Labels.push_back(l);
                 }
             }
@@ -219,7 +234,9 @@ std::vector<std::vector<Point>> Faces(const Model& m)
         const double d = c / 2 / std::tan(theta / 2);
         const double cx = (a[0] + b[0]) / 2 - (b[1] - a[1]) / c * d, cy = (a[1] + b[1]) / 2 + (b[0] - a[0]) / c * d;
         const double radius = std::hypot(a[0] - cx, a[1] - cy), start = std::atan2(a[1] - cy, a[0] - cx);
-        const int pieces = std::max(1, int(std::ceil(e.Angle / std::max(e.MaxSegment, 1e-3) - 1e-9)));
+        // Chords finer than a tenth of a degree change nothing the field shows, and the outline's
+        // checks take the square of their number.
+        const int pieces = std::max(1, int(std::ceil(e.Angle / std::max(e.MaxSegment, 0.1) - 1e-9)));
         int previous = e.A;
         for (int k = 1; k < pieces; ++k) {
             const double angle = start + theta * k / pieces;
@@ -292,6 +309,18 @@ double Rounded12(double v)
     return std::strtod(text, nullptr);
 }
 
+// The format's direction (degrees from +r counter-clockwise toward +z) as a design's angle
+// (degrees from +z toward +r) in (-180, 180], to 12 digits so that 90 - 30.1 reads 59.9.
+double AngleFromAxis(double magdir)
+{
+    double a = std::fmod(90 - magdir, 360.0);
+    if (a > 180)
+        a -= 360;
+    if (a <= -180)
+        a += 360;
+    return Rounded12(a);
+}
+
 }  // namespace
 
 FemImport ImportFem(const std::string& path)
@@ -337,7 +366,7 @@ FemImport ImportFem(const std::string& path)
     // Boundaries: the asymptotic (mixed) and A = 0 conditions stand for the open space the
     // design's field is computed in; the others change the problem.
     for (const Block& b : m.Boundaries) {
-        const int type = int(b.Get("bdrytype"));
+        const double type = b.Get("bdrytype");
         if (type == 0 && b.Get("a_0") == 0 && b.Get("a_1") == 0 && b.Get("a_2") == 0)
             out.Report.push_back("boundary \"" + b.Name + "\" (A = 0): taken as open space");
         else if (type == 2)
@@ -346,7 +375,7 @@ FemImport ImportFem(const std::string& path)
                      return e.Boundary > 0 && std::size_t(e.Boundary - 1) < m.Boundaries.size() &&
                             &m.Boundaries[std::size_t(e.Boundary - 1)] == &b;
                  }))
-            throw fail(b.Line, "boundary \"" + b.Name + "\" of type " + std::to_string(type) +
+            throw fail(b.Line, "boundary \"" + b.Name + "\" of type " + Short(type) +
                                    " is not open space, which is all a design's field knows");
     }
 
@@ -407,28 +436,46 @@ FemImport ImportFem(const std::string& path)
         std::string name = b.Name;
         if (const int count = ++named[b.Name]; count > 1)
             name += " " + std::to_string(count);
-        if ((magnet || coil) && !rectangle)
-            throw fail(l.Line, label + ": a " + (magnet ? "magnet" : "coil") +
-                                   "'s region must be a rectangle with its sides along r and z; it has " +
+        if (coil && !rectangle)
+            throw fail(l.Line, label + ": a coil's region must be a rectangle with its sides along r and z; it has " +
                                    std::to_string(outline.size()) + " corners");
         if (magnet && coil)
             throw fail(l.Line, label + ": a magnet carrying a current is not a part of a design");
         if (magnet) {
-            double angle = 0;
             char* end = nullptr;
-            angle = std::strtod(l.MagDir.c_str(), &end);
-            const auto d = end != l.MagDir.c_str() && *end == '\0' ? DirectionOfAngle(angle) : std::nullopt;
-            if (!d)
-                throw fail(l.Line, label + ": magnetised at " + l.MagDir +
-                                       " degrees: a design's magnets point along 90 or 270 (+z, -z), 0 or 180 (+r, -r)");
+            const double magdir = std::strtod(l.MagDir.c_str(), &end);
+            if (end == l.MagDir.c_str() || *end != '\0' || !std::isfinite(magdir))
+                throw fail(l.Line, label + ": magnetised along \"" + l.MagDir +
+                                       "\": a design's magnet takes its direction as a number of degrees");
             if (mux != muy)
                 throw fail(l.Line, label + ": an anisotropic magnet (mu_x " + Short(mux) + ", mu_y " + Short(muy) + ")");
             MagnetPart part;
             part.Name = name;
             part.RInner = r0, part.ROuter = r1, part.ZBottom = z0, part.ZTop = z1;
+            if (!rectangle) {
+                try {
+                    CheckOutline(name, outline, "magnet");
+                } catch (const InputError& e) {
+                    // The block label names the part: the check's own "magnet \"NAME\": " goes.
+                    const std::string prefix = name.empty() ? std::string("magnet: ") : "magnet \"" + name + "\": ",
+                                      what = e.what();
+                    throw fail(l.Line, label + ": the magnet's outline: " +
+                                           (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
+                }
+                part.Outline = outline;
+            }
             part.Br = Rounded12(4e-7 * M_PI * mux * hc);
-            part.Magnetisation = *d;
-            out.Report.push_back(label + ": magnet, br = " + RoundTripNumber(*part.Br) + " T (mu0 mu_r H_c)" +
+            std::string direction;
+            if (const auto d = DirectionOfAngle(magdir)) {
+                part.Magnetisation = *d;
+            } else {
+                part.Angle = AngleFromAxis(magdir);
+                part.Magnetisation = DirectionOfMagnetAngle(*part.Angle).value_or(Direction::PlusR);
+                direction = ", magdir " + l.MagDir + " from +r: " + RoundTripNumber(*part.Angle) +
+                            " degrees from +z toward +r";
+            }
+            out.Report.push_back(label + ": magnet, br = " + RoundTripNumber(*part.Br) + " T (mu0 mu_r H_c)" + direction +
+                                 (rectangle ? std::string() : ", its outline of " + std::to_string(outline.size()) + " corners") +
                                  (mux != 1 ? ", its mu_r " + Short(mux) + " taken as 1 (a rigid magnet)" : std::string()));
             out.Result.Parts.push_back(part);
         } else if (coil) {
@@ -445,7 +492,7 @@ FemImport ImportFem(const std::string& path)
                 const Block& c = m.Circuits[std::size_t(l.Circuit - 1)];
                 if (c.Get("totalamps_im") != 0)
                     throw fail(l.Line, label + ": circuit \"" + c.Name + "\" has an imaginary current");
-                const bool series = int(c.Get("circuittype")) == 1;
+                const bool series = c.Get("circuittype") == 1;
                 const long shared = std::count_if(m.Labels.begin(), m.Labels.end(),
                                                   [&](const BlockLabel& o) { return o.Circuit == l.Circuit; });
                 if (!series && shared > 1)
@@ -469,10 +516,18 @@ FemImport ImportFem(const std::string& path)
             if (!b.BH.empty()) {
                 for (const Point& p : b.BH)
                     part.BH.push_back({p[1], p[0]});
+                try {
+                    (void)BHCurve::Table(name, part.BH);
+                } catch (const InputError& e) {
+                    throw fail(l.Line, label + ": " + e.what());
+                }
                 out.Report.push_back(label + ": iron of its B-H curve (" + std::to_string(b.BH.size()) + " points)");
             } else {
                 if (mux != muy)
                     throw fail(l.Line, label + ": anisotropic iron (mu_x " + Short(mux) + ", mu_y " + Short(muy) + ")");
+                if (!(mux >= 1 && mux <= kMaxRelativePermeability))
+                    throw fail(l.Line, label + ": a relative permeability of " + Short(mux) +
+                                           ": a design's iron has mu_r from 1 to 1e6");
                 part.MuR = mux;
                 out.Report.push_back(label + ": iron of mu_r " + Short(mux));
             }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -54,10 +57,45 @@ std::optional<Direction> DirectionOfText(const std::string& text)
     return std::nullopt;
 }
 
+// A number of degrees as a layer's name gives it, the whole text: finite, nothing after it.
+std::optional<double> AngleOfText(const std::string& text)
+{
+    char* end = nullptr;
+    const double a = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(a))
+        return std::nullopt;
+    return a;
+}
+
+void SetAngle(LayerRule& rule, double degrees)
+{
+    rule.Angle = degrees;
+    rule.Magnetisation = DirectionOfMagnetAngle(degrees).value_or(Direction::PlusR);
+}
+
+// What follows a magnet's or a sphere's kind: a grade of the library, else the part's name.
+void SetGradeOrName(LayerRule& rule, const std::string& rest)
+{
+    if (const Material* grade = FindMaterial(rest)) {
+        rule.Material = std::string(grade->Name);
+    } else {
+        rule.Material = kMagnetGrade;
+        rule.Name = rest;
+    }
+}
+
+// A TOML basic string: quotes and backslashes escaped, control characters as \uXXXX.
 std::string Quoted(const std::string& text)
 {
     std::string out = "\"";
     for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", u);
+            out += escape;
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -96,26 +134,45 @@ std::optional<LayerRule> RuleOfLayerName(const std::string& layer)
         if (const auto rest = After(layer, std::string("SPHERE") + Upper(DirectionText(d)))) {
             rule.Type = LayerRule::Sphere;
             rule.Magnetisation = d;
-            if (const Material* grade = FindMaterial(*rest)) {
-                rule.Material = std::string(grade->Name);
-            } else {
-                rule.Material = kMagnetGrade;
-                rule.Name = *rest;
-            }
+            SetGradeOrName(rule, *rest);
             return rule;
         }
+    rule.Type = LayerRule::Magnet;
     for (const Direction d : {Direction::PlusZ, Direction::MinusZ, Direction::PlusR, Direction::MinusR})
         if (const auto rest = After(layer, std::string("MAGNET") + Upper(DirectionText(d)))) {
-            rule.Type = LayerRule::Magnet;
             rule.Magnetisation = d;
-            if (const Material* grade = FindMaterial(*rest)) {
-                rule.Material = std::string(grade->Name);
-            } else {
-                rule.Material = kMagnetGrade;
-                rule.Name = *rest;
-            }
+            SetGradeOrName(rule, *rest);
             return rule;
         }
+    const std::string head = Upper(layer.substr(0, 7));
+    if (head == "MAGNET@") {
+        // The angle, then "-" or "_" and the grade or name: MAGNET@-22.5-N52.
+        const char* start = layer.c_str() + 7;
+        char* end = nullptr;
+        const double degrees = std::strtod(start, &end);
+        if (end == start || !std::isfinite(degrees) || (*end != '\0' && *end != '-' && *end != '_'))
+            return std::nullopt;
+        SetAngle(rule, degrees);
+        SetGradeOrName(rule, *end == '\0' ? std::string() : std::string(end + 1));
+        return rule;
+    }
+    if (head == "MAGNET:") {
+        // MAGNET:[grade or name:]direction, the direction a word or degrees.
+        const std::string rest = layer.substr(7);
+        const auto colon = rest.rfind(':');
+        const std::string direction = colon == std::string::npos ? rest : rest.substr(colon + 1);
+        const std::string named = colon == std::string::npos ? std::string() : rest.substr(0, colon);
+        if (named.find(':') != std::string::npos)
+            return std::nullopt;
+        if (const auto d = DirectionOfText(direction))
+            rule.Magnetisation = *d;
+        else if (const auto degrees = AngleOfText(direction))
+            SetAngle(rule, *degrees);
+        else
+            return std::nullopt;
+        SetGradeOrName(rule, named);
+        return rule;
+    }
     return std::nullopt;
 }
 
@@ -204,14 +261,26 @@ std::map<std::string, LayerRule> ReadLayerMap(const std::string& path)
                     only(rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Sphere);
                     rule.Br = number();
                     given = true;
+                } else if (name == "magnetisation" && rule.Type == LayerRule::Magnet && v.is_number()) {
+                    const double degrees = number();
+                    if (!(std::abs(degrees) <= 360))
+                        fail(v, where, "expected an angle in degrees from -360 to 360 (from +z toward +r)");
+                    SetAngle(rule, degrees);
+                } else if (name == "outline") {
+                    only(rule.Type == LayerRule::Magnet);
+                    if (!v.is_boolean())
+                        fail(v, where, "expected true or false");
+                    rule.Polygon = v.as_boolean()->get();
                 } else if (name == "magnetisation") {
                     only(rule.Type == LayerRule::Magnet || rule.Type == LayerRule::Sphere);
                     const auto d = DirectionOfText(string());
                     if (!d || (rule.Type == LayerRule::Sphere && *d != Direction::PlusZ && *d != Direction::MinusZ))
-                        fail(v, where, rule.Type == LayerRule::Sphere ? "expected \"+z\" or \"-z\"" : "expected \"+z\", \"-z\", \"+r\" or \"-r\"");
+                        fail(v, where, rule.Type == LayerRule::Sphere ? "expected \"+z\" or \"-z\""
+                                                                      : "expected \"+z\", \"-z\", \"+r\", \"-r\" or an angle in degrees");
                     if (!d)
                         fail(v, where, "expected \"+z\", \"-z\", \"+r\" or \"-r\"");
                     rule.Magnetisation = *d;
+                    rule.Angle.reset();
                 } else if (name == "slices") {
                     only(rule.Type == LayerRule::Magnet);
                     if (!v.is_integer() || v.as_integer()->get() < 1 || v.as_integer()->get() > 1000000000)
@@ -255,7 +324,12 @@ std::string FormatLayerMap(const std::vector<std::pair<std::string, LayerRule>>&
         if (rule.Br)
             out += "br = " + RoundTripNumber(*rule.Br) + "\n";
         if (rule.Type == LayerRule::Magnet) {
-            out += std::string("magnetisation = \"") + DirectionText(rule.Magnetisation) + "\"\n";
+            if (rule.Angle)
+                out += "magnetisation = " + RoundTripNumber(*rule.Angle) + "\n";
+            else
+                out += std::string("magnetisation = \"") + DirectionText(rule.Magnetisation) + "\"\n";
+            if (rule.Polygon)
+                out += "outline = true\n";
             out += "slices = " + std::to_string(rule.Slices) + "\n";
         }
         if (rule.Type == LayerRule::Sphere)
@@ -283,8 +357,13 @@ std::pair<std::string, LayerRule> LayerOfPart(const Design& design, std::size_t 
         if (m->NI && !m->Br)
             rule.Br = RemanenceOfNI(*m->NI);
         rule.Magnetisation = m->Magnetisation;
+        rule.Angle = m->Angle;
+        rule.Polygon = !m->Outline.empty();
         rule.Slices = m->Slices;
         rule.Temperature = m->Temperature;
+        // An angle that is a word's is drawn as the word; the map keeps the number.
+        if (m->Angle && !DirectionOfMagnetAngle(*m->Angle))
+            return {"MAGNET@" + RoundTripNumber(*m->Angle) + "-" + tag, rule};
         return {std::string("MAGNET") + Upper(DirectionText(m->Magnetisation)) + "-" + tag, rule};
     }
     if (const auto* c = std::get_if<CoilPart>(&part)) {
@@ -318,7 +397,7 @@ std::pair<std::string, LayerRule> LayerOfPart(const Design& design, std::size_t 
                      " has no closed polygon for a DXF section");
 }
 
-Part PartOfRule(const LayerRule& rule, const std::vector<std::array<double, 2>>& outline)
+Part PartOfRule(const LayerRule& rule, const std::vector<std::array<double, 2>>& outline, bool polygon)
 {
     double r0 = outline[0][0], r1 = r0, z0 = outline[0][1], z1 = z0;
     for (const auto& p : outline) {
@@ -341,6 +420,9 @@ Part PartOfRule(const LayerRule& rule, const std::vector<std::array<double, 2>>&
         magnet.Material = rule.Br ? std::string() : rule.Material;
         magnet.Br = rule.Br;
         magnet.Magnetisation = rule.Magnetisation;
+        magnet.Angle = rule.Angle;
+        if (polygon)
+            magnet.Outline = outline;
         magnet.Slices = rule.Slices;
         magnet.Temperature = rule.Temperature;
         return magnet;

@@ -1,6 +1,7 @@
 // The class Design of the module `morvantm`: a design as a value, built part by part with the
 // design file's checks, read, written, pickled and compared.
 
+#include "infra/ParallelInOrder.h"
 #include "Arguments.h"
 #include "Bindings.h"
 
@@ -54,10 +55,44 @@ Direction ParseDirection(const std::string& fn, const std::string& text)
 
 std::vector<std::array<double, 2>> PairList(const std::string& fn, const py::object& list, const std::string& key);
 
+// mu_r: None (the grade's), one recoil permeability, or (along, across) the magnetisation; each >= 1.
+void ReadRecoil(const std::string& fn, const py::object& value, std::optional<double>& along,
+                std::optional<double>& across)
+{
+    if (value.is_none())
+        return;
+    std::vector<double> v;
+    if (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value)) {
+        v = {value.cast<double>()};
+    } else {
+        try {
+            v = value.cast<std::vector<double>>();
+        } catch (const py::cast_error&) {
+            v.clear();
+        }
+        if (v.size() != 2)
+            throw InputError(fn + ": mu_r: expected a number or a pair (along, across) the magnetisation, found " +
+                             py::repr(value).cast<std::string>());
+    }
+    for (const double x : v)
+        if (!std::isfinite(x) || x < 1)
+            throw InputError(fn + ": mu_r: expected a recoil permeability >= 1, found " + Num(x));
+    along = v[0];
+    if (v.size() == 2)
+        across = v[1];
+}
+
+py::object RecoilValue(const std::optional<double>& along, const std::optional<double>& across)
+{
+    if (!along)
+        return py::none();
+    return across ? py::object(py::make_tuple(*along, *across)) : py::object(py::float_(*along));
+}
+
 MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::object& z,
                       std::optional<std::string> material, std::optional<double> br, const py::object& magnetisation,
                       int slices, std::optional<std::string> name, std::optional<double> temperature,
-                      const py::object& outline = py::none(), std::optional<double> muR = std::nullopt)
+                      const py::object& outline = py::none(), const py::object& muR = py::none())
 {
     MagnetPart m;
     m.Name = name.value_or("");
@@ -67,7 +102,7 @@ MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::obje
             throw InputError(fn + ": outline: give either outline or r and z, not both");
         m.Outline = PairList(fn, outline, "outline");
         try {
-            CheckOutline(m.Name.empty() ? "magnet" : m.Name, m.Outline);
+            CheckOutline(m.Name, m.Outline, "magnet");
         } catch (const InputError& e) {
             throw InputError(fn + ": outline: " + e.what());
         }
@@ -88,11 +123,7 @@ MagnetPart MakeMagnet(const std::string& fn, const py::object& r, const py::obje
             throw InputError(fn + ": z: the bottom and the top are both " + Num(zz[0]));
         m.RInner = rr[0], m.ROuter = rr[1], m.ZBottom = zz[0], m.ZTop = zz[1];
     }
-    if (muR) {
-        if (!std::isfinite(*muR) || *muR < 1)
-            throw InputError(fn + ": mu_r: expected a recoil permeability >= 1, found " + Num(*muR));
-        m.MuR = muR;
-    }
+    ReadRecoil(fn, muR, m.MuR, m.MuRAcross);
     if (material.has_value() == br.has_value())
         throw InputError(fn + ": give either material or br (remanence in T)");
     if (material) {
@@ -155,14 +186,10 @@ CoilPart MakeCoil(const std::string& fn, const py::object& r, const py::object& 
 
 SpherePart MakeSphere(const std::string& fn, double z, double radius, std::optional<std::string> material,
                       std::optional<double> br, const std::string& magnetisation, std::optional<std::string> name,
-                      std::optional<double> temperature, std::optional<double> muR = std::nullopt)
+                      std::optional<double> temperature, const py::object& muR = py::none())
 {
     SpherePart s;
-    if (muR) {
-        if (!std::isfinite(*muR) || *muR < 1)
-            throw InputError(fn + ": mu_r: expected a recoil permeability >= 1, found " + Num(*muR));
-        s.MuR = muR;
-    }
+    ReadRecoil(fn, muR, s.MuR, s.MuRAcross);
     if (!std::isfinite(z))
         throw InputError(fn + ": z: expected a finite number");
     if (!(radius > 0) || !std::isfinite(radius))
@@ -291,7 +318,7 @@ py::dict PartDict(const Part& part)
         for (const auto& p : m->Outline)
             outline.append(py::make_tuple(p[0], p[1]));
         out["outline"] = m->Outline.empty() ? py::object(py::none()) : py::object(py::tuple(outline));
-        out["mu_r"] = m->MuR ? py::object(py::float_(*m->MuR)) : py::object(py::none());
+        out["mu_r"] = RecoilValue(m->MuR, m->MuRAcross);
     } else if (const auto* c = std::get_if<CoilPart>(&part)) {
         out["kind"] = "coil";
         out["name"] = c->Name;
@@ -326,7 +353,7 @@ py::dict PartDict(const Part& part)
         out["br"] = s->Br ? py::object(py::float_(*s->Br)) : py::object(py::none());
         out["magnetisation"] = kDirectionNames[static_cast<int>(s->Magnetisation)];
         out["temperature"] = s->Temperature ? py::object(py::float_(*s->Temperature)) : py::object(py::none());
-        out["mu_r"] = s->MuR ? py::object(py::float_(*s->MuR)) : py::object(py::none());
+        out["mu_r"] = RecoilValue(s->MuR, s->MuRAcross);
     }
     return out;
 }
@@ -417,7 +444,7 @@ std::size_t Place(Design& design, Part part, std::optional<std::size_t> at, cons
 std::size_t AddMagnet(Design& d, const py::object& r, const py::object& z, std::optional<std::string> material,
                       std::optional<double> br, const py::object& magnetisation, int slices,
                       std::optional<std::string> name, std::optional<double> temperature, const py::object& outline,
-                      std::optional<double> muR)
+                      const py::object& muR)
 {
     return Place(d,
                  MakeMagnet("add_magnet", r, z, material, br, magnetisation, slices, name, temperature, outline, muR),
@@ -435,7 +462,7 @@ std::size_t AddCoil(Design& d, const py::object& r, const py::object& z, double 
 
 std::size_t AddSphere(Design& d, double z, double radius, std::optional<std::string> material,
                       std::optional<double> br, const std::string& magnetisation, std::optional<std::string> name,
-                      std::optional<double> temperature, std::optional<double> muR)
+                      std::optional<double> temperature, const py::object& muR)
 {
     return Place(d, MakeSphere("add_sphere", z, radius, material, br, magnetisation, name, temperature, muR),
                  std::nullopt, "add_sphere");
@@ -520,7 +547,7 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
                                      keepNI ? std::optional<double>(0.0) : Opt<double>(args, "br"),
                                      args["magnetisation"], args["slices"].cast<int>(),
                                      Opt<std::string>(args, "name"), Opt<double>(args, "temperature"),
-                                     args["outline"], Opt<double>(args, "mu_r"));
+                                     args["outline"], args["mu_r"]);
         if (keepNI) {
             made.Br.reset();
             made.NI = m.NI;
@@ -535,7 +562,7 @@ std::size_t Replace(Design& d, const py::object& which, const py::kwargs& change
         part = MakeSphere("replace", args["z"].cast<double>(), args["radius"].cast<double>(),
                           Opt<std::string>(args, "material"), Opt<double>(args, "br"),
                           args["magnetisation"].cast<std::string>(), Opt<std::string>(args, "name"),
-                          Opt<double>(args, "temperature"), Opt<double>(args, "mu_r"));
+                          Opt<double>(args, "temperature"), args["mu_r"]);
     } else if (iron) {
         part = MakeIron("replace", args["outline"], args["r"], args["z"], Opt<double>(args, "mu_r"),
                         Opt<std::string>(args, "material"), args["bh"], Opt<std::string>(args, "name"));
@@ -570,6 +597,9 @@ py::list MaterialList()
 
 void BindDesign(py::module_& m)
 {
+    m.def("default_threads", [] { return RunThreadCount(0); },
+          "The threads a computation takes when threads=0: one per core this process may run on (its CPU "
+          "affinity).");
     m.def("materials", &MaterialList,
           "The built-in magnet grades, in the library's order: a list of dicts with name, family, br (T), hcj "
           "(kA/m), max_temperature (the usual highest working temperature, degrees C), alpha_br and beta_hcj "
@@ -607,7 +637,7 @@ void BindDesign(py::module_& m)
              "toward +r; slices: the "
              "sliced solver's slice count; temperature: degrees C, the design's when None; outline: a polygon "
              "cross-section [(r, z), ...] in place of r and z (a chamfered, conical or stepped magnet); mu_r: "
-             "the recoil permeability (>= 1), the grade's when None.")
+             "the recoil permeability (>= 1), or a pair (along, across) the magnetisation; the grade's when None.")
         .def("add_coil", &AddCoil, "r"_a, "z"_a, "turns"_a = 1.0, "current"_a = 0.0,
              "name"_a = py::none(), "wire"_a = py::none(), "awg"_a = py::none(), "fill"_a = py::none(),
              "conductor"_a = py::none(), "temperature"_a = py::none(),

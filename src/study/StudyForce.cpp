@@ -162,7 +162,7 @@ RunOutcome StudyForce(const Design& design, SolverKind solver, const ForceQuesti
 
     // With iron: forces solved again at the difference steps of every offset.
     const double h = StiffnessStep(design, q.Moving);
-    if (ComputePartForce(design, q.Moving, StiffnessOffsets(q.Offsets, h), false, solver, control, forces) !=
+    if (ComputePartForce(design, q.Moving, StiffnessOffsets(q.Offsets, h), false, solver, control, forces, false) !=
         RunOutcome::Done)
         return RunOutcome::Cancelled;
     answer.KzStep = h;

@@ -53,7 +53,7 @@ public:
 };
 
 // Refuses the question with ForceRefused before any work: more offsets than the caps above, a
-// moving list that is empty, names a part that does not exist or every part, moving iron while other iron stays; an offset that is
+// moving list that is empty, names a part that does not exist or every part; an offset that is
 // not finite or at which a moving part overlaps a fixed one (naming the offset and both parts);
 // with iron and the stiffness, an offset whose difference steps overlap. Throws InputError when
 // the solver cannot compute a part.

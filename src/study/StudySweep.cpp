@@ -140,7 +140,9 @@ std::vector<std::vector<double>> SweepPoints(const std::vector<ParameterRange>& 
         for (std::size_t i = 0; i < n; ++i) {
             const double u = (static_cast<double>(strata[i]) + random.Uniform()) / static_cast<double>(n);
             if (r.Continuous) {
-                rows[i][j] = r.Low + (r.High - r.Low) * u;
+                // The width overflows for bounds of opposite signs near the largest doubles.
+                const double width = r.High - r.Low;
+                rows[i][j] = std::isfinite(width) ? std::min(r.High, r.Low + width * u) : std::lerp(r.Low, r.High, u);
             } else {
                 const auto k = std::min(r.Values.size() - 1, static_cast<std::size_t>(u * static_cast<double>(r.Values.size())));
                 rows[i][j] = r.Values[k];

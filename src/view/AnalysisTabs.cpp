@@ -5,13 +5,17 @@
 #include "analysis/CsvOutput.h"
 #include "model/data/DesignFile.h"
 #include "study/StudyForce.h"
+#include "study/StudyForceCurrent.h"
 #include "runs/RunField.h"
 #include "model/data/InputError.h"
 #include "gui/Platform.h"
 #include "gui/ShowError.h"
 #include "view/CoilsTab.h"
 #include "view/PlotTools.h"
+#include "view/ExposureTab.h"
+#include "view/IntegralsTab.h"
 #include "view/ProbeTab.h"
+#include "view/StudyTab.h"
 #include "gui/UnitLabel.h"
 #include "infra/CsvText.h"
 #include "infra/OutputFile.h"
@@ -84,6 +88,13 @@ CAnalysisTabs::CAnalysisTabs(Platform& platform, QWidget* parent) : QTabWidget(p
     addTab(m_probes, QStringLiteral("Probes"));
     m_coils = new CCoilsTab(platform, this);
     addTab(m_coils, QStringLiteral("Coils"));
+    m_integrals = new CIntegralsTab(this);
+    addTab(m_integrals, QStringLiteral("Integrals"));
+    connect(m_integrals, &CIntegralsTab::segmentTyped, this, &CAnalysisTabs::segmentTyped);
+    m_exposure = new CExposureTab(this);
+    addTab(m_exposure, QStringLiteral("Exposure"));
+    m_study = new CStudyTab(platform, this);
+    addTab(m_study, QStringLiteral("Study"));
     ScrollEveryTab();
 }
 
@@ -278,12 +289,43 @@ void CAnalysisTabs::MakeForceTab()
     form->addStretch(1);
     form->addWidget(m_forceKeep->Button());
     form->addWidget(m_forceExport);
+    // Against a coil's current: the force at one offset, I from .. to in steps.
+    m_againstCurrent = Named(new QCheckBox(QStringLiteral("Against current"), force), "ForceAgainstCurrent");
+    m_againstCurrent->setToolTip(QStringLiteral("The force at one offset against a coil's current (the design "
+                                                "computed again at each current: with iron it saturates)"));
+    m_currentRow = new QWidget(force);
+    m_currentCoil = Named(new QComboBox(m_currentRow), "ForceCurrentCoil");
+    m_iFrom = Named(new QLineEdit(QStringLiteral("-2"), m_currentRow), "ForceIFrom");
+    m_iTo = Named(new QLineEdit(QStringLiteral("2"), m_currentRow), "ForceITo");
+    m_iSteps = Named(new QSpinBox(m_currentRow), "ForceISteps");
+    m_iSteps->setRange(1, 9999);
+    m_iSteps->setValue(20);
+    m_atDz = Named(new QLineEdit(QStringLiteral("0"), m_currentRow), "ForceAtDz");
+    for (QLineEdit* e : {m_iFrom, m_iTo, m_atDz})
+        e->setMaximumWidth(70);
+    auto* currentRow = new QHBoxLayout(m_currentRow);
+    currentRow->setContentsMargins(0, 0, 0, 0);
+    currentRow->addWidget(new QLabel(QStringLiteral("current of"), m_currentRow));
+    currentRow->addWidget(m_currentCoil);
+    currentRow->addWidget(new QLabel(QStringLiteral("I from"), m_currentRow));
+    currentRow->addWidget(m_iFrom);
+    currentRow->addWidget(new QLabel(QStringLiteral("to"), m_currentRow));
+    currentRow->addWidget(m_iTo);
+    currentRow->addWidget(new QLabel(QStringLiteral("A, steps"), m_currentRow));
+    currentRow->addWidget(m_iSteps);
+    currentRow->addWidget(new QLabel(QStringLiteral("at dz"), m_currentRow));
+    currentRow->addWidget(m_atDz);
+    currentRow->addStretch(1);
+    m_currentRow->hide();
+
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Moving magnets"), force));
     left->addWidget(m_moving, 1);
     left->addWidget(m_stiffness);
+    left->addWidget(m_againstCurrent);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
+    right->addWidget(m_currentRow);
     right->addWidget(m_forceMessage);
     right->addWidget(m_forcePlot, 1);
     auto* forceLayout = new QHBoxLayout(force);
@@ -291,6 +333,10 @@ void CAnalysisTabs::MakeForceTab()
     forceLayout->addLayout(right, 1);
     addTab(force, QStringLiteral("Force"));
     connect(m_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CAnalysisTabs::UpdateForceAxis);
+    connect(m_againstCurrent, &QCheckBox::toggled, this, [this] {
+        ClearForce();
+        ShowCurrentRow();
+    });
     UpdateForceAxis();
     connect(m_compute, &QPushButton::clicked, this, &CAnalysisTabs::ComputeForce);
     connect(m_forceExport, &QPushButton::clicked, this, [this] { ExportCsv(m_forceCsv, QStringLiteral("force.csv")); });
@@ -316,7 +362,7 @@ void CAnalysisTabs::SetUnits(const Units& units)
     if (m_designUnit) {
         // The design keeps its size: the offsets typed and computed are said again in the new unit.
         const double f = LengthScale(before, units.Length);
-        for (QLineEdit* e : {m_dzFrom, m_dzTo}) {
+        for (QLineEdit* e : {m_dzFrom, m_dzTo, m_atDz}) {
             bool ok = false;
             const double v = e->text().toDouble(&ok);
             if (ok && f != 1.0)
@@ -328,9 +374,10 @@ void CAnalysisTabs::SetUnits(const Units& units)
         m_unit->setCurrentIndex(index);
         m_forcePlot->xAxis->setLabel(QStringLiteral("dz (%1)").arg(m_unit->currentText()));
         if (!m_forceJob.Active() && !m_forceCsv.empty())
-            ShowForceCurve();
+            m_currentSweep ? ShowForceAgainstCurrent() : ShowForceCurve();
         else
             m_forcePlot->replot();
+        ShowCurrentRow();
     } else {
         m_unit->setCurrentIndex(index);
     }
@@ -417,6 +464,7 @@ void CAnalysisTabs::SetDesign(const Design& design, std::shared_ptr<const FieldE
     m_field = std::move(field);
     ShowMovingLabels();
     ClearPlots();
+    ShowCurrentRow();
 }
 
 void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldEvaluator> field)
@@ -445,6 +493,7 @@ void CAnalysisTabs::SetMagnet(const Magnet& magnet, std::shared_ptr<const FieldE
     m_field = std::move(field);
     ShowMovingLabels();
     ClearPlots();
+    ShowCurrentRow();
 }
 
 void CAnalysisTabs::SuggestOffsets(double half)
@@ -531,7 +580,11 @@ void CAnalysisTabs::ShowLine(double r1, double z1, double r2, double z2)
         return;
     m_lineSamples = std::move(samples);
     ShowLineSamples();
-    setCurrentIndex(0);
+    m_integrals->SetSegment(r1, z1, r2, z2);
+    // A disc shown from the Integrals tab stays there; a segment drawn or typed shows its line.
+    if (currentWidget() == nullptr || qobject_cast<QScrollArea*>(currentWidget()) == nullptr ||
+        static_cast<QScrollArea*>(currentWidget())->widget() != m_integrals)
+        setCurrentIndex(0);
 }
 
 void CAnalysisTabs::ShowLineSamples()
@@ -577,6 +630,11 @@ void CAnalysisTabs::ComputeForce()
 {
     if (m_forceJob.Active() || m_moving->count() == 0)
         return;
+    if (m_againstCurrent->isChecked() && m_againstCurrent->isEnabled()) {
+        ComputeForceAgainstCurrent();
+        return;
+    }
+    m_currentSweep = false;
     bool okFrom = false, okTo = false;
     const double from = m_dzFrom->text().toDouble(&okFrom), to = m_dzTo->text().toDouble(&okTo);
     // Whatever was shown before is not the curve of these inputs.
@@ -640,6 +698,10 @@ void CAnalysisTabs::ForceFinished()
         return;
     }
     ShowForceMessage({});
+    if (m_currentSweep) {
+        ShowForceAgainstCurrent();
+        return;
+    }
     m_fz = m_forceAnswer.Fz;
     m_kz = m_forceAnswer.Kz;
     m_kzError = m_forceAnswer.KzError;
@@ -709,6 +771,105 @@ void CAnalysisTabs::ShowForceCurve()
             m_forceMessage->setStyleSheet(QString());
         }
     }
+    RescaleWithMargin(m_forcePlot);
+    m_forcePlot->replot();
+    m_forceExport->setEnabled(true);
+}
+
+void CAnalysisTabs::ShowCurrentRow()
+{
+    // Only a design's coils carry a current to sweep.
+    std::vector<int> coils;
+    if (m_partsForce)
+        for (std::size_t i = 0; i < m_design.Parts.size(); ++i)
+            if (KindOf(m_design.Parts[i]) == PartKind::Coil)
+                coils.push_back(static_cast<int>(i));
+    const int before = m_currentCoil->currentData().isValid() ? m_currentCoil->currentData().toInt() : -1;
+    {
+        const QSignalBlocker quiet(m_currentCoil);
+        m_currentCoil->clear();
+        for (int i : coils) {
+            const QString name = QString::fromStdString(NameOf(m_design.Parts[static_cast<std::size_t>(i)]));
+            m_currentCoil->addItem(name.isEmpty() ? QStringLiteral("coil %1").arg(i + 1)
+                                                  : QStringLiteral("coil %1 \"%2\"").arg(i + 1).arg(name),
+                                   i);
+        }
+        const int keep = m_currentCoil->findData(before);
+        if (keep >= 0)
+            m_currentCoil->setCurrentIndex(keep);
+    }
+    m_againstCurrent->setEnabled(!coils.empty());
+    m_againstCurrent->setToolTip(coils.empty() ? QStringLiteral("A design's coils carry a current to sweep")
+                                               : QStringLiteral("The force at one offset against a coil's current "
+                                                                "(the design computed again at each current: with "
+                                                                "iron it saturates)"));
+    const bool on = m_againstCurrent->isChecked() && !coils.empty();
+    m_currentRow->setVisible(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dzFrom, m_dzTo, m_dzSteps, m_stiffness})
+        w->setEnabled(!on);
+    m_forcePlot->xAxis->setLabel(on ? QStringLiteral("I (A)") : QStringLiteral("dz (%1)").arg(m_unit->currentText()));
+    // The present position is a point of the curve along dz only.
+    if (on)
+        m_forcePlot->graph(1)->removeFromLegend();
+    else
+        m_forcePlot->graph(1)->addToLegend();
+    m_forcePlot->replot();
+}
+
+void CAnalysisTabs::ComputeForceAgainstCurrent()
+{
+    ClearForce();
+    bool okFrom = false, okTo = false, okDz = false;
+    const double from = m_iFrom->text().toDouble(&okFrom), to = m_iTo->text().toDouble(&okTo);
+    const double dz = m_atDz->text().toDouble(&okDz);
+    if (!okFrom || !okTo || !okDz || !std::isfinite(from) || !std::isfinite(to) || !std::isfinite(dz)) {
+        ShowForceMessage(QStringLiteral("I from, to and dz must be numbers."));
+        return;
+    }
+    std::vector<int> moving;
+    for (int i = 0; i < m_moving->count(); ++i)
+        if (m_moving->item(i)->checkState() == Qt::Checked)
+            moving.push_back(m_moving->item(i)->data(Qt::UserRole).toInt());
+    if (moving.empty() || moving.size() == m_design.Parts.size()) {
+        ShowForceMessage(QStringLiteral("Tick the parts that move: at least one, and not every one."));
+        return;
+    }
+    const int coil = m_currentCoil->currentData().toInt();
+    // Evenly spaced, the span times k divided by the steps: round currents come out round (0
+    // between -1 and 2), the last exactly `to`.
+    m_currents.clear();
+    const int steps = m_iSteps->value();
+    for (int k = 0; k < steps; ++k)
+        m_currents.push_back(from + (to - from) * k / steps);
+    m_currents.push_back(to);
+    auto design = std::make_shared<const Design>(m_design);
+    const SolverKind solver = m_field ? m_field->Solver() : SolverKind::Exact;
+    // dz typed in the display unit, the design's own for the force.
+    const double offset = dz / LengthFactor();
+    try {
+        CheckForceAgainstCurrent(*design, solver, moving, coil, offset, m_currents);
+    } catch (const InputError& e) {
+        ShowForceMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    m_currentSweep = true;
+    m_currentFz.clear();
+    ShowForceMessage(QStringLiteral("Computing..."));
+    m_compute->setEnabled(false);
+    const std::vector<double> currents = m_currents;
+    m_forceJob.Start([this, design, solver, moving, coil, offset, currents](const BackgroundJob::Context& context) {
+        return StudyForceAgainstCurrent(*design, solver, moving, coil, offset, currents, context.Control(), m_currentFz);
+    });
+}
+
+void CAnalysisTabs::ShowForceAgainstCurrent()
+{
+    m_fz = m_currentFz;
+    QVector<double> i(m_currents.begin(), m_currents.end()), fz(m_fz.begin(), m_fz.end());
+    m_forcePlot->graph(0)->setData(i, fz, true);
+    m_forcePlot->graph(1)->data()->clear();
+    m_forcePlot->xAxis->setLabel(QStringLiteral("I (A)"));
+    m_forceCsv = ForceCurrentCsv(m_currents, m_fz);
     RescaleWithMargin(m_forcePlot);
     m_forcePlot->replot();
     m_forceExport->setEnabled(true);

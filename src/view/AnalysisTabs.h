@@ -23,6 +23,9 @@
 
 class CCoilsTab;
 class CProbeTab;
+class CStudyTab;
+class CIntegralsTab;
+class CExposureTab;
 class KeptCurves;
 class PlotReadout;
 class Platform;
@@ -78,8 +81,14 @@ public:
     QCustomPlot* LinePlot() const { return m_linePlot; }
     CProbeTab& Probes() const { return *m_probes; }
     CCoilsTab& Coils() const { return *m_coils; }
+    CStudyTab& Study() const { return *m_study; }
+    CIntegralsTab& Integrals() const { return *m_integrals; }
+    CExposureTab& ExposureLoss() const { return *m_exposure; }
     QCustomPlot* ForcePlot() const { return m_forcePlot; }
     QString ForceMessage() const;
+    // "Against current": the force at one offset against a coil's current instead of the curve
+    // along dz (a design with coils).
+    QCheckBox* AgainstCurrent() const { return m_againstCurrent; }
     // The plots' cursor read-outs and kept curves.
     PlotReadout& LineReadout() const { return *m_lineReadout; }
     PlotReadout& ForceReadout() const { return *m_forceReadout; }
@@ -114,6 +123,10 @@ private:
     void ClearPlots();
     // The moving parts' extents in the display unit.
     void ShowMovingLabels();
+    // The current row's widgets follow the check and the design's coils.
+    void ShowCurrentRow();
+    void ComputeForceAgainstCurrent();
+    void ShowForceAgainstCurrent();
     // Forgets the stiffness curves and their values.
     void ClearStiffness();
     // Forgets the force curve: its inputs are no longer those shown.
@@ -137,6 +150,9 @@ private:
     std::optional<std::array<double, 4>> m_segment;
     CProbeTab* m_probes = nullptr;
     CCoilsTab* m_coils = nullptr;  // a design's coils as circuits
+    CStudyTab* m_study = nullptr;  // the design's parameters varied
+    CExposureTab* m_exposure = nullptr;    // what the magnets lose for good at an exposure
+    CIntegralsTab* m_integrals = nullptr;  // flux through the segment's surface, the field's energy
     std::function<void()> m_plotTyped;  // "Plot" with the typed ends
     std::string m_lineCsv;
     PlotReadout* m_lineReadout = nullptr;
@@ -169,6 +185,16 @@ private:
     std::vector<double> m_fileOffsets;  // the same in the file's lengths
     std::vector<double> m_fz;
     QCheckBox* m_stiffness = nullptr;
+    QCheckBox* m_againstCurrent = nullptr;
+    QWidget* m_currentRow = nullptr;
+    QComboBox* m_currentCoil = nullptr;  // the coils, their part index as data
+    QLineEdit* m_iFrom = nullptr;
+    QLineEdit* m_iTo = nullptr;
+    QSpinBox* m_iSteps = nullptr;
+    QLineEdit* m_atDz = nullptr;
+    bool m_currentSweep = false;          // the job under way, or the curve shown, is against current
+    std::vector<double> m_currents;       // A
+    std::vector<double> m_currentFz;      // the running job's, read once it has finished
     std::vector<double> m_kz, m_kzError;  // N per the force's length unit, as computed
     bool m_hasKr = false;
     QString m_krNote;

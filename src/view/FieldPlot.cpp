@@ -504,6 +504,54 @@ void FieldPlot::SetMarks(const std::vector<Mark>& marks)
     m_marks->setData(r, z, false);
 }
 
+void FieldPlot::SetLostRegions(const std::vector<LostRegion>& regions)
+{
+    for (QCPItemRect* r : m_lostCells)
+        removeItem(r);
+    for (QCPItemText* t : m_lostLabels)
+        removeItem(t);
+    m_lostCells.clear();
+    m_lostLabels.clear();
+    const QColor hatch(200, 0, 0);
+    for (const LostRegion& region : regions) {
+        double top = -INFINITY, left = INFINITY;
+        for (const QRectF& c : region.Cells) {
+            auto* rect = new QCPItemRect(this);
+            rect->topLeft->setCoords(c.left(), c.bottom());
+            rect->bottomRight->setCoords(c.right(), c.top());
+            rect->setPen(QPen(hatch, 0.8));
+            rect->setBrush(QBrush(hatch, Qt::BDiagPattern));
+            rect->setSelectable(false);
+            rect->setClipToAxisRect(true);
+            rect->setLayer(kTopLayer);
+            m_lostCells.push_back(rect);
+            top = std::max(top, c.bottom());
+            left = std::min(left, c.left());
+        }
+        if (region.Label.isEmpty() || region.Cells.empty())
+            continue;
+        auto* label = new QCPItemText(this);
+        // Above the cells from their inner edge (a disc's would be cut by the axis if centred).
+        label->position->setCoords(left, top);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        label->setText(region.Label);
+        label->setColor(hatch.darker(130));
+        label->setBrush(QBrush(QColor(255, 255, 255, 220)));
+        label->setPadding(QMargins(3, 1, 3, 1));
+        label->setClipToAxisRect(true);
+        label->setLayer(kTopLayer);
+        m_lostLabels.push_back(label);
+    }
+}
+
+QStringList FieldPlot::LostLabels() const
+{
+    QStringList labels;
+    for (const QCPItemText* t : m_lostLabels)
+        labels << t->text();
+    return labels;
+}
+
 QString FieldPlot::MapNote() const { return m_note && m_note->visible() ? m_note->text() : QString(); }
 
 bool FieldPlot::ScaleShown() const { return m_scale->visible(); }

@@ -59,6 +59,15 @@ public:
     };
     void SetMarks(const std::vector<Mark>& marks);
     int MarkCount() const { return static_cast<int>(m_markLabels.size()); }
+    // The regions a magnet loses by an exposure, hatched over the map, each magnet's labelled
+    // (its flux loss) at the top of its cells; none: nothing drawn.
+    struct LostRegion {
+        std::vector<QRectF> Cells;  // r0..r1 along x, z0..z1 along y, the file's lengths
+        QString Label;
+    };
+    void SetLostRegions(const std::vector<LostRegion>& regions);
+    int LostCellCount() const { return static_cast<int>(m_lostCells.size()); }
+    QStringList LostLabels() const;
     QString MapNote() const;
     bool ScaleShown() const;
     // A colour scale from `lo` to `hi` in the shown field unit, kept for every map until cleared
@@ -132,6 +141,8 @@ private:
     QCPItemText* m_overRange = nullptr;
     QCPGraph* m_marks = nullptr;
     QVector<QCPItemText*> m_markLabels;
+    QVector<QCPItemRect*> m_lostCells;
+    QVector<QCPItemText*> m_lostLabels;
     QCPCurve* m_mesh = nullptr;  // every edge, separated by NaN points
     int m_meshEdges = 0;
     std::optional<std::pair<double, double>> m_fixedRange;

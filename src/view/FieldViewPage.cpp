@@ -21,7 +21,10 @@
 #include "view/FieldPlot.h"
 #include "view/MapJob.h"
 #include "view/PlotExport.h"
+#include "view/ExposureTab.h"
+#include "view/IntegralsTab.h"
 #include "view/ProbeTab.h"
+#include "view/StudyTab.h"
 #include "model/data/Cancelled.h"
 
 #include <QCheckBox>
@@ -145,6 +148,9 @@ void CFieldViewPage::MakeControls()
     m_fileLabel = Named(new QLabel(this), "MagFile");
     // A long name is shown elided rather than widening the row past the window.
     m_fileLabel->setMinimumWidth(40);
+    m_backButton = Named(new QPushButton(QStringLiteral("Back to File"), this), "BackToFile");
+    m_backButton->setToolTip(QStringLiteral("Show the file again instead of the study's design"));
+    m_backButton->hide();
     m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_quantityBox = Named(new QComboBox(this), "Quantity");
     // In MapQuantity's order.
@@ -233,6 +239,7 @@ void CFieldViewPage::LayOut()
     auto* file = new QHBoxLayout;
     file->addWidget(new QLabel(QStringLiteral("Magnet Data File :"), this));
     file->addWidget(m_fileLabel, 1);
+    file->addWidget(m_backButton);
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Show"), this));
     controls->addWidget(m_quantityBox);
@@ -312,6 +319,15 @@ void CFieldViewPage::ConnectView()
     for (QCPAxis* axis : {m_plot->xAxis, m_plot->yAxis})
         connect(axis, QOverload<const QCPRange&>::of(&QCPAxis::rangeChanged), this, &CFieldViewPage::ViewMoved);
     connect(m_plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseMove); });
+    connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& rect, QMouseEvent*) {
+        m_plot->setSelectionRectMode(QCP::srmNone);
+        // A click with Ctrl, or a box a few pixels across, is no zoom.
+        if (rect.width() < 4 || rect.height() < 4)
+            return;
+        ZoomToBox(m_plot->ToPlot(rect.topLeft()), m_plot->ToPlot(rect.bottomRight()));
+    });
+    connect(m_plot->selectionRect(), &QCPSelectionRect::canceled, this,
+            [this] { m_plot->setSelectionRectMode(QCP::srmNone); });
     connect(m_plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonPress); });
     connect(m_plot, &QCustomPlot::mouseRelease, this,
             [this](QMouseEvent* e) { PlotMouse(e, QEvent::MouseButtonRelease); });
@@ -337,6 +353,13 @@ void CFieldViewPage::ConnectView()
 
 void CFieldViewPage::ConnectControls()
 {
+    connect(m_backButton, &QPushButton::clicked, this, [this] { SetMagnetFile(m_fileName, true); });
+    connect(&m_analysis->Study(), &CStudyTab::designChosen, this, &CFieldViewPage::ShowStudyPoint);
+    connect(&m_analysis->ExposureLoss(), &CExposureTab::regionsChanged, this,
+            [this](const std::vector<FieldPlot::LostRegion>& regions) {
+                m_plot->SetLostRegions(regions);
+                m_plot->replot(QCustomPlot::rpQueuedReplot);
+            });
     connect(m_lineTool, &QPushButton::toggled, this, [this](bool on) {
         // While the tool is on, a drag draws a segment instead of moving the view.
         m_plot->setInteraction(QCP::iRangeDrag, !on);
@@ -395,8 +418,39 @@ void CFieldViewPage::ShowUnsaved(const Design& design, const QString& path)
     // The same design as on show: nothing to do (the page is shown again without an edit).
     if (m_unsaved && m_unsaved->path == path && m_unsaved->design == design)
         return;
-    m_unsaved = Unsaved{design, path};
+    m_unsaved = Unsaved{design, path, {}};
     Reload();
+}
+
+void CFieldViewPage::ShowStudyPoint(const Design& design, const QString& label)
+{
+    const QString path = m_unsaved ? m_unsaved->path : QFileInfo(m_fileName).absoluteFilePath();
+    m_unsaved = Unsaved{design, path, label};
+    Reload();
+}
+
+void CFieldViewPage::ShowStudySource()
+{
+    if (ShowsStudyPoint())
+        return;
+    std::optional<Design> design;
+    std::string text, name;
+    if (m_fileRead && m_designFile) {
+        try {
+            if (m_unsaved) {
+                text = FormatDesign(m_design);
+                name = m_unsaved->path.isEmpty() ? std::string("unsaved design")
+                                                 : QFile::encodeName(m_unsaved->path).toStdString();
+            } else {
+                name = QFile::encodeName(m_fileName).toStdString();
+                text = ReadDesignText(name);
+            }
+            design = m_design;
+        } catch (const InputError&) {
+            design.reset();
+        }
+    }
+    m_analysis->Study().SetSource(design, text, name);
 }
 
 void CFieldViewPage::SetMagnetFile(const QString& name, bool reread)
@@ -426,6 +480,7 @@ void CFieldViewPage::WatchFile()
 void CFieldViewPage::Reload()
 {
     m_fileLabel->setText(m_unsaved ? QStringLiteral("unsaved edits of the Magnets page") : m_fileName);
+    m_backButton->setVisible(ShowsStudyPoint());
     WatchFile();
     const SolverKind solver = m_solverBox->currentIndex() == 0 ? SolverKind::Slices : SolverKind::Exact;
     if (m_buildJob.Active()) {
@@ -450,6 +505,7 @@ void CFieldViewPage::Reload()
             m_designFile = IsDesignFile(path);
         }
         m_fileRead = true;
+        ShowStudySource();
         FollowFileIdentity();
         ShowLengthUnits();
         m_magnet = AxialCoils(m_design);
@@ -474,6 +530,7 @@ void CFieldViewPage::Reload()
         m_magnet = {};
         m_designFile = false;
         m_fileRead = false;
+        ShowStudySource();
         ShowLengthUnits();
         ClearField();
         ShowMessage(QString::fromLocal8Bit(e.what()));
@@ -486,7 +543,10 @@ void CFieldViewPage::FollowFileIdentity()
 {
     // Another file is fitted; the same one (read again, or saved in another unit) keeps its view
     // and its pins where they were, in its new lengths.
-    const QString path = m_unsaved ? QStringLiteral("unsaved:") + m_unsaved->path : QFileInfo(m_fileName).absoluteFilePath();
+    // A study point is the file's design with other values: its view stays.
+    const QString path = ShowsStudyPoint() ? m_shownPath
+                         : m_unsaved       ? QStringLiteral("unsaved:") + m_unsaved->path
+                                           : QFileInfo(m_fileName).absoluteFilePath();
     const LengthUnit unit = FileLength();
     if (path != m_shownPath) {
         m_fitPending = true;
@@ -518,6 +578,8 @@ void CFieldViewPage::FollowFileIdentity()
 
 void CFieldViewPage::ClearField(const QString& note)
 {
+    m_analysis->Integrals().SetField(nullptr, std::nullopt, FileLength());
+    m_analysis->ExposureLoss().SetDesign(std::nullopt, SolverKind::Exact);
     m_field.reset();
     m_probeField.reset();
     m_plot->ClearMap(note);
@@ -625,6 +687,12 @@ void CFieldViewPage::UseField(std::shared_ptr<const FieldEvaluator> field, std::
     m_analysis->SetFileUnit(m_designFile ? std::optional<LengthUnit>(m_design.Unit) : std::nullopt);
     m_analysis->SetDesign(m_design, m_field);
     m_analysis->Probes().SetField(m_probeField);
+    // A magnet data file's lengths are in the display unit; the energy takes its coils so.
+    m_analysis->Integrals().SetField(m_probeField, m_designFile ? m_design : DesignOfMagnet(m_magnet, FileLength()),
+                                     FileLength());
+    m_analysis->Integrals().SetUnits(m_units, LengthFactor());
+    m_analysis->ExposureLoss().SetDesign(m_designFile ? m_design : DesignOfMagnet(m_magnet, FileLength()),
+                                         m_field->Solver());
     UpdateMesh();
     if (m_fitPending)
         Fit();
@@ -644,7 +712,11 @@ double CFieldViewPage::LengthFactor() const { return LengthScale(FileLength(), m
 
 void CFieldViewPage::ShowLengthUnits()
 {
-    if (m_unsaved)
+    if (ShowsStudyPoint())
+        m_fileLabel->setText(QStringLiteral("%1 \u2014 %2 (not saved)")
+                                 .arg(FileNameWithUnit(QFileInfo(m_unsaved->path).fileName(), true, FileLength()),
+                                      m_unsaved->study));
+    else if (m_unsaved)
         m_fileLabel->setText(QStringLiteral("%1 \u2014 unsaved edits of the Magnets page")
                                  .arg(FileNameWithUnit(m_unsaved->path.isEmpty() ? QStringLiteral("New design")
                                                                                  : QFileInfo(m_unsaved->path).fileName(),
@@ -962,6 +1034,7 @@ void CFieldViewPage::SetUnits(const Units& units)
     m_plot->SetUnitLabels(UnitLabel(units.Length), UnitLabel(units.Field));
     ShowLengthUnits();
     m_analysis->SetUnits(units);
+    m_analysis->Integrals().SetUnits(units, LengthFactor());
     ShowMapStage();
     ShowProbe();
     m_plot->replot(QCustomPlot::rpQueuedReplot);
@@ -1082,7 +1155,7 @@ void CFieldViewPage::PlotMouse(QMouseEvent* event, QEvent::Type type)
         m_mousePixel = event->position();
         ProbeAt(p.x(), p.y());
     }
-    if (!m_lineTool->isChecked())
+    if (!m_lineTool->isChecked() || m_plot->selectionRectMode() != QCP::srmNone)
         return;
     if (type == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
         m_dragFrom = p;
@@ -1196,6 +1269,15 @@ void CFieldViewPage::ShowLimits(double r0, double r1, double z0, double z1)
     Recompute();
 }
 
+void CFieldViewPage::ZoomToBox(QPointF a, QPointF b)
+{
+    m_fitPending = false;
+    m_plot->ShowRegion({std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y())});
+    UpdateOutlines(false);
+    Recompute();
+    ShowLimits();
+}
+
 void CFieldViewPage::ApplyLimitsBox()
 {
     const QStringList parts =
@@ -1242,6 +1324,13 @@ bool CFieldViewPage::PlotKey(int key)
 
 bool CFieldViewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl and a drag draw a zoom box: the plot's selection rectangle, set up before the plot
+    // sees the press (it would start a pan otherwise).
+    if (watched == m_plot && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool box = mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier);
+        m_plot->setSelectionRectMode(box ? QCP::srmCustom : QCP::srmNone);
+    }
     if (event->type() == QEvent::KeyPress && watched == m_plot &&
         PlotKey(static_cast<QKeyEvent*>(event)->key()))
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The "Field View" page: a colour map of |B|, Br or Bz over the magnet, with its colour scale,
-// the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Fit,
-// a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
+// the magnets' outlines, axes with equal scales, wheel zoom about the cursor, drag to pan, Ctrl
+// and a drag to zoom to a box, Fit, a probe in the status line and export of the view as PNG, SVG or PDF. The map is computed on
 // a worker (MapJob), coarse first and then at one value per pixel; the newest view cancels older
 // work; the equal-flux lines follow. The "Line" tool draws a segment whose field the Line tab
 // plots; the Force tab gives the axial force between magnets. The magnet data file is the one named on the computing
@@ -58,6 +58,10 @@ public:
     // new design), marked so; SetMagnetFile goes back to the files.
     void ShowUnsaved(const Design& design, const QString& path);
     bool ShowsUnsaved() const { return m_unsaved.has_value(); }
+    // Shows a design of the Study tab (`label` says which) until Back or another file; the study
+    // keeps the file it varies.
+    void ShowStudyPoint(const Design& design, const QString& label);
+    bool ShowsStudyPoint() const { return m_unsaved && !m_unsaved->study.isEmpty(); }
 
     // Reads the file again and starts a new picture.
     void Reload();
@@ -86,6 +90,9 @@ public:
     // Shows the region r0..r1, z0..z1 typed in the display unit (grown to equal scales), as the
     // View box does. Throws InputError for an empty or reversed span.
     void ShowLimits(double r0, double r1, double z0, double z1);
+    // The region of the box from `a` to `b` (plot points, the file's lengths), grown to equal
+    // scales, as Ctrl and a drag on the map give it.
+    void ZoomToBox(QPointF a, QPointF b);
     CAnalysisTabs& Analysis() const { return *m_analysis; }
     // Whether the equal-flux lines of the newest view are on show.
     bool ShowsFluxLines() const { return m_linesShown; }
@@ -192,7 +199,10 @@ private:
     struct Unsaved {
         Design design;
         QString path;
+        QString study;  // a study point's label; empty for the Magnets page's edits
     };
+    // The design file on show for the Study tab to vary (none for a magnet data file).
+    void ShowStudySource();
     std::optional<Unsaved> m_unsaved;  // the editor's design on show instead of the file
     std::shared_ptr<const FieldEvaluator> m_field;  // the map's (fast path)
     std::shared_ptr<const FieldEvaluator> m_probeField;  // the probes' (plain path, as `field` computes)
@@ -207,6 +217,7 @@ private:
 
     FieldPlot* m_plot = nullptr;
     QLabel* m_fileLabel = nullptr;
+    QPushButton* m_backButton = nullptr;  // from a study point back to the file
     QComboBox* m_quantityBox = nullptr;
     QCheckBox* m_logBox = nullptr;
     QCheckBox* m_mirrorBox = nullptr;

@@ -44,6 +44,11 @@ TEST(IrreversibleLoss, AThinDiscLosesFluxWhenHotAndALongRodDoesNot)
         std::printf("%s: margin %.1f kA/m, lost %.3f of the volume, flux %.4g Wb -> %.4g Wb (%.2f %%)\n", c.What,
                     row.WorstMargin, row.LostFraction, row.FluxBefore, row.FluxAfter, row.FluxLossPercent);
         EXPECT_GE(row.LostFraction, c.LostAtLeast) << c.What;
+        // The runs of lost cells add up to the lost share of the volume (each ring's r dr dz).
+        double runs = 0;
+        for (const PartBox& b : row.Lost)
+            runs += 0.5 * (b.ROuter * b.ROuter - b.RInner * b.RInner) * (b.ZTop - b.ZBottom);
+        EXPECT_NEAR(runs / (0.5 * c.Radius * c.Radius * c.Height), row.LostFraction, 1e-12) << c.What;
         EXPECT_LE(row.LostFraction, c.LostAtMost) << c.What;
         if (c.LostAtMost == 0) {
             // Where the margin stays positive nothing is lost, to the bit.

@@ -305,12 +305,13 @@ TEST(PartForceCurve, MovingIronAgainstMaxwellStress)
     EXPECT_GT(onPlate, 0);
     EXPECT_EQ(onPlate, -onMagnet);
     EXPECT_NEAR(onPlate / stress, 1, 1e-3);
-    // With a second iron part left fixed the balance does not give the moving one's force.
+    // With a second iron part left fixed the balance does not give the moving one's force: the
+    // stress about it does (IronForceTest).
     IronPart ring = Plate(10);
     ring.Name = "ring";
     ring.Outline = {{5, 1}, {8, 1}, {8, 3}, {5, 3}};
     const Design two = Of({d.Parts[0], d.Parts[1], ring}, LengthUnit::Centimetre);
-    EXPECT_THROW(CheckMovingParts(two, {1}, false), InputError);
+    EXPECT_NO_THROW(CheckMovingParts(two, {1}, false));
     EXPECT_NO_THROW(CheckMovingParts(two, {1, 2}, false));
 }
 

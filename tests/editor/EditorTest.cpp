@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QComboBox>
 #include <QAbstractItemView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <clocale>
@@ -1032,6 +1033,12 @@ private slots:
         QCOMPARE(bh.rowCount(), points + 1);
         QVERIFY(bh.setData(bh.index(points, 1), "2.1"));
         QVERIFY(m_editor->Magnets().Problems().isEmpty());
+        // B-H Curve asks for the part's own table to be shown, naming the part.
+        QSignalSpy curve(m_editor.get(), &MagnetEditor::bhCurveRequested);
+        Button("ShowBHCurve")->click();
+        QCOMPARE(curve.count(), 1);
+        QCOMPARE(curve[0][0].toString(), QStringLiteral("Iron, row 4 \"top\""));
+        QCOMPARE(curve[0][1].value<IronPart>().BH, std::get<IronPart>(Table().At(3)).BH);
 
         // Saved, the reader gives back the same design, to the last digit.
         QVERIFY(m_editor->Save());

@@ -1,10 +1,12 @@
 // DXF sections in and out: a design's round trip, arcs cut within the chord error (their
-// field too), and the refusals naming the entity.
+// field too), polygon magnets at any angle, and the refusals naming the entity.
 #include "interop/DxfDesign.h"
 #include "interop/DxfSection.h"
+#include "interop/LayerMap.h"
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
 #include "model/field/FieldEvaluator.h"
+#include "model/parts/Parts.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,9 @@ std::vector<double> Lengths(const Design& d)
                     out.insert(out.end(), {p.Z, p.Radius});
                 } else {
                     out.insert(out.end(), {p.RInner, p.ROuter, p.ZBottom, p.ZTop});
+                    if constexpr (std::is_same_v<T, MagnetPart>)
+                        for (const auto& q : p.Outline)
+                            out.insert(out.end(), {q[0], q[1]});
                 }
             },
             part);
@@ -135,6 +140,32 @@ radius = 1.5
 br = 1.1
 magnetisation = "-z"
 temperature = 45
+[[magnet]]
+name = "cone"
+outline = [[0.1, 12], [1.4142135623730951, 12.25], [1.1, 13.3333333333333333], [0.1, 13]]
+material = "N42"
+magnetisation = 30.25
+[[magnet]]
+r = [2, 3]
+z = [12, 12.5]
+br = 1.3
+magnetisation = -45
+[[magnet]]
+name = "square"
+outline = [[4, 12], [5, 12], [5, 13], [4, 13]]
+material = "N42"
+magnetisation = 90
+[[magnet]]
+name = "wedge"
+outline = [[6, 12], [7, 12], [6, 13]]
+material = "N52"
+magnetisation = "-r"
+[[sphere]]
+name = "bead"
+z = 20
+radius = 1e-4
+br = 1.2
+magnetisation = "+z"
 )",
                                       "round.toml");
     const DxfExport drawn = ExportDxf(design);
@@ -155,10 +186,20 @@ temperature = 45
                     p.Outline = want.Outline;
                 else if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, SpherePart>)
                     p.RInner = want.RInner, p.ROuter = want.ROuter, p.ZBottom = want.ZBottom, p.ZTop = want.ZTop;
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, MagnetPart>)
+                    p.Outline = want.Outline;
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, SpherePart>)
+                    p.Z = want.Z, p.Radius = want.Radius;
             },
             got.Parts[i]);
     EXPECT_EQ(got, expected);
     EXPECT_EQ(back.Result.Unit, LengthUnit::Centimetre);
+    // An angle that is no word's names the layer; the map keeps an angle a word is and the
+    // square polygon's outline.
+    EXPECT_NE(drawn.Dxf.find("MAGNET@30.25-cone"), std::string::npos);
+    EXPECT_NE(drawn.Dxf.find("MAGNET@-45-8"), std::string::npos);
+    EXPECT_NE(drawn.Dxf.find("MAGNET+R-square"), std::string::npos);
+    EXPECT_NE(drawn.Map.find("magnetisation = 90\noutline = true\n"), std::string::npos);
     // The pot magnet's section comes back as its design file.
     const Design pot = ReadDesignFile(MORVANT_EXAMPLES "/PotMagnet.toml");
     const DxfExport potDrawn = ExportDxf(pot);
@@ -225,6 +266,80 @@ TEST(Dxf, ArcsBecomeChordsWithinTheChordErrorAndTheFieldFollows)
     fs::remove_all(dir);
 }
 
+TEST(Dxf, LayerNamesAndMapsGiveAMagnetsAngle)
+{
+    struct Case {
+        const char* Layer;
+        std::optional<double> Angle;
+        Direction Word;
+        const char* Material;
+        const char* Name;
+    };
+    const std::vector<Case> cases = {
+        {"MAGNET@30", 30, Direction::PlusR, "N42", ""},
+        {"magnet@-22.5-N52", -22.5, Direction::PlusR, "N52", ""},
+        {"MAGNET@1e-05_ring", 1e-05, Direction::PlusR, "N42", "ring"},
+        {"MAGNET@180", 180, Direction::MinusZ, "N42", ""},
+        {"magnet:N42:30", 30, Direction::PlusR, "N42", ""},
+        {"MAGNET:ring:-45", -45, Direction::PlusR, "N42", "ring"},
+        {"MAGNET:N52:+r", std::nullopt, Direction::PlusR, "N52", ""},
+        {"MAGNET:-z", std::nullopt, Direction::MinusZ, "N42", ""},
+        {"MAGNET-Z-disc", std::nullopt, Direction::MinusZ, "N42", "disc"},
+    };
+    for (const Case& c : cases) {
+        const auto rule = RuleOfLayerName(c.Layer);
+        ASSERT_TRUE(rule) << c.Layer;
+        EXPECT_EQ(rule->Type, LayerRule::Magnet) << c.Layer;
+        EXPECT_EQ(rule->Angle, c.Angle) << c.Layer;
+        EXPECT_EQ(rule->Magnetisation, c.Word) << c.Layer;
+        EXPECT_EQ(rule->Material, c.Material) << c.Layer;
+        EXPECT_EQ(rule->Name, c.Name) << c.Layer;
+    }
+    for (const char* notAPart : {"MAGNET@", "MAGNET@x", "MAGNET@30x", "MAGNET@nan", "MAGNET:N42:up", "MAGNET:a:b:30", "MAGNET"})
+        EXPECT_FALSE(RuleOfLayerName(notAPart)) << notAPart;
+
+    const fs::path dir = Folder("angles");
+    Write(dir / "map.toml", "[layer.PM]\nkind = \"magnet\"\nmagnetisation = 30\noutline = true\n"
+                            "[layer.BAD]\nkind = \"magnet\"\nmagnetisation = 400\n");
+    try {
+        ReadLayerMap((dir / "map.toml").string());
+        ADD_FAILURE() << "an angle of 400 degrees accepted";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("map.toml:7: layer.BAD.magnetisation: expected an angle"), std::string::npos)
+            << e.what();
+    }
+    Write(dir / "map.toml", "[layer.PM]\nkind = \"magnet\"\nmagnetisation = 30\noutline = true\n");
+    const LayerRule mapped = ReadLayerMap((dir / "map.toml").string()).at("PM");
+    EXPECT_EQ(mapped.Angle, 30);
+    EXPECT_TRUE(mapped.Polygon);
+
+    // A trapezoid with a rounded corner on a layer at an angle is a polygon magnet, the bulge's
+    // chords among its corners; a rectangle is still a magnet of r and z, unless the map says.
+    Write(dir / "shapes.dxf",
+          DxfOf(Polyline("MAGNET@30-cone", 0x10, {{1, 0}, {5, 0}, {4, 3}, {1, 3}}, {0, 0.2}) +
+                Polyline("MAGNET:N52:-r", 0x11, {{6, 0}, {8, 0}, {8, 2}, {6, 2}}) +
+                Polyline("PM", 0x12, {{10, 0}, {12, 0}, {12, 2}, {10, 2}})));
+    const Design got = ImportDxf((dir / "shapes.dxf").string(), (dir / "map.toml").string(), std::nullopt, 1e-3).Result;
+    ASSERT_EQ(got.Parts.size(), 3u);
+    const auto& cone = std::get<MagnetPart>(got.Parts[0]);
+    EXPECT_EQ(cone.Angle, 30);
+    EXPECT_GT(cone.Outline.size(), 6u);
+    EXPECT_EQ(cone.Outline.front(), (std::array<double, 2>{1, 0}));
+    EXPECT_EQ(cone.RInner, 1);
+    EXPECT_EQ(cone.ZTop, 3);
+    EXPECT_GT(cone.ROuter, 5);  // the bulge bends the edge from (5, 0) outward
+    const auto& block = std::get<MagnetPart>(got.Parts[1]);
+    EXPECT_TRUE(block.Outline.empty());
+    EXPECT_EQ(block.Magnetisation, Direction::MinusR);
+    EXPECT_EQ(block.Material, "N52");
+    EXPECT_EQ(std::vector<double>({block.RInner, block.ROuter, block.ZBottom, block.ZTop}),
+              std::vector<double>({6, 8, 0, 2}));
+    const auto& square = std::get<MagnetPart>(got.Parts[2]);
+    EXPECT_EQ(square.Outline.size(), 4u);
+    EXPECT_EQ(square.Angle, 30);
+    fs::remove_all(dir);
+}
+
 TEST(Dxf, RefusesWhatADesignCannotHoldNamingTheEntity)
 {
     const fs::path dir = Folder("refused");
@@ -234,15 +349,25 @@ TEST(Dxf, RefusesWhatADesignCannotHoldNamingTheEntity)
         {DxfOf(Polyline("IRON", 0x60, {{0, 0}, {5, 0}, {5, 5}}) + Polyline("COIL", 0x61, {{4, 1}, {8, 1}, {8, 2}, {4, 2}})),
          "LWPOLYLINE 61 on layer COIL overlaps LWPOLYLINE 60 on layer IRON"},
         {DxfOf(Polyline("IRON", 0x70, {{-1, 0}, {5, 0}, {5, 5}})), "LWPOLYLINE 70 on layer IRON: the point (-1, 0) lies at r < 0"},
-        {DxfOf(Polyline("MAGNET+Z", 0x80, {{0, 0}, {5, 0}, {5, 5}, {1, 4}})),
-         "LWPOLYLINE 80 on layer MAGNET+Z: a magnet must be a rectangle"},
-        {DxfOf(Polyline("MAGNET+R", 0x81, {{0, 0}, {5, 0}, {5, 5}}, {0, 0.3})),
-         "LWPOLYLINE 81 on layer MAGNET+R: a magnet must be a rectangle"},
+        {DxfOf(Polyline("COIL", 0x80, {{1, 0}, {5, 0}, {5, 5}, {1, 4}})),
+         "LWPOLYLINE 80 on layer COIL: a coil must be a rectangle"},
+        {DxfOf(Polyline("MAGNET@30", 0x81, {{0, 0}, {5, 0}, {0, 5}, {5, 5}})), "LWPOLYLINE 81 on layer MAGNET@30: the magnet's outline: point 4 (5, 5): the edge from it crosses"},
+        {DxfOf(Polyline("MAGNET@400", 0x82, {{0, 0}, {5, 0}, {5, 5}})),
+         "LWPOLYLINE 82 on layer MAGNET@400: the angle must be from -360 to 360"},
         {DxfOf(Polyline("IRON", 0x90, {{0, 0}, {5, 0}, {0, 5}, {5, 5}})), "LWPOLYLINE 90 on layer IRON: "},
         {DxfOf(Polyline("COIL", 0xA0, {{1, 0}, {5, 0}, {5, 5}, {1, 5}}), 0), "$INSUNITS is 0, not mm, cm, m or in"},
         {DxfOf(Line("FRAME", 0xB0, 0, 0, 5, 0)), "no closed region on a part's layer"},
         {DxfOf(Polyline("SPHERE+Z", 0xC0, {{0, 0}, {2, 0}, {2, 2}, {0, 2}})),
          "LWPOLYLINE C0 on layer SPHERE+Z: a sphere must be a half-disc on the axis"},
+        // An end angle of -1e300 once turned the arc for ever.
+        {DxfOf(Arc("IRON", 0xD0, 0, 0, 1, 0, -1e300)), "ARC D0 on layer IRON: "},
+        // A bulge of a circle far larger than the drawing would take endless chords.
+        {DxfOf(Polyline("IRON", 0xD1, {{0, 0}, {1, 0}, {1, 1}}, {1e300})),
+         "LWPOLYLINE D1 on layer IRON: an arc of radius"},
+        // A line inside a polyline's vertices ends the polyline (it once kept a dangling pointer).
+        {DxfOf("  0\nPOLYLINE\n  5\nE0\n  8\nIRON\n 66\n1\n 70\n1\n  0\nVERTEX\n  8\nIRON\n 10\n0\n 20\n0\n" +
+               Line("IRON", 0xE1, 0, 0, 1, 1) + "  0\nVERTEX\n  8\nIRON\n 10\n1\n 20\n0\n  0\nSEQEND\n  8\nIRON\n"),
+         "on layer IRON"},
     };
     for (const auto& [text, message] : cases) {
         Write(dir / "bad.dxf", text);
@@ -259,6 +384,11 @@ TEST(Dxf, RefusesWhatADesignCannotHoldNamingTheEntity)
     const DxfImport in = ImportDxf((dir / "unit.dxf").string(), std::nullopt, LengthUnit::Inch, 1e-3);
     EXPECT_EQ(in.Result.Unit, LengthUnit::Inch);
     EXPECT_EQ(in.Report.back(), "layer DIMENSIONS: 1 entity left out (not a part's layer)");
+    // A layer's name in a single-byte code page is read as Latin-1, so that the design file holds it.
+    Write(dir / "latin1.dxf", DxfOf(Polyline("COIL-Spule\xE4", 0xA0, {{1, 0}, {5, 0}, {5, 5}, {1, 5}})));
+    const Design coil = ImportDxf((dir / "latin1.dxf").string(), std::nullopt, std::nullopt, 1e-3).Result;
+    EXPECT_EQ(NameOf(coil.Parts[0]), "Spule\xC3\xA4");
+    EXPECT_EQ(ParseDesign(FormatDesign(coil), "latin1.toml"), coil);
     fs::remove_all(dir);
 }
 

@@ -377,6 +377,8 @@ TEST(IronCurves, BuiltInAndUserTables)
         {{{100, 1}, {50, 1.2}}, "point 2 (50, 1.2): H and B must both increase"},
         {{{100, 1}, {200, 0.9}}, "point 2 (200, 0.9): H and B must both increase"},
         {{{-1, 0.1}, {200, 0.9}}, "point 1 (-1, 0.1): H and B must be finite and not negative"},
+        // A slope H/B that overflows would make the curve NaN at B = 0.
+        {{{150, 5e-324}, {80000, 2.1}}, "point 1 (150, 5e-324): the step from (0, 0) has a relative permeability"},
     };
     for (const Bad& b : bad) {
         try {

@@ -98,7 +98,7 @@ def test_force_with_iron(cli, tmp_path):
     design.add_iron(r=(0, 5), z=(-2, 0), mu_r=1000, name="plate")
     path = tmp_path / "plate.toml"
     design.save(str(path))
-    for moving, dz in ((0, "0:1:2"), (1, "-1:0:2")):
+    for moving, dz in ((0, "0:1:2"), (1, "0:-1:2")):
         out = subprocess.run([cli, "force", "--mag", str(path), "--moving", str(moving + 1), "--dz", dz],
                              check=True, capture_output=True, text=True).stdout
         _, table = csv(out)
@@ -106,8 +106,9 @@ def test_force_with_iron(cli, tmp_path):
         # (seen: 2e-13). Gmsh starts afresh for each mesh, so the mesh does not depend on what
         # was meshed before (it did by 4e-9 when kept open).
         np.testing.assert_allclose(morvantm.force(design, moving, table[:, 0]), table[:, 1], rtol=1e-9)
-    # The plate's pull is minus the magnet's.
-    np.testing.assert_allclose(table[-1, 1], -morvantm.force(design, 0, 0.0), rtol=1e-9)
+    # The plate's pull is minus the magnet's (at the curve's first offset, where the mesh is made
+    # for it as for the magnet's single offset; further on the curve moves that mesh).
+    np.testing.assert_allclose(table[0, 1], -morvantm.force(design, 0, 0.0), rtol=1e-9)
     # The stiffness with iron: differences of forces solved again either side, on a Solved as well.
     out = subprocess.run([cli, "force", "--mag", str(path), "--moving", "1", "--dz", "0.5:1:2", "--stiffness"],
                          check=True, capture_output=True, text=True).stdout

@@ -341,7 +341,14 @@ def test_polygon_magnet_and_recoil_permeability(tmp_path):
     assert d.parts[0]["outline"] is None and d.parts[0]["r"] == (0, 5)
     d.replace(0, outline=[(0, 0), (3, 0), (3, 3)])
     assert d.parts[0]["z"] == (0, 3)
+    # mu_r along and across the magnetisation, as the file's pair, kept by replace.
+    d.replace(0, mu_r=(1.05, 1.2))
+    d.replace(0, br=1.1)
+    assert d.parts[0]["mu_r"] == (1.05, 1.2)
+    assert "mu_r = [1.05, 1.2]" in str(d)
     for kwargs, message in (({"r": (0, 1), "outline": [(0, 0), (1, 0), (1, 1)]}, "outline: give either outline"),
+                            ({"r": (20, 21), "z": (0, 1), "mu_r": (1.05, 0.9)}, "mu_r: expected a recoil"),
+                            ({"r": (20, 21), "z": (0, 1), "mu_r": (1, 2, 3)}, "mu_r: expected a number or a pair"),
                             ({"z": (0, 1)}, "r: missing"),
                             ({"r": (20, 21), "z": (0, 1), "mu_r": 0.5}, "mu_r: expected a recoil permeability")):
         with pytest.raises(ValueError, match=message):

@@ -22,6 +22,7 @@ CASES = [
     ("voice-coil-motor-iron.toml", 4, "-1:1:2"),
     ("cone-magnet.toml", 1, "0:4:2"),
     ("halbach-stack.toml", 8, "0.5:2.5:2"),
+    ("steel-disc-on-pot.toml", 4, "0:2:2"),  # iron among fixed iron: the stress about it
 ]
 
 

@@ -118,6 +118,9 @@ TEST(DesignParameters, BadExpressionsNameTheFileTheLineAndTheKey)
         {Sphere("1", "1", "gap = \"2\""), {}, "s.toml:3: gap: expected a number, found a string"},
         {Sphere("1", "1", "gap = 1"), {{"depth", 2}},
          "s.toml: no parameter \"depth\" to set (parameters: gap)"},
+        // A name the expression parser cannot take is said at the first expression.
+        {Sphere("\"gap\"", "1", "gap = 1\n" + std::string(101, 'g') + " = 2"), {},
+         "s.toml:6: z: the parameter \"" + std::string(101, 'g') + "\" cannot be used: "},
     };
     for (const auto& c : cases) {
         const std::string message = Message([&] { ParseDesign(c.text, "s.toml", c.set); });
@@ -203,6 +206,9 @@ TEST(StudySweep, GridOrderSamplesAndShards)
     EXPECT_EQ(strataB.size(), static_cast<std::size_t>(n));
     EXPECT_EQ(lhs, SweepPoints({ParseParameterRange("a=0..1"), ParseParameterRange("b=10:20:4")}, n, 7));
     EXPECT_NE(lhs, SweepPoints({ParseParameterRange("a=0..1"), ParseParameterRange("b=10:20:4")}, n, 8));
+    // A range whose width overflows still samples within it.
+    for (const auto& row : SweepPoints({ParseParameterRange("a=-1e308..1e308")}, 8, 3))
+        EXPECT_TRUE(row[0] >= -1e308 && row[0] <= 1e308) << row[0];
 
     // The shards' slices put end to end are the whole run, for any count.
     for (std::size_t count : {0u, 1u, 7u, 100u})

@@ -16,6 +16,7 @@
 #include "view/MapJob.h"
 #include "view/PlotTools.h"
 #include "view/ProbeTab.h"
+#include "study/StudyForceCurrent.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -537,6 +538,39 @@ private slots:
         QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 0);
     }
 
+    // Against a coil's current: the core's force at the offset typed (in the display unit) for
+    // each current, the CSV its I,Fz; a magnet data file has no current to sweep.
+    void forceAgainstCurrentIsTheCoresCurve()
+    {
+        QVERIFY(WaitForFullMap());
+        CAnalysisTabs& tabs = m_page->Analysis();
+        QVERIFY(!tabs.AgainstCurrent()->isEnabled());
+        QVERIFY(QFile::copy(QStringLiteral(MORVANT_EXAMPLES "/voice-coil-circuit.toml"), Path("vc.toml")));
+        m_page->SetUnits({LengthUnit::Centimetre, FieldUnit::Gauss});
+        m_page->SetMagnetFile(QStringLiteral("vc.toml"));
+        QVERIFY(WaitForFullMap());
+        QVERIFY(tabs.AgainstCurrent()->isEnabled());
+        tabs.findChild<QListWidget*>("MovingCoils")->item(1)->setCheckState(Qt::Checked);
+        tabs.AgainstCurrent()->setChecked(true);
+        QVERIFY(!tabs.findChild<QLineEdit*>("DzFrom")->isEnabled());
+        tabs.findChild<QLineEdit*>("ForceIFrom")->setText(QStringLiteral("-1"));
+        tabs.findChild<QLineEdit*>("ForceITo")->setText(QStringLiteral("2"));
+        tabs.findChild<QSpinBox*>("ForceISteps")->setValue(3);
+        tabs.findChild<QLineEdit*>("ForceAtDz")->setText(QStringLiteral("0.25"));  // cm: 2.5 mm
+        tabs.ComputeForce();
+        QTRY_VERIFY_WITH_TIMEOUT(!tabs.ForceRunning() && !tabs.ForceCsvText().empty(), 120000);
+        const Design design = ReadDesignFile(Path("vc.toml").toStdString());
+        std::vector<double> fz;
+        QCOMPARE(StudyForceAgainstCurrent(design, SolverKind::Exact, {1}, 1, 2.5, {-1, 0, 1, 2}, {}, fz), RunOutcome::Done);
+        QCOMPARE(QString::fromStdString(tabs.ForceCsvText()), QString::fromStdString(ForceCurrentCsv({-1, 0, 1, 2}, fz)));
+        QCOMPARE(tabs.ForcePlot()->xAxis->label(), QStringLiteral("I (A)"));
+        QCOMPARE(tabs.ForcePlot()->graph(0)->dataCount(), 4);
+        // Back to the curve along dz.
+        tabs.AgainstCurrent()->setChecked(false);
+        QVERIFY(tabs.ForceCsvText().empty());
+        QVERIFY(tabs.findChild<QLineEdit*>("DzFrom")->isEnabled());
+    }
+
     void fixedColourRangeIsKeptWhileZooming()
     {
         QVERIFY(WaitForFullMap());
@@ -948,8 +982,9 @@ private slots:
         QCOMPARE(tabs.ForceKeep().KeptCount(), 3);
     }
 
-    // The keys on the plot zoom about the middle, pan by a tenth and fit; the View box shows a
-    // typed region (in the display unit) and says the shown one; the iron's overlay can go.
+    // The keys on the plot zoom about the middle, pan by a tenth and fit; Ctrl and a drag zoom to
+    // a box; the View box shows a typed region (in the display unit) and says the shown one; the
+    // iron's overlay can go.
     void keysAndTypedLimitsMoveTheView()
     {
         QVERIFY(WaitForFullMap());
@@ -967,6 +1002,21 @@ private slots:
         QVERIFY(plot->ShownRegion().Z0 > back.Z0);
         QTest::keyClick(plot, Qt::Key_Home);
         QVERIFY(std::fabs(plot->ShownRegion().R0 - fitted.R0) < 1e-9 * w);
+        QVERIFY(WaitForFullMap());
+
+        // Ctrl and a drag zoom to the box, grown to equal scales; Home fits again.
+        const QPoint a = plot->axisRect()->rect().topLeft() + QPoint(40, 30), b = a + QPoint(120, 50);
+        const QPointF pa = plot->ToPlot(a), pb = plot->ToPlot(b);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::ControlModifier, a);
+        QTest::mouseMove(plot, b);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::ControlModifier, b);
+        const Region boxed = plot->ShownRegion();
+        const double eps = 1e-9 * w;
+        QVERIFY(boxed.R0 <= pa.x() + eps && boxed.R1 >= pb.x() - eps && boxed.Z0 <= pb.y() + eps && boxed.Z1 >= pa.y() - eps);
+        QVERIFY(boxed.R1 - boxed.R0 < 0.5 * w);
+        QVERIFY(std::fabs((boxed.R1 - boxed.R0) - (pb.x() - pa.x())) < eps ||
+                std::fabs((boxed.Z1 - boxed.Z0) - (pa.y() - pb.y())) < eps);
+        QTest::keyClick(plot, Qt::Key_Home);
         QVERIFY(WaitForFullMap());
 
         // Typed in mm on a design in cm: the region holds the typed one.

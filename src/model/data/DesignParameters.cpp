@@ -20,6 +20,7 @@ bool IsParameterName(const std::string& name)
 struct ExpressionEvaluator::Impl {
     mu::Parser Parser;
     std::string Known;
+    std::string Refused;  // why a parameter could not be defined, said by every evaluation
 };
 
 ExpressionEvaluator::ExpressionEvaluator(const ParameterList& parameters) : m_impl(new Impl)
@@ -28,8 +29,14 @@ ExpressionEvaluator::ExpressionEvaluator(const ParameterList& parameters) : m_im
     m_impl->Parser.DefineConst("_pi", 3.14159265358979323846);
     m_impl->Parser.DefineConst("_e", 2.71828182845904523536);
     for (const auto& [name, value] : parameters) {
-        // A constant, not a variable: an expression cannot assign to it.
-        m_impl->Parser.DefineConst(name, value);
+        // A constant, not a variable: an expression cannot assign to it. The parser refuses some
+        // names (over 100 characters long, say): the expressions then say so.
+        try {
+            m_impl->Parser.DefineConst(name, value);
+        } catch (const mu::Parser::exception_type& e) {
+            if (m_impl->Refused.empty())
+                m_impl->Refused = "the parameter \"" + name + "\" cannot be used: " + e.GetMsg();
+        }
         m_impl->Known += (m_impl->Known.empty() ? "" : ", ") + name;
     }
 }
@@ -38,6 +45,10 @@ ExpressionEvaluator::~ExpressionEvaluator() { delete m_impl; }
 
 bool ExpressionEvaluator::Evaluate(const std::string& text, double& value, std::string& error) const
 {
+    if (!m_impl->Refused.empty()) {
+        error = m_impl->Refused;
+        return false;
+    }
     try {
         m_impl->Parser.SetExpr(text);
         value = m_impl->Parser.Eval();

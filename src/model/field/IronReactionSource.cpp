@@ -106,7 +106,8 @@ double LargestChange(const IronSolution& coarse, const IronSolution& fine, const
 
 IronReactionSource::IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                                        double refine, std::function<void(double)> progress,
-                                       const std::atomic<bool>* cancel, std::function<void(const std::string&)> log)
+                                       const std::atomic<bool>* cancel, std::function<void(const std::string&)> log,
+                                       IronReuse* reuse)
 {
     IronProblem problem;
     problem.Parts = IronPartsOf(design);
@@ -157,7 +158,8 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
         problem.Log(DescribeRecoil(problem.Magnets));
     if (!(design.IronTolerance > 0)) {
         problem.Progress = std::move(progress);
-        m_solution = std::make_shared<const IronSolution>(problem);
+        m_solution = reuse ? std::make_shared<const IronSolution>(problem, *reuse)
+                           : std::make_shared<const IronSolution>(problem);
         return;
     }
     // Refined by twos until two meshes agree within the tolerance: each solve four times the one

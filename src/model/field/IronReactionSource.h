@@ -7,6 +7,7 @@
 // without iron when the design asks ([solve] recoil), as this source's only regions.
 
 #include "model/field/FieldSource.h"
+#include "model/iron/IronReuse.h"
 #include "model/iron/IronSolver.h"
 
 #include <memory>
@@ -27,11 +28,12 @@ public:
     // `refine`; with the design's iron_tol, refined by twos until two meshes' fields agree within
     // it (InputError when refine 16 does not). Iron of mu_r 1 is left out: with nothing else to
     // solve the reaction is zero. `log` (may be empty) takes the lines of the verbose report
-    // (IronProblem::Log).
+    // (IronProblem::Log); `reuse` (may be null) carries the last solve of a sequence to this one
+    // (IronReuse.h; not with iron_tol).
     IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                        double refine = 1, std::function<void(double)> progress = {},
                        const std::atomic<bool>* cancel = nullptr,
-                       std::function<void(const std::string& line)> log = {});
+                       std::function<void(const std::string& line)> log = {}, IronReuse* reuse = nullptr);
 
     FieldSample At(double r, double z) const override;
     double Flux(double r, double z) const override;

@@ -93,11 +93,17 @@ struct NewtonStep {
 // Refuses, with InputError, a part whose outline fails CheckOutline and two parts that overlap.
 void CheckIronParts(const std::vector<IronPartInput>& parts);
 
+class IronReuse;
+
 class IronSolution {
 public:
     // Meshes and solves. Throws InputError (mesh failure, Newton not converging) or
     // Cancelled.
     explicit IronSolution(const IronProblem& problem);
+    // The same for the next of a sequence of problems whose parts shift along z (a force curve):
+    // the last mesh moved, its factorisation's analysis kept and Newton started from the last
+    // potential, where they still serve (IronReuse.h).
+    IronSolution(const IronProblem& problem, IronReuse& reuse);
 
     // The reaction field and its flux function r A at (r, z).
     void Reaction(double r, double z, double& br, double& bz) const;

@@ -380,7 +380,17 @@ void Assembly::Scatter(const Eigen::VectorXd& x, std::vector<double>& a) const
         a[i] = unknown[i] >= 0 ? x[unknown[i]] : 0;
 }
 
-NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, SolveProgress& progress)
+void Assembly::Gather(const std::vector<double>& a, Eigen::VectorXd& x) const
+{
+    const std::vector<int>& unknown = m_unknowns.OfDof;
+    x.setZero(Eigen::Index(m_unknowns.Count));
+    for (std::size_t i = 0; i < m_dofs.Raw; ++i)
+        if (unknown[i] >= 0)
+            x[unknown[i]] = a[i];
+}
+
+NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, SolveProgress& progress,
+                          const std::vector<double>* start, SparseFactor* kept)
 {
     bool linear = true;
     for (const auto& p : problem.Parts)
@@ -392,14 +402,21 @@ NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, 
     Eigen::VectorXd x = Eigen::VectorXd::Zero(Eigen::Index(nu)), res;
     std::vector<Triplet> trip;
     Eigen::SparseMatrix<double> jac(static_cast<Eigen::Index>(nu), static_cast<Eigen::Index>(nu));
-    SparseFactor factor;
-    assemble(a, res, &trip);
+    SparseFactor own;
+    SparseFactor& factor = kept ? *kept : own;
+    assemble(a, res, start ? nullptr : &trip);
     const double drive = res.norm();
     out.Drive = drive;
     if (drive == 0)
         return out;
+    if (start) {
+        a = *start;
+        assemble.Gather(a, x);
+        assemble(a, res, &trip);
+    }
     jac.setFromTriplets(trip.begin(), trip.end());
-    factor.Analyze(jac);
+    if (!factor.Analyzed())
+        factor.Analyze(jac);
     progress.To(SolveProgress::kAssembled);
     const auto record = [&](int it, double norm, double alpha) {
         const NewtonStep step{it, norm, norm / drive, alpha};
@@ -409,7 +426,7 @@ NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, 
         progress.To(SolveProgress::kAssembled + (SolveProgress::kSolved - SolveProgress::kAssembled) *
                                                     NewtonFraction(step.Relative, problem.Tolerance));
     };
-    double norm = drive;
+    double norm = res.norm();
     for (int it = 1;; ++it) {
         ThrowIfCancelled(problem.Cancel);
         if (!factor.Factorize(jac))

@@ -10,6 +10,8 @@
 
 #include <Eigen/Sparse>
 
+#include "model/iron/SparseFactor.h"
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -75,8 +77,9 @@ public:
              const IronProblem& problem);
     void operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac,
                     bool secant = false) const;
-    // The potential per raw dof of the unknowns x.
+    // The potential per raw dof of the unknowns x, and the unknowns of a potential per raw dof.
     void Scatter(const Eigen::VectorXd& x, std::vector<double>& a) const;
+    void Gather(const std::vector<double>& a, Eigen::VectorXd& x) const;
     std::size_t Unknowns() const { return m_unknowns.Count; }
     std::size_t RawDofs() const { return m_dofs.Raw; }
 
@@ -91,13 +94,17 @@ private:
 // Newton's iterations from A = 0 with a backtracking line search on the residual's norm that
 // accepts a step only where the norm falls (Armijo's test), trying the secant direction where
 // Newton's does not descend; one solve when every curve is linear. Throws InputError when they
-// do not converge or neither direction descends (naming the steepest B-H curve).
+// do not converge or neither direction descends (naming the steepest B-H curve). `start` (per raw
+// dof) starts them from a nearby solution instead (the tolerance still relative to the residual
+// at A = 0, so that a warm start stops where a cold one would), and `factor`, kept between solves
+// of one pattern, is analysed only the first time.
 struct NewtonOutcome {
     std::vector<double> A;                             // per raw dof
     std::vector<NewtonStep> History;
     double Drive = 0;                                  // the residual's norm at A = 0
 };
-NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, SolveProgress& progress);
+NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, SolveProgress& progress,
+                          const std::vector<double>* start = nullptr, SparseFactor* factor = nullptr);
 
 // "iron: Newton 3: residual 1.234e-07 (relative 4.5e-10), step 1", for the verbose report.
 std::string DescribeStep(const NewtonStep& step);

@@ -1,5 +1,7 @@
 #include "model/iron/SparseFactor.h"
 
+#include "model/iron/BlasThreads.h"
+
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCholesky>
 
@@ -35,6 +37,13 @@ public:
     {
         if (Omp().Set != nullptr)
             Omp().Set(0);
+    }
+    static void ForProcess()
+    {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        if (Api().Set != nullptr)
+            Api().Set(1);
+        Saved() = 1;
     }
     ~SerialBlas()
     {
@@ -116,7 +125,60 @@ private:
     }
 };
 
+// Set on a thread while it is inside CHOLMOD for a factor.
+thread_local bool t_inFactor = false;
+
+class InFactor {
+public:
+    InFactor() : m_was(t_inFactor)
+    {
+        t_inFactor = true;
+        SerialBlas::QuietOpenMp();
+    }
+    ~InFactor() { t_inFactor = m_was; }
+    InFactor(const InFactor&) = delete;
+    InFactor& operator=(const InFactor&) = delete;
+
+private:
+    bool m_was;
+};
+
+using ParallelCall = void (*)(void (*)(void*), void*, unsigned, unsigned);
+
+ParallelCall NextParallel()
+{
+    static const ParallelCall next = [] {
+        void* f = dlsym(RTLD_NEXT, "GOMP_parallel");
+        if (f == nullptr)
+            if (void* gomp = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD))
+                f = dlsym(gomp, "GOMP_parallel");
+        return reinterpret_cast<ParallelCall>(f);
+    }();
+    return next;
+}
+
 }  // namespace
+
+// OpenMP's entry to a parallel region, as GCC's code calls it. With no active level allowed a
+// region runs on its calling thread alone, but libgomp still makes a team of one for it and wakes
+// its (absent) waiters with a system call at its end: CHOLMOD opens such a region for every
+// supernode, tens of thousands per factorisation, a third of its time. Inside a factor's calls the
+// region's body is run here directly, as that team would run it (omp_get_thread_num() 0 of
+// omp_get_num_threads() 1, which is all CHOLMOD asks of it); every other region goes to libgomp.
+// Defined in the programs and the module that link this library, CHOLMOD's calls bind to it
+// before libgomp's.
+extern "C" __attribute__((visibility("default"))) void GOMP_parallel(void (*fn)(void*), void* data, unsigned threads,
+                                                                    unsigned flags)
+{
+    const ParallelCall next = t_inFactor ? nullptr : NextParallel();
+    if (next == nullptr || next == &GOMP_parallel) {
+        fn(data);
+        return;
+    }
+    next(fn, data, threads, flags);
+}
+
+void KeepBlasSerial() { SerialBlas::ForProcess(); }
 
 struct SparseFactor::Impl {
     // For the factor's whole life (a Newton solve's steps): each time the BLAS gets its threads
@@ -126,6 +188,7 @@ struct SparseFactor::Impl {
     Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>> Cholmod;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> Ldlt;
     bool Analyzed = false;     // the LDLT's pattern
+    bool PatternAnalyzed = false;
     bool UseLdlt = false;
 };
 
@@ -134,14 +197,17 @@ SparseFactor::~SparseFactor() = default;
 
 void SparseFactor::Analyze(const Eigen::SparseMatrix<double>& m)
 {
-    SerialBlas::QuietOpenMp();
+    const InFactor inside;
     m_impl->Cholmod.analyzePattern(m);
     m_impl->UseLdlt = m_impl->Cholmod.info() != Eigen::Success;
+    m_impl->PatternAnalyzed = true;
 }
+
+bool SparseFactor::Analyzed() const { return m_impl->PatternAnalyzed; }
 
 bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 {
-    SerialBlas::QuietOpenMp();
+    const InFactor inside;
     if (!m_impl->UseLdlt) {
         m_impl->Cholmod.factorize(m);
         if (m_impl->Cholmod.info() == Eigen::Success)
@@ -158,7 +224,7 @@ bool SparseFactor::Factorize(const Eigen::SparseMatrix<double>& m)
 
 Eigen::VectorXd SparseFactor::Solve(const Eigen::VectorXd& b)
 {
-    SerialBlas::QuietOpenMp();
+    const InFactor inside;
     if (m_impl->UseLdlt)
         return m_impl->Ldlt.solve(b);
     return m_impl->Cholmod.solve(b);

@@ -20,6 +20,9 @@ public:
     // False when neither factorisation succeeds.
     bool Factorize(const Eigen::SparseMatrix<double>& m);
     Eigen::VectorXd Solve(const Eigen::VectorXd& b);
+    // Whether Analyze has been called: a factor kept between solves of one pattern (a force
+    // curve's moved meshes) factorises again without it.
+    bool Analyzed() const;
 
 private:
     struct Impl;
