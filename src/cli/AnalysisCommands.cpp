@@ -389,6 +389,7 @@ void AddLineCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<LineArgs>();
     auto* cmd = app.add_subcommand("line", "The field at evenly spaced points of a segment, as CSV: s,r,z,Br,Bz,B");
     AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     AddLengthUnitOption(*cmd, a->length);
     cmd->add_option("--from", a->from, "First point of the segment")->check(PointValue())->type_name("R,Z")->required();
     cmd->add_option("--to", a->to, "Last point of the segment")->check(PointValue())->type_name("R,Z")->required();
@@ -412,6 +413,7 @@ void AddForceCommand(CLI::App& app, CommandWork& work)
     auto* cmd = app.add_subcommand(
         "force", "The axial force on the moving parts from the others, in newtons along +z, as CSV: dz,Fz");
     AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     cmd->add_option("--moving", a->moving, "The parts that move, numbered from 1 in file order: such as 2 or 1,3-5")
         ->check(CoilListValue())
         ->type_name("LIST")
@@ -450,6 +452,7 @@ void AddDemagCommand(CLI::App& app, CommandWork& work)
     auto* cmd = app.add_subcommand(
         "demag", "Each magnet's worst demagnetisation margin HcJ + H.M/|M| and the fraction of it below zero, as CSV");
     AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     AddLengthUnitOption(*cmd, a->length);
     cmd->add_option("--n", a->n, "Cells along r and along z of each magnet's grid (1 to 4096)")
         ->check(WholeNumberValue())

@@ -137,6 +137,7 @@ void RunInductance(const CoilArgs& a)
 void AddCoilOptions(CLI::App& cmd, CoilArgs& a)
 {
     AddMagOption(cmd, a.mag)->required();
+    AddIronOptions(cmd, a.mag);
     AddLengthUnitOption(cmd, a.unit);
     cmd.add_option("--out", a.out, "Write the CSV to this file instead of standard output");
     AddVerboseOption(cmd, a.verbose);

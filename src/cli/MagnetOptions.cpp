@@ -2,6 +2,7 @@
 
 #include "model/data/DesignFile.h"
 #include "model/data/InputError.h"
+#include "model/data/MagnetDocument.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,7 +24,54 @@ std::map<const std::string*, std::weak_ptr<std::vector<std::string>>>& Sets()
     return sets;
 }
 
+// The iron options of each command that solves iron, found again as --set is.
+using IronOptions = IronSettings;
+std::map<const std::string*, std::weak_ptr<IronOptions>>& Irons()
+{
+    static std::map<const std::string*, std::weak_ptr<IronOptions>> irons;
+    return irons;
+}
+
 }  // namespace
+
+void AddIronOptions(CLI::App& cmd, std::string& path)
+{
+    auto options = std::make_shared<IronOptions>();
+    {
+        const std::lock_guard<std::mutex> lock(g_setsMutex);
+        for (auto it = Irons().begin(); it != Irons().end();)
+            it = it->second.expired() ? Irons().erase(it) : std::next(it);
+        Irons()[&path] = options;
+    }
+    cmd.add_option("--refine", options->Refine,
+                   "Divide the iron mesh's element sizes by K (" + RoundTripNumber(kMinRefine) + " to " +
+                       RoundTripNumber(kMaxRefine) + "; 2 takes about four times the triangles); the design's [solve] refine otherwise")
+        ->type_name("K")
+        ->check(CLI::Range(kMinRefine, kMaxRefine))
+        ->each([options](const std::string&) {});  // the option keeps its values alive
+    cmd.add_option("--iron-tol", options->Tolerance,
+                   "Refine the iron mesh by twos until two meshes' fields agree within T (tesla); -v reports the change")
+        ->type_name("T")
+        ->check(CLI::PositiveNumber);
+}
+
+IronSettings IronOptionsOf(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(g_setsMutex);
+    const auto found = Irons().find(&path);
+    if (found != Irons().end())
+        if (const auto iron = found->second.lock())
+            return *iron;
+    return {};
+}
+
+void ApplyIronOptions(const IronSettings& settings, Design& design)
+{
+    if (settings.Refine > 0)
+        design.Refine = settings.Refine;
+    if (settings.Tolerance > 0)
+        design.IronTolerance = settings.Tolerance;
+}
 
 CLI::Option* AddMagOption(CLI::App& cmd, std::string& path)
 {
@@ -87,6 +135,7 @@ Design LoadMagnetOption(const std::string& path, std::optional<LengthUnit> unit)
             throw InputError("--set: " + path + " is not a design file: only a design file has [parameters]");
         design = ParseDesign(ReadDesignText(path), path, set);
     }
+    ApplyIronOptions(IronOptionsOf(path), design);
     for (const std::string& warning : DesignWarnings(design))
         std::fprintf(stderr, "morvantm-cli: warning: %s: %s\n", path.c_str(), warning.c_str());
     return design;

@@ -22,6 +22,17 @@ ParameterValues ParameterSettings(const std::string& path);
 // --unit mm|cm|m|in, unset unless given.
 void AddLengthUnitOption(CLI::App& cmd, std::optional<LengthUnit>& unit);
 
+// --refine K and --iron-tol T on a command that solves iron (after AddMagOption with the same
+// path): LoadMagnetOption(path) sets the design's [solve] refine and iron_tol from them.
+void AddIronOptions(CLI::App& cmd, std::string& path);
+// The values given (0 where not), and the design with them set.
+struct IronSettings {
+    double Refine = 0;
+    double Tolerance = 0;
+};
+IronSettings IronOptionsOf(const std::string& path);
+void ApplyIronOptions(const IronSettings& settings, Design& design);
+
 // --recoil: the magnets' recoil permeability solved by finite elements without iron too, as
 // [solve] recoil = true in a design file.
 void AddRecoilOption(CLI::App& cmd, bool& recoil);

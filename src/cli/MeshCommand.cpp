@@ -1,6 +1,7 @@
 // morvantm-cli mesh: the iron's finite-element mesh drawn over the parts, as PNG or SVG.
 
 #include "cli/Commands.h"
+#include "cli/MagnetOptions.h"
 #include "model/parts/Parts.h"
 #include "cli/PictureOutputs.h"
 #include "cli/RunFeedback.h"
@@ -33,7 +34,6 @@ struct MeshArgs {
     std::string mag;
     std::string image;
     std::string vtk;
-    double refine = 1;
     FieldUnit unit = FieldUnit::Gauss;
 };
 
@@ -113,22 +113,20 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
 {
     auto a = std::make_shared<MeshArgs>();
     auto* cmd = app.add_subcommand("mesh", "Draw the iron's finite-element mesh over the parts of a design file");
-    cmd->add_option("--mag", a->mag, "Design file with [[iron]] parts")->required();
+    AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     cmd->add_option("--image", a->image, "Picture to write: .png or .svg");
     cmd->add_option("--vtk", a->vtk,
                     "The solved mesh as a VTK file for ParaView: B, H, |B|, mu_r and the iron part of each triangle")
         ->type_name("FILE.vtu");
-    cmd->add_option("--refine", a->refine, "Divide the element sizes by this")->check(CLI::Range(0.1, 8.0));
     AddFieldUnitOption(*cmd, a->unit);
     cmd->callback([a, &work] {
         work = [a] {
             if (a->image.empty() && a->vtk.empty())
                 throw InputError("mesh: nothing to write: give --image, --vtk or both");
             RefuseFileClashes({{"--mag", a->mag}}, {{"--image", a->image}, {"--vtk", a->vtk}});
-            if (!a->vtk.empty() && a->refine != 1)
-                throw InputError("mesh: --vtk writes the mesh the field is solved on, which --refine does not change");
             if (!a->vtk.empty()) {
-                const Design solved = LoadDesignOrMagnetFile(a->mag, std::nullopt);
+                const Design solved = LoadMagnetOption(a->mag, std::nullopt);
                 OutputFile vtk;
                 vtk.Open(a->vtk, "VTK file");
                 const InterruptCancels interrupt;
@@ -143,22 +141,11 @@ void AddMeshCommand(CLI::App& app, CommandWork& work)
             PictureArgs pictureArgs;
             pictureArgs.pageImage = a->image;
             PictureOutputs pictures(pictureArgs, size);
-            const Design design = LoadDesignOrMagnetFile(a->mag, std::nullopt);
-            IronMeshInput input;
-            for (const IronPartInput& p : IronPartsOf(design))
-                input.Iron.push_back(p.Shape);
+            const Design design = LoadMagnetOption(a->mag, std::nullopt);
             // The magnets whose recoil permeability is solved are regions of the same mesh.
-            if (SolvesRecoil(design))
-                for (const IronMagnetInput& m : RecoilMagnetsOf(design))
-                    input.Magnets.push_back(m.Shape);
+            const IronMeshInput input = MeshInputOf(design);
             if (input.Iron.empty() && input.Magnets.empty())
-                throw InputError(a->mag + ": no [[iron]] part to mesh");
-            for (const Part& p : design.Parts)
-                if (KindOf(p) != PartKind::Iron) {
-                    const PartBox b = BoxOf(p);
-                    input.Sources.push_back({b.RInner, b.ROuter, b.ZBottom, b.ZTop});
-                }
-            input.Refine = a->refine;
+                throw InputError(a->mag + ": no [[iron]] part to mesh (iron of mu_r 1 is not meshed)");
             // A fine mesh of a large part takes seconds: Ctrl-C stops the mesher, and the picture
             // named is not written.
             IronMesh mesh;

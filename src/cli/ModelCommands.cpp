@@ -95,6 +95,7 @@ void AddFieldCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<Args>();
     auto* cmd = app.add_subcommand("field", "Print Br Bz |B| of the whole magnet at one point (r, z)");
     AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     AddLengthUnitOption(*cmd, a->length);
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();
@@ -191,6 +192,7 @@ void AddFluxCommand(CLI::App& app, CommandWork& work)
     auto* cmd = app.add_subcommand(
         "flux", "Print the flux function psi(r, z), the flux of B through the disc of radius r at height z over 2 pi");
     AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     AddLengthUnitOption(*cmd, a->length);
     AddRealOption(*cmd, "--r", a->r, "Radial coordinate")->required();
     AddRealOption(*cmd, "--z", a->z, "Axial coordinate")->required();

@@ -57,6 +57,7 @@ std::vector<int> MovingParts(const std::string& text, std::size_t parts)
 void AddStudyOptions(CLI::App& cmd, StudyArgs& a, bool outputsRequired)
 {
     AddMagOption(cmd, a.mag)->required();
+    AddIronOptions(cmd, a.mag);
     auto* out = cmd.add_option("--output", a.outputs,
                                "An output (repeatable): force, stiffness, B@r,z, Br@r,z, Bz@r,z, B_mean@r0,z0,r1,z1, "
                                "B_uniformity@r0,z0,r1,z1, flux@r,z, demag_margin, kF, L[@N], R[@N], volume, mass")
@@ -81,6 +82,8 @@ StudyInputs ReadStudyInputs(const StudyArgs& a)
     in.Text = ReadDesignText(a.mag);
     in.Base = ParameterSettings(a.mag);
     in.Parsed = ParseDesign(in.Text, a.mag, in.Base);
+    in.Iron = IronOptionsOf(a.mag);
+    ApplyIronOptions(in.Iron, in.Parsed);
     if (!std::isfinite(a.dz))
         throw InputError("--dz: expected a finite number");
     for (const std::string& o : a.outputs)
@@ -111,7 +114,8 @@ RunOutcome EvaluateStudyRow(const StudyInputs& in, const ParameterValues& set, c
     for (const auto& [name, value] : set)
         all[name] = value;
     try {
-        const Design design = ParseDesign(in.Text, in.FileName, all);
+        Design design = ParseDesign(in.Text, in.FileName, all);
+        ApplyIronOptions(in.Iron, design);
         RunControl control;
         control.Cancel = cancel;
         control.Threads = 1;

@@ -3,6 +3,7 @@
 // values, the outputs, the moving parts and their offset, the threads; and the evaluation of one
 // design's outputs from the file's text with some parameters set.
 
+#include "cli/MagnetOptions.h"
 #include "model/data/Design.h"
 #include "study/StudyOutputs.h"
 
@@ -34,6 +35,7 @@ struct StudyInputs {
     std::string Text;
     ParameterValues Base;
     Design Parsed;
+    IronSettings Iron;  // --refine and --iron-tol, over each parsed design's [solve]
     std::vector<StudyOutput> Outputs;
     OutputQuestion Question;
 };

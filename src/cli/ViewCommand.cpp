@@ -71,6 +71,7 @@ void AddViewCommand(CLI::App& app, CommandWork& work)
     auto a = std::make_shared<ViewArgs>();
     auto* cmd = app.add_subcommand("view", "Write the field view's picture: a colour map of the field over the magnet");
     AddMagOption(*cmd, a->mag)->required();
+    AddIronOptions(*cmd, a->mag);
     AddLengthUnitOption(*cmd, a->length);
     AddOptionalRealOption(*cmd, "--zr1", a->zr1, "Lowest z shown (default: the magnet with a margin)");
     AddOptionalRealOption(*cmd, "--zr2", a->zr2, "Highest z shown");

@@ -677,6 +677,25 @@ void BindDesign(py::module_& m)
                       "The temperature in degrees C (a magnet's own, when it has one, comes first).")
         .def_property("recoil", [](const Design& d) { return d.Recoil; }, [](Design& d, bool on) { d.Recoil = on; },
                       "[solve] recoil: the magnets' recoil permeability solved by finite elements without iron too.")
+        .def_property(
+            "refine", [](const Design& d) { return d.Refine; },
+            [](Design& d, double k) {
+                if (!(k >= kMinRefine && k <= kMaxRefine))
+                    throw py::value_error("refine: expected a factor from 0.25 to 16, found " + std::to_string(k));
+                d.Refine = k;
+            },
+            "[solve] refine: the iron mesh's element sizes are divided by it (0.25 to 16; 2 takes about four "
+            "times the triangles).")
+        .def_property(
+            "iron_tol", [](const Design& d) -> std::optional<double> {
+                return d.IronTolerance > 0 ? std::optional<double>(d.IronTolerance) : std::nullopt; },
+            [](Design& d, std::optional<double> t) {
+                if (t && !(*t > 0))
+                    throw py::value_error("iron_tol: expected a field in T above 0, found " + std::to_string(*t));
+                d.IronTolerance = t ? *t : 0;
+            },
+            "[solve] iron_tol in T, or None: the iron mesh is refined by twos until two meshes' fields agree "
+            "within it.")
         .def_property_readonly(
             "parts",
             [](const Design& d) {

@@ -480,9 +480,24 @@ void BindFields(py::module_& m)
             }));
 
     m.def(
-        "solve", [](const Design& design, const std::string& solver) { return Solved::Solve(design, ParseSolver(solver)); },
-        "design"_a, "solver"_a = "exact",
-        "The design solved once for `solver` (\"exact\" or \"slices\"): a Solved, whose methods field, flux, "
+        "solve",
+        [](const Design& design, const std::string& solver, std::optional<double> refine, std::optional<double> tol) {
+            Design d = design;
+            if (refine) {
+                if (!(*refine >= kMinRefine && *refine <= kMaxRefine))
+                    throw py::value_error("refine: expected a factor from 0.25 to 16, found " + std::to_string(*refine));
+                d.Refine = *refine;
+            }
+            if (tol) {
+                if (!(*tol > 0))
+                    throw py::value_error("iron_tol: expected a field in T above 0, found " + std::to_string(*tol));
+                d.IronTolerance = *tol;
+            }
+            return Solved::Solve(d, ParseSolver(solver));
+        },
+        "design"_a, "solver"_a = "exact", py::kw_only(), "refine"_a = py::none(), "iron_tol"_a = py::none(),
+        "The design solved once for `solver` (\"exact\" or \"slices\"), its iron mesh refined by `refine` and to "
+        "`iron_tol` (T) when given (else the design's refine and iron_tol): a Solved, whose methods field, flux, "
         "hfield, gradient, line, field_map, force and demag reuse its sources and its solved iron. Without the GIL; "
         "Ctrl-C stops it (KeyboardInterrupt), also inside the iron's meshing and solve.");
 

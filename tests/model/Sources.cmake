@@ -10,6 +10,7 @@ add_executable(model_tests
   model/IronPartReaderTest.cpp
   model/IronTest.cpp
   model/IronInterfaceTest.cpp
+  model/IronMeshTest.cpp
   model/MagnetChecksTest.cpp
   model/OutlineChecksTest.cpp
   model/MaterialsTest.cpp
@@ -31,4 +32,5 @@ target_sources(model_tests PRIVATE model/PartSourcesTest.cpp model/SourcesAccura
 # runs its two coarsest levels.
 add_executable(iron-convergence model/IronConvergence.cpp)
 target_link_libraries(iron-convergence PRIVATE morvant_model)
+target_compile_definitions(iron-convergence PRIVATE MORVANT_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 add_test(NAME iron.convergence COMMAND iron-convergence --levels 2 --check)

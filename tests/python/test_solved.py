@@ -132,3 +132,25 @@ def test_demag_rows(example):
     row, = morvantm.demag(d, n=16)
     assert row["name"] == "wafer" and row["margin"] == pytest.approx(row["hcj"] + row["h_along_m"])
     assert row["h_along_m"] < -500 and 0 <= row["negative_fraction"] <= 1
+
+
+def test_refine_is_the_design_files_and_solve_takes_it(pot, tmp_path):
+    # refine= on solve is [solve] refine of the design: the same numbers, and another level moves
+    # them by less than the coarser level's error (1e-2 T next to the corners, far less here).
+    assert pot.refine == 1 and pot.iron_tol is None
+    coarser = morvantm.Design.load(str(POT))
+    coarser.refine = 0.5
+    path = tmp_path / "coarser.toml"
+    coarser.save(str(path))
+    assert "refine = 0.5" in path.read_text()
+    r, z = np.array([[2.0], [5.0], [13.5]]), np.array([4.0, 7.0, 9.0])
+    by_keyword = morvantm.solve(pot, refine=0.5).field(r, z)
+    np.testing.assert_array_equal(by_keyword, morvantm.field(morvantm.Design.load(str(path)), r, z))
+    assert np.max(np.abs(by_keyword - morvantm.solve(pot).field(r, z))) < 5e-3
+    for bad in (0.1, 17, float("nan")):
+        with pytest.raises(ValueError, match="refine: expected a factor from 0.25 to 16"):
+            morvantm.solve(pot, refine=bad)
+        with pytest.raises(ValueError, match="refine: expected a factor from 0.25 to 16"):
+            coarser.refine = bad
+    with pytest.raises(ValueError, match="iron_tol: expected a field in T above 0"):
+        coarser.iron_tol = 0

@@ -51,4 +51,6 @@ def test_long_iron_curve_memory_is_bounded(cli, tmp_path):
     status, peak = (int(v) for v in run.stdout.split())
     assert status == 0, run.stderr
     assert len(out.read_text().splitlines()) == 102
-    assert peak < 300 * 1024, f"peak {peak / 1024:.0f} MB"
+    # Two solves in flight at the default mesh level (about 350 MB measured); a thread per core of
+    # the machine instead of the two allowed held well over a gigabyte.
+    assert peak < 500 * 1024, f"peak {peak / 1024:.0f} MB"

@@ -127,9 +127,16 @@ struct Design {
     // [solve] recoil = true: without iron too, the magnets' recoil permeability is solved by
     // finite elements instead of the rigid exact field.
     bool Recoil = false;
+    // [solve] refine: the iron mesh's element sizes are divided by it (kMinRefine to kMaxRefine;
+    // twice finer takes about four times the triangles). [solve] iron_tol, in T (0 for none): the
+    // mesh is refined by twos from Refine until the fields of two meshes agree within it.
+    double Refine = 1;
+    double IronTolerance = 0;
 
     bool operator==(const Design&) const = default;
 };
+
+inline constexpr double kMinRefine = 0.25, kMaxRefine = 16;
 
 // The remanence of a magnet part at its temperature (T): Br20 (1 + alpha (T - 20) / 100) for a
 // grade, the given Br (or the Br of the given NI) otherwise. Throws InputError for an unknown

@@ -405,22 +405,36 @@ std::vector<std::array<double, 2>> ReadLines(const Reader& in, const toml::node&
 }
 
 // [solve]: how the field is computed. recoil = true solves the magnets' recoil permeability by
-// finite elements even without iron.
-bool ReadSolve(const Reader& in, const toml::node& node)
+// finite elements even without iron; refine divides the iron mesh's element sizes; iron_tol (T)
+// refines the mesh by twos until two meshes' fields agree within it.
+void ReadSolve(const Reader& in, const toml::node& node, Design& design)
 {
     const auto* table = node.as_table();
     if (!table)
         in.Fail(Reader::LineOf(node), "solve", "expected a table [solve], found " + Reader::TypeName(node));
-    bool recoil = false;
+    in.SetPlace(nullptr);
     for (auto&& [key, value] : *table) {
-        if (key.str() != "recoil")
-            in.Fail(Reader::LineOf(key), key.str(), "unknown key in [solve] (known: recoil)");
-        const auto* b = value.as_boolean();
-        if (!b)
-            in.Fail(Reader::LineOf(value), "recoil", "expected true or false, found " + Reader::TypeName(value));
-        recoil = b->get();
+        if (key.str() == "recoil") {
+            const auto* b = value.as_boolean();
+            if (!b)
+                in.Fail(Reader::LineOf(value), "recoil", "expected true or false, found " + Reader::TypeName(value));
+            design.Recoil = b->get();
+        } else if (key.str() == "refine") {
+            const double refine = in.ReadNumber(value, "refine");
+            if (!(refine >= kMinRefine && refine <= kMaxRefine))
+                in.Fail(Reader::LineOf(value), "refine",
+                        "expected a factor from " + Number(kMinRefine) + " to " + Number(kMaxRefine) + ", found " +
+                            Number(refine));
+            design.Refine = refine;
+        } else if (key.str() == "iron_tol") {
+            const double tol = in.ReadNumber(value, "iron_tol");
+            if (!(tol > 0))
+                in.Fail(Reader::LineOf(value), "iron_tol", "expected a field in T above 0, found " + Number(tol));
+            design.IronTolerance = tol;
+        } else {
+            in.Fail(Reader::LineOf(key), key.str(), "unknown key in [solve] (known: recoil, refine, iron_tol)");
+        }
     }
-    return recoil;
 }
 
 // The shortest text that reads back to `value` as a TOML number: integers stay integers where
@@ -959,7 +973,7 @@ Design ParseDesign(std::string_view text, const std::string& fileName, const Par
             linesLine = Reader::LineOf(node);
             KeepExpressions(lines, -1, "lines.", design);
         } else if (name == "solve") {
-            design.Recoil = ReadSolve(in, node);
+            ReadSolve(in, node, design);
         } else if (name == "parameters") {
         } else {
             const KindReader* kind = nullptr;
@@ -1047,8 +1061,15 @@ std::string FormatDesign(const Design& design)
         out += "r = " + TomlList(*design.Lines, 0, own, "lines.r") + "\n";
         out += "z = " + TomlList(*design.Lines, 1, own, "lines.z") + "\n";
     }
-    if (design.Recoil)
-        out += "\n[solve]\nrecoil = true\n";
+    if (design.Recoil || design.Refine != 1 || design.IronTolerance > 0) {
+        out += "\n[solve]\n";
+        if (design.Recoil)
+            out += "recoil = true\n";
+        if (design.Refine != 1)
+            out += "refine = " + TomlNumber(design.Refine) + "\n";
+        if (design.IronTolerance > 0)
+            out += "iron_tol = " + TomlNumber(design.IronTolerance) + "\n";
+    }
     return out;
 }
 

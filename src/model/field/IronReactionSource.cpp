@@ -2,12 +2,14 @@
 
 #include "model/data/FieldMagnitude.h"
 #include "model/data/InputError.h"
+#include "model/data/Units.h"
 #include "model/data/IronMaterials.h"
 #include "model/field/RecoilMagnets.h"
 #include "model/parts/Parts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 std::vector<IronPartInput> IronPartsOf(const Design& design)
 {
@@ -48,6 +50,60 @@ std::vector<IronPartInput> IronPartsOf(const Design& design)
     return parts;
 }
 
+IronMeshInput MeshInputOf(const Design& design)
+{
+    IronMeshInput input;
+    for (const IronPartInput& p : IronPartsOf(design))
+        if (!(p.Curve.IsLinear() && p.Curve.Nu(0) == 1)) {
+            input.Iron.push_back(p.Shape);
+            input.IronNames.push_back("iron \"" + p.Name + "\"");
+        }
+    if (SolvesRecoil(design))
+        for (const IronMagnetInput& m : RecoilMagnetsOf(design)) {
+            input.Magnets.push_back(m.Shape);
+            input.MagnetNames.push_back("magnet \"" + m.Name + "\"");
+        }
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (KindOf(design.Parts[i]) != PartKind::Iron) {
+            const PartBox b = BoxOf(design.Parts[i]);
+            input.Sources.push_back({b.RInner, b.ROuter, b.ZBottom, b.ZTop});
+            input.SourceNames.push_back(KindLabel(design, i));
+        }
+    input.UnitLabel = std::string(Label(design.Unit));
+    input.Refine = design.Refine;
+    return input;
+}
+
+namespace {
+
+std::string Short(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+// The largest difference of two solutions' reactions (T) over a grid of 64 x 64 points across
+// the parts' box, each in the middle of its cell: where answers are asked for, and never on an
+// outline, where the field of a corner is singular and no two meshes agree.
+double LargestChange(const IronSolution& coarse, const IronSolution& fine, const std::array<double, 4>& box)
+{
+    constexpr int n = 64;
+    double most = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double r = box[0] + (box[1] - box[0]) * (i + 0.5) / n;
+            const double z = box[2] + (box[3] - box[2]) * (j + 0.5) / n;
+            double br0, bz0, br1, bz1;
+            coarse.Reaction(r, z, br0, bz0);
+            fine.Reaction(r, z, br1, bz1);
+            most = std::max(most, std::hypot(br1 - br0, bz1 - bz0) * 1e-4);
+        }
+    return most;
+}
+
+}  // namespace
+
 IronReactionSource::IronReactionSource(const Design& design, std::vector<std::shared_ptr<const FieldSource>> drivers,
                                        double refine, std::function<void(double)> progress,
                                        const std::atomic<bool>* cancel, std::function<void(const std::string&)> log,
@@ -55,16 +111,33 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
 {
     IronProblem problem;
     problem.Parts = IronPartsOf(design);
+    // Iron of mu_r 1 is air: left out of the mesh, and with nothing else the reaction is zero.
+    const bool hadIron = !problem.Parts.empty();
+    for (std::size_t k = 0; k < problem.Parts.size(); ++k)
+        m_partIndex.push_back(int(k));
+    for (std::size_t k = problem.Parts.size(); k-- > 0;)
+        if (problem.Parts[k].Curve.IsLinear() && problem.Parts[k].Curve.Nu(0) == 1) {
+            problem.Parts.erase(problem.Parts.begin() + std::ptrdiff_t(k));
+            m_partIndex.erase(m_partIndex.begin() + std::ptrdiff_t(k));
+        }
     if (SolvesRecoil(design))
         problem.Magnets = RecoilMagnetsOf(design);
-    if (problem.Parts.empty() && problem.Magnets.empty())
-        throw InputError("the design has no iron part");
+    if (problem.Parts.empty() && problem.Magnets.empty()) {
+        if (!hadIron)
+            throw InputError("the design has no iron part");
+        if (log)
+            log("iron: every iron part has mu_r = 1: nothing to solve");
+        m_ironFree = true;
+        return;
+    }
     m_ironFree = problem.Parts.empty();
-    for (const Part& part : design.Parts)
-        if (KindOf(part) != PartKind::Iron) {
-            const PartBox b = BoxOf(part);
+    for (std::size_t i = 0; i < design.Parts.size(); ++i)
+        if (KindOf(design.Parts[i]) != PartKind::Iron) {
+            const PartBox b = BoxOf(design.Parts[i]);
             problem.Sources.push_back({b.RInner, b.ROuter, b.ZBottom, b.ZTop});
+            problem.SourceNames.push_back(KindLabel(design, i));
         }
+    problem.UnitLabel = std::string(Label(design.Unit));
     problem.Field = [drivers](std::size_t n, const double* r, const double* z, double* br, double* bz) {
         std::vector<FieldSample> out(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -77,19 +150,82 @@ IronReactionSource::IronReactionSource(const Design& design, std::vector<std::sh
             }
         }
     };
-    problem.Refine = refine;
-    problem.Progress = std::move(progress);
+    // The design's refinement times the caller's.
+    problem.Refine = design.Refine * refine;
     problem.Cancel = cancel;
-    problem.Log = std::move(log);
+    problem.Log = log;
     if (problem.Log && !problem.Magnets.empty())
         problem.Log(DescribeRecoil(problem.Magnets));
-    m_solution = reuse ? std::make_shared<const IronSolution>(problem, *reuse)
-                       : std::make_shared<const IronSolution>(problem);
+    if (!(design.IronTolerance > 0)) {
+        problem.Progress = std::move(progress);
+        m_solution = reuse ? std::make_shared<const IronSolution>(problem, *reuse)
+                           : std::make_shared<const IronSolution>(problem);
+        return;
+    }
+    // Refined by twos until two meshes agree within the tolerance: each solve four times the one
+    // before, so each takes 4/5 of what is left of the progress.
+    double done = 0;
+    auto solveAt = [&](double level) {
+        const double from = done, to = done + (1 - done) * 0.8;
+        problem.Refine = level;
+        if (progress)
+            problem.Progress = [&progress, from, to](double f) { progress(from + (to - from) * f); };
+        auto solved = std::make_shared<const IronSolution>(problem);
+        done = to;
+        return solved;
+    };
+    std::array<double, 4> box{0, 0, 1e300, -1e300};
+    auto take = [&box](double r, double z) {
+        box[1] = std::max(box[1], r);
+        box[2] = std::min(box[2], z);
+        box[3] = std::max(box[3], z);
+    };
+    for (const auto& p : problem.Parts)
+        for (const auto& q : p.Shape)
+            take(q[0], q[1]);
+    for (const auto& b : problem.Sources)
+        take(b[1], b[2]), take(b[1], b[3]);
+    double level = problem.Refine;
+    std::shared_ptr<const IronSolution> coarse = solveAt(level);
+    for (;;) {
+        if (2 * level > kMaxRefine * (1 + 1e-12))
+            throw InputError("iron: iron_tol " + Short(design.IronTolerance) + " T is not reached by refine " +
+                             Short(kMaxRefine) + ": the last two meshes' fields differ by " + Short(m_estimate) +
+                             " T");
+        std::shared_ptr<const IronSolution> fine = solveAt(2 * level);
+        m_estimate = LargestChange(*coarse, *fine, box);
+        if (log)
+            log("iron: refine " + Short(2 * level) + ": " + std::to_string(fine->Triangles()) +
+                " triangles, the field changed by at most " + Short(m_estimate) + " T from refine " + Short(level) +
+                " (iron_tol " + Short(design.IronTolerance) + " T)");
+        coarse = std::move(fine);
+        level *= 2;
+        if (m_estimate <= design.IronTolerance)
+            break;
+    }
+    m_solution = std::move(coarse);
+    if (progress)
+        progress(1);
+}
+
+int IronReactionSource::IronPartAt(double r, double z) const
+{
+    const int k = m_solution ? m_solution->PartAt(r, z) : -1;
+    return k < 0 ? -1 : m_partIndex[std::size_t(k)];
+}
+
+const IronSolution& IronReactionSource::Solution() const
+{
+    if (!m_solution)
+        throw InputError("the design's iron has mu_r = 1 everywhere: there is no mesh to solve on");
+    return *m_solution;
 }
 
 FieldSample IronReactionSource::At(double r, double z) const
 {
     FieldSample f;
+    if (!m_solution)
+        return f;
     m_solution->Reaction(r, z, f.Br, f.Bz);
     f.Bmag = FieldMagnitude(f.Br, f.Bz);
     return f;
@@ -97,7 +233,7 @@ FieldSample IronReactionSource::At(double r, double z) const
 
 double IronReactionSource::Flux(double r, double z) const
 {
-    return m_solution->Flux(r, z);
+    return m_solution ? m_solution->Flux(r, z) : 0;
 }
 
 void MakeIronReactionSources(const Design& design, const SourceSettings& settings,
@@ -118,8 +254,11 @@ void MakeIronReactionSources(const Design& design, const SourceSettings& setting
             // whose field it is not, so the slices refuse it as they refuse the other kinds.
             if (settings.Solver == SolverKind::Slices)
                 throw InputError(KindLabel(design, i) + " has no sliced model: use the exact solver");
-            sources.push_back(std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
-                                                                   settings.Control.Cancel, settings.Control.Log));
+            auto iron = std::make_shared<IronReactionSource>(design, sources, 1, settings.Control.Progress,
+                                                             settings.Control.Cancel, settings.Control.Log);
+            // Iron of mu_r 1 alone: the field is the other sources' to the bit.
+            if (iron->Solved())
+                sources.push_back(std::move(iron));
             return;
         }
 }

@@ -112,3 +112,14 @@ double BHCurve::Nu(double b) const
         return kMu0 * m_slope[0];
     return kMu0 * H(b) / b;
 }
+
+double BHCurve::SteepestRelativeSlope() const
+{
+    if (m_linear)
+        return 1 / m_nu;
+    double most = 0;
+    for (std::size_t i = 0; i + 1 < m_b.size(); ++i)
+        if (m_h[i + 1] > m_h[i])
+            most = std::max(most, (m_b[i + 1] - m_b[i]) / (kMu0 * (m_h[i + 1] - m_h[i])));
+    return most;
+}

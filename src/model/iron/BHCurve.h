@@ -29,6 +29,8 @@ public:
     // The relative reluctivity mu0 H / B at b, continuous to b = 0, and its partner mu0 dH/dB.
     double Nu(double b) const;
     double NuDiff(double b) const { return kMu0 * DHdB(b); }
+    // The largest slope of the table's chords over mu0 (a linear iron's mu_r).
+    double SteepestRelativeSlope() const;
 
 private:
     bool m_linear = true;

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -53,46 +52,37 @@ int HalfDisc(double zc, double R, double size)
 
 extern "C" void MorvantMeshInGmsh(const IronMeshInput& in, const GmshMeshSizes& s, std::string& packed)
 {
-    const double zc = s.Zc, zcCopy = s.ZcCopy, R = s.R, zMin = s.ZMin, zMax = s.ZMax;
-    const double extent = s.Extent, fine = s.Fine, refine = s.Refine;
-    const double hNear = s.HNear, hArc = s.HArc, hFar = s.HFar;
+    const double zc = s.Zc, zcCopy = s.ZcCopy, R = s.R;
+    const double extent = s.Extent, refine = s.Refine;
+    const double hArc = s.HArc, hFar = s.HFar;
     StartGmsh();
     gmsh::model::add("iron");
-    std::vector<std::pair<int, int>> iron;
-    std::vector<int> ironPoints;
-    for (const auto& o : in.Iron) {
+    // Every size comes from the callback below: the points carry none.
+    auto polygon = [](const Outline& o) {
         std::vector<int> pts, lines;
         for (const auto& p : o)
-            pts.push_back(gmsh::model::occ::addPoint(p[0], p[1], 0, hNear / 2));
+            pts.push_back(gmsh::model::occ::addPoint(p[0], p[1], 0));
         for (std::size_t i = 0; i < pts.size(); ++i)
             lines.push_back(gmsh::model::occ::addLine(pts[i], pts[(i + 1) % pts.size()]));
-        iron.push_back({2, gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)})});
-    }
+        return gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)});
+    };
+    std::vector<std::pair<int, int>> iron;
+    for (const auto& o : in.Iron)
+        iron.push_back({2, polygon(o)});
     // The magnet regions, fragmented with the iron so that a magnet on a pole face shares its edge.
-    for (const auto& m : in.Magnets) {
-        if (m.Circle) {
-            iron.push_back({2, HalfDisc(m.CentreZ, m.Radius, hNear / 2)});
-            continue;
-        }
-        std::vector<int> pts, lines;
-        for (const auto& p : m.Polygon)
-            pts.push_back(gmsh::model::occ::addPoint(p[0], p[1], 0, hNear / 2));
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            lines.push_back(gmsh::model::occ::addLine(pts[i], pts[(i + 1) % pts.size()]));
-        iron.push_back({2, gmsh::model::occ::addPlaneSurface({gmsh::model::occ::addCurveLoop(lines)})});
-    }
-    const int inner = HalfDisc(zc, R, hFar);
+    for (const auto& m : in.Magnets)
+        iron.push_back({2, m.Circle ? HalfDisc(m.CentreZ, m.Radius, 0) : polygon(m.Polygon)});
+    const int inner = HalfDisc(zc, R, 0);
     std::vector<std::pair<int, int>> out;
     std::vector<std::vector<std::pair<int, int>>> outMap;
     gmsh::model::occ::fragment({{2, inner}}, iron, out, outMap);
-    const int copy = HalfDisc(zcCopy, R, hArc);
+    HalfDisc(zcCopy, R, 0);
     gmsh::model::occ::synchronize();
 
     // Equal node counts on every arc, so the two discs' arc nodes coincide.
     const int arcNodes = std::max(8, int(std::ceil(M_PI / 2 * R / hArc))) + 1;
     std::vector<std::pair<int, int>> curves;
     gmsh::model::getEntities(curves, 1);
-    std::vector<double> ironCurves;
     for (const auto& c : curves) {
         std::string type;
         gmsh::model::getType(1, c.second, type);
@@ -101,70 +91,19 @@ extern "C" void MorvantMeshInGmsh(const IronMeshInput& in, const GmshMeshSizes& 
         // The two discs' arcs (a sphere's arc is well inside them).
         if (type == "Circle" && x1 > (1 - 1e-9) * R)
             gmsh::model::mesh::setTransfiniteCurve(c.second, arcNodes);
-        else if (!(x1 < 1e-12 * R && (y0 < zMin - 1e-9 * R || y1 > zMax + 1e-9 * R)))
-            ironCurves.push_back(c.second);
     }
-    const int dist = gmsh::model::mesh::field::add("Distance");
-    gmsh::model::mesh::field::setNumbers(dist, "CurvesList", ironCurves);
-    gmsh::model::mesh::field::setNumber(dist, "NumPointsPerCurve", 200);
-    const int grow = gmsh::model::mesh::field::add("Threshold");
-    gmsh::model::mesh::field::setNumber(grow, "InField", dist);
-    gmsh::model::mesh::field::setNumber(grow, "LcMin", 4 * hNear);
-    gmsh::model::mesh::field::setNumber(grow, "LcMax", hFar);
-    gmsh::model::mesh::field::setNumber(grow, "DistMin", hNear);
-    // Growing by a twelfth of the distance away from the iron.
-    gmsh::model::mesh::field::setNumber(grow, "DistMax", 12 * refine * std::max(hFar - 4 * hNear, hNear));
-    // Finer still towards the iron's corners, where its field is singular.
-    std::vector<double> cornerPoints;
-    std::vector<std::pair<int, int>> points;
-    gmsh::model::getEntities(points, 0);
-    for (const auto& p : points) {
-        std::vector<double> xyz, none;
-        gmsh::model::getValue(0, p.second, none, xyz);
-        if (xyz.size() >= 2 && std::abs(std::hypot(xyz[0], xyz[1] - zc) - R) > 1e-9 * R &&
-            std::abs(std::hypot(xyz[0], xyz[1] - zcCopy) - R) > 1e-9 * R && xyz[1] < zc + R)
-            cornerPoints.push_back(p.second);
-    }
-    const int corners = gmsh::model::mesh::field::add("Distance");
-    gmsh::model::mesh::field::setNumbers(corners, "PointsList", cornerPoints);
-    const int toCorners = gmsh::model::mesh::field::add("Threshold");
-    gmsh::model::mesh::field::setNumber(toCorners, "InField", corners);
-    gmsh::model::mesh::field::setNumber(toCorners, "LcMin", hNear / 2);
-    gmsh::model::mesh::field::setNumber(toCorners, "LcMax", hFar);
-    gmsh::model::mesh::field::setNumber(toCorners, "DistMin", hNear / 2);
-    gmsh::model::mesh::field::setNumber(toCorners, "DistMax", 8 * refine * hFar);
-    std::vector<double> fields{double(grow), double(toCorners)};
-    // Around each source, nested boxes whose element size grows in step with the distance
-    // (about a sixteenth of it), the scale on which the reaction to that source varies.
-    for (const auto& b : in.Sources)
-        for (double size = hNear, pad = 2 * fine; size < hFar; size *= 2, pad *= 2) {
-            const int box = gmsh::model::mesh::field::add("Box");
-            gmsh::model::mesh::field::setNumber(box, "VIn", size);
-            gmsh::model::mesh::field::setNumber(box, "VOut", hFar);
-            gmsh::model::mesh::field::setNumber(box, "XMin", std::max(0.0, b[0] - pad));
-            gmsh::model::mesh::field::setNumber(box, "XMax", b[1] + pad);
-            gmsh::model::mesh::field::setNumber(box, "YMin", b[2] - pad);
-            gmsh::model::mesh::field::setNumber(box, "YMax", b[3] + pad);
-            gmsh::model::mesh::field::setNumber(box, "Thickness", pad);
-            fields.push_back(box);
-        }
     // On the copy a point s from its centre stands for rho = R^2 / s, where the reaction varies
     // on the scale rho - extent; the copy's element size is that over 12, mapped by ds/drho.
-    {
-        std::ostringstream f;
-        f.precision(17);
-        f << hArc / 4 << " + (Sqrt(x*x + (y - " << zcCopy << ")*(y - " << zcCopy << "))*(1 - Sqrt(x*x + (y - "
-          << zcCopy << ")*(y - " << zcCopy << "))*" << extent / (R * R) << "))/" << 12 * refine;
-        const int eval = gmsh::model::mesh::field::add("MathEval");
-        gmsh::model::mesh::field::setString(eval, "F", f.str());
-        const int only = gmsh::model::mesh::field::add("Restrict");
-        gmsh::model::mesh::field::setNumber(only, "InField", eval);
-        gmsh::model::mesh::field::setNumbers(only, "FacesList", {double(copy)});
-        fields.push_back(only);
-    }
-    const int least = gmsh::model::mesh::field::add("Min");
-    gmsh::model::mesh::field::setNumbers(least, "FieldsList", fields);
-    gmsh::model::mesh::field::setAsBackgroundMesh(least);
+    const double farSize = hFar / refine;
+    const auto& innerSize = s.Inner;
+    gmsh::model::mesh::setSizeCallback([=](int, int, double x, double y, double) {
+        const double d = std::hypot(x, y - zcCopy);
+        if (d <= R * (1 + 1e-9))
+            return std::min(farSize, hArc / 4 + d * (1 - d * extent / (R * R)) / (12 * refine));
+        return innerSize(x, y);
+    });
+    gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
+    gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", 0);
     gmsh::option::setNumber("Mesh.MeshSizeExtendFromBoundary", 0);
     gmsh::option::setNumber("Mesh.Algorithm", 6);
     gmsh::model::mesh::generate(2);

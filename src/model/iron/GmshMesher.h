@@ -8,12 +8,15 @@
 
 #include <string>
 
-// The sizes MeshIron derives from the input, which the mesh is made with.
+#include <functional>
+
+// The sizes MeshIron derives from the input, which the mesh is made with: the inner disc's
+// element size at (r, z) (MeshSizing.h), and the outer copy's from its distance to the parts.
 struct GmshMeshSizes {
     double Zc = 0, ZcCopy = 0, R = 0;
-    double ZMin = 0, ZMax = 0;
-    double Extent = 0, Fine = 0, Refine = 1;
-    double HNear = 0, HArc = 0, HFar = 0;
+    double Extent = 0, Refine = 1;
+    double HArc = 0, HFar = 0;
+    std::function<double(double r, double z)> Inner;
 };
 
 // The plugin's entry: meshes with a fresh Gmsh and packs the nodes (r, z pairs) then the

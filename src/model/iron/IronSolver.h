@@ -62,6 +62,8 @@ struct IronProblem {
     std::vector<IronPartInput> Parts;
     std::vector<IronMagnetInput> Magnets;        // the magnets whose recoil permeability is solved
     std::vector<std::array<double, 4>> Sources;  // r0, r1, z0, z1 of the driving parts, for the mesh
+    std::vector<std::string> SourceNames;        // their labels ("coil \"drive\""), for messages
+    std::string UnitLabel;                       // the length unit, for messages
     SourceField Field;
     double Refine = 1;
     // The cut circle's radius over the extent of the parts, and whether the space beyond it is

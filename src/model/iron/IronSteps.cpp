@@ -38,6 +38,42 @@ double NewtonFraction(double relative, double tolerance)
     return std::clamp(std::log(relative) / std::log(tolerance), 0.0, 1.0);
 }
 
+// Backtracks along `step` from x, halving from the full step, until the residual's norm falls
+// below (1 - 1e-4 alpha) of `norm` (Armijo's test). Leaves the accepted point in `trialX` with
+// its residual and Jacobian assembled; false when even a step of 2^-30 does not descend.
+bool LineSearch(const Assembly& assemble, const Eigen::VectorXd& x, const Eigen::VectorXd& step, double norm,
+                std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>& trip, Eigen::VectorXd& trialX,
+                double& alpha)
+{
+    for (alpha = 1; alpha >= 1.0 / (1 << 30); alpha /= 2) {
+        trialX = x + alpha * step;
+        assemble.Scatter(trialX, a);
+        assemble(a, res, &trip);
+        const double trial = res.norm();
+        if (std::isfinite(trial) && trial <= (1 - 1e-4 * alpha) * norm)
+            return true;
+    }
+    return false;
+}
+
+// The iron part whose B-H curve is steepest (the largest dB/dH over mu0), for the message of a
+// solve that cannot descend.
+std::string SteepestCurve(const IronProblem& problem)
+{
+    const IronPartInput* steepest = nullptr;
+    double most = 0;
+    for (const auto& p : problem.Parts)
+        if (!p.Curve.IsLinear()) {
+            const double slope = p.Curve.SteepestRelativeSlope();
+            if (slope > most)
+                most = slope, steepest = &p;
+        }
+    if (!steepest)
+        return "the B-H curves give no descent";
+    return "the B-H curve of iron \"" + steepest->Name + "\" rises " + Num(most) +
+           " times faster than mu0 H somewhere: smooth its steepest step";
+}
+
 }  // namespace
 
 void SolveProgress::To(double fraction)
@@ -58,11 +94,17 @@ void ThrowIfCancelled(const std::atomic<bool>* cancel)
 IronMesh MakeMesh(const IronProblem& problem)
 {
     IronMeshInput meshInput;
-    for (const auto& p : problem.Parts)
+    for (const auto& p : problem.Parts) {
         meshInput.Iron.push_back(p.Shape);
-    for (const auto& m : problem.Magnets)
+        meshInput.IronNames.push_back("iron \"" + p.Name + "\"");
+    }
+    for (const auto& m : problem.Magnets) {
         meshInput.Magnets.push_back(m.Shape);
+        meshInput.MagnetNames.push_back("magnet \"" + m.Name + "\"");
+    }
     meshInput.Sources = problem.Sources;
+    meshInput.SourceNames = problem.SourceNames;
+    meshInput.UnitLabel = problem.UnitLabel;
     meshInput.Refine = problem.Refine;
     meshInput.Radius = problem.Radius;
     return MeshIron(meshInput, problem.Cancel);
@@ -218,7 +260,8 @@ Assembly::Assembly(const IronMesh& mesh, const Dofs& dofs, const ironsteps::Unkn
 {
 }
 
-void Assembly::operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac) const
+void Assembly::operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac,
+                          bool secant) const
 {
     const auto& nodes = m_mesh.Nodes;
     const auto& tris = m_mesh.Triangles;
@@ -267,7 +310,7 @@ void Assembly::operator()(const std::vector<double>& a, Eigen::VectorXd& res, st
                 hr = nuv * tr - bsr[k];
                 hz = nuv * tz - bsz[k];
                 trr = tzz = nuv;
-                if (!curve->IsLinear() && b > 0) {
+                if (!curve->IsLinear() && b > 0 && !secant) {
                     const double extra = curve->NuDiff(b) - nuv;
                     const double nr = tr * 1e-4 / b, nz = tz * 1e-4 / b;
                     trr += extra * nr * nr;
@@ -398,24 +441,29 @@ NewtonOutcome SolveNewton(const Assembly& assemble, const IronProblem& problem, 
             progress.To(SolveProgress::kSolved);
             return out;
         }
-        // Backtracking on the residual norm: the full step first, halved while it does not
-        // reduce the residual. Each trial is assembled with its Jacobian, so the accepted one
-        // (mostly the first) is the next step's system.
-        double alpha = 1;
+        // The step is accepted only where the residual falls enough (Armijo's test on its norm);
+        // else the secant direction, whose matrix is definite, is tried the same way.
+        double alpha = 0;
         Eigen::VectorXd trialX;
-        for (;;) {
-            trialX = x + alpha * step;
-            assemble.Scatter(trialX, a);
-            assemble(a, res, &trip);
-            if (res.norm() < (1 - 1e-4 * alpha) * norm || alpha < 1.0 / 1024)
-                break;
-            alpha /= 2;
+        if (!LineSearch(assemble, x, step, norm, a, res, trip, trialX, alpha)) {
+            assemble.Scatter(x, a);
+            assemble(a, res, &trip, true);
+            jac.setFromTriplets(trip.begin(), trip.end());
+            if (!factor.Factorize(jac))
+                throw InputError("iron: the sparse factorisation failed");
+            const Eigen::VectorXd secant = factor.Solve(-res);
+            if (!LineSearch(assemble, x, secant, norm, a, res, trip, trialX, alpha))
+                throw InputError("iron: the saturating solve cannot lower its residual at Newton iteration " +
+                                 std::to_string(it) + " (residual " + Num(norm / drive) +
+                                 " of the driving term, tolerance " + Num(problem.Tolerance) + "): " +
+                                 SteepestCurve(problem));
         }
+        const double moved = (trialX - x).norm();
         x = trialX;
         norm = res.norm();
         record(it, norm, alpha);
         const double relative = norm / drive;
-        if (relative <= problem.Tolerance || alpha * step.norm() <= 1e-13 * x.norm())
+        if (relative <= problem.Tolerance || moved <= 1e-13 * x.norm())
             break;
         if (it >= problem.MaxIterations || !std::isfinite(norm))
             throw InputError("iron: the saturating solve did not converge in " + std::to_string(it) +

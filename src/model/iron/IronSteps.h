@@ -69,12 +69,14 @@ SourceInIron SourceAtQuadrature(const IronMesh& mesh, const IronProblem& problem
 
 using Triplet = Eigen::Triplet<double>;
 
-// The residual of the weak form, and optionally its Jacobian, at a potential given per raw dof.
+// The residual of the weak form, and optionally its Jacobian, at a potential given per raw dof;
+// `secant` takes the secant matrix (nu alone, without its derivative) instead of the Jacobian.
 class Assembly {
 public:
     Assembly(const IronMesh& mesh, const Dofs& dofs, const Unknowns& unknowns, const SourceInIron& source,
              const IronProblem& problem);
-    void operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac) const;
+    void operator()(const std::vector<double>& a, Eigen::VectorXd& res, std::vector<Triplet>* jac,
+                    bool secant = false) const;
     // The potential per raw dof of the unknowns x, and the unknowns of a potential per raw dof.
     void Scatter(const Eigen::VectorXd& x, std::vector<double>& a) const;
     void Gather(const std::vector<double>& a, Eigen::VectorXd& x) const;
@@ -89,8 +91,10 @@ private:
     const IronProblem& m_problem;
 };
 
-// Newton's iterations from A = 0 with a backtracking line search on the residual's norm; one
-// solve when every curve is linear. Throws InputError when they do not converge. `start` (per raw
+// Newton's iterations from A = 0 with a backtracking line search on the residual's norm that
+// accepts a step only where the norm falls (Armijo's test), trying the secant direction where
+// Newton's does not descend; one solve when every curve is linear. Throws InputError when they
+// do not converge or neither direction descends (naming the steepest B-H curve). `start` (per raw
 // dof) starts them from a nearby solution instead (the tolerance still relative to the residual
 // at A = 0, so that a warm start stops where a cold one would), and `factor`, kept between solves
 // of one pattern, is analysed only the first time.
