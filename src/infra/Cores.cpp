@@ -8,6 +8,12 @@
 
 int AllowedCores()
 {
+#ifdef MORVANT_SANITIZED_BUILD
+    // The sanitizers' allocator takes no lock across fork(): a mesher child forked while another
+    // thread allocates may wait for ever on a lock it inherited held. By default one thread, so
+    // that only the forking thread runs; an explicit thread count is still honoured.
+    return 1;
+#endif
     // A mask large enough for any machine: glibc's cpu_set_t holds 1024 cores, more need a
     // dynamic set.
     for (std::size_t cpus = CPU_SETSIZE; cpus <= 65536; cpus *= 4) {
