@@ -35,7 +35,7 @@ if ! command -v clang++ > /dev/null 2>&1; then
 fi
 dir=build/fuzz
 targets=(magnet-solvers plot-pictures runs command-line design-file iron-solver dxf-import fem-import parameters
-  study-specs bh-table)
+  study-options bh-table)
 seconds=${MORVANT_FUZZ_SECONDS:-30}
 echo "== fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANT_FUZZ=ON -DMORVANT_GUI=OFF \

@@ -2,6 +2,7 @@
 
 #include "model/data/MagnetDocument.h"
 #include "model/data/TokenReader.h"
+#include "model/parts/Parts.h"
 
 
 IronPointModel::IronPointModel(MagnetTableModel& parts, List list, QObject* parent)
@@ -14,12 +15,7 @@ IronPointModel::Points IronPointModel::Current() const
     if (m_row < 0 || m_row >= m_parts.rowCount())
         return {};
     const Part& part = m_parts.At(m_row);
-    if (const auto* magnet = std::get_if<MagnetPart>(&part))
-        return m_list == List::Corners ? magnet->Outline : Points{};
-    const auto* iron = std::get_if<IronPart>(&part);
-    if (!iron)
-        return {};
-    return m_list == List::Corners ? iron->Outline : iron->BH;
+    return (m_list == List::Corners ? EditableCornersOf(part) : BHTableOf(part)).value_or(Points{});
 }
 
 bool IronPointModel::Editable() const
@@ -27,10 +23,11 @@ bool IronPointModel::Editable() const
     if (m_row < 0 || m_row >= m_parts.rowCount())
         return false;
     const Part& part = m_parts.At(m_row);
-    if (const auto* magnet = std::get_if<MagnetPart>(&part))
-        return m_list == List::Corners && !magnet->Outline.empty();
-    const auto* iron = std::get_if<IronPart>(&part);
-    return iron && (m_list == List::Corners || !iron->BH.empty());
+    if (m_list == List::Corners)
+        return EditableCornersOf(part).has_value();
+    // A part named by a curve or a mu_r has no table of its own to edit.
+    const auto table = BHTableOf(part);
+    return table && !table->empty();
 }
 
 void IronPointModel::SetRow(int row)
@@ -145,8 +142,9 @@ void IronPointModel::Insert(int at)
 void IronPointModel::Remove(int at)
 {
     Points points = Current();
-    // A B-H table keeps a point, so that the part keeps its material and the list its place.
-    const bool keepsOne = m_list == List::BH || std::holds_alternative<MagnetPart>(m_parts.At(m_row));
+    // A B-H table keeps a point, so that the part keeps its material and the list its place; a
+    // polygon magnet keeps a corner, since with none it would be a rectangle of a stale box.
+    const bool keepsOne = m_list == List::BH || KindOf(m_parts.At(m_row)) != PartKind::Iron;
     if (!Editable() || at < 0 || at >= static_cast<int>(points.size()) || (keepsOne && points.size() <= 1))
         return;
     points.erase(points.begin() + at);
@@ -168,12 +166,10 @@ void IronPointModel::Move(int from, int to)
 
 void IronPointModel::Push(Points points, const QString& text)
 {
-    if (const auto* magnet = std::get_if<MagnetPart>(&m_parts.At(m_row))) {
-        m_parts.PushSet(m_row, WithOutline(*magnet, std::move(points)), text);
-    } else {
-        IronPart iron = std::get<IronPart>(m_parts.At(m_row));
-        (m_list == List::Corners ? iron.Outline : iron.BH) = std::move(points);
-        m_parts.PushSet(m_row, iron, text);
-    }
+    const Part& part = m_parts.At(m_row);
+    m_parts.PushSet(m_row,
+                    m_list == List::Corners ? WithCorners(part, std::move(points))
+                                            : WithBHTable(part, std::move(points)),
+                    text);
     SetRow(m_row);
 }

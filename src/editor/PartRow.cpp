@@ -2,6 +2,7 @@
 
 #include "model/data/MagnetDocument.h"
 #include "model/data/TokenReader.h"
+#include "model/parts/Parts.h"
 #include "model/iron/BHCurve.h"
 
 #include <algorithm>
@@ -82,17 +83,7 @@ std::vector<std::string> KindChoices()
 
 MagnetPart WithOutline(MagnetPart magnet, std::vector<std::array<double, 2>> corners)
 {
-    magnet.Outline = std::move(corners);
-    if (magnet.Outline.empty())
-        return magnet;
-    const auto& o = magnet.Outline;
-    magnet.RInner = magnet.ROuter = o[0][0];
-    magnet.ZBottom = magnet.ZTop = o[0][1];
-    for (const auto& c : o) {
-        magnet.RInner = std::min(magnet.RInner, c[0]), magnet.ROuter = std::max(magnet.ROuter, c[0]);
-        magnet.ZBottom = std::min(magnet.ZBottom, c[1]), magnet.ZTop = std::max(magnet.ZTop, c[1]);
-    }
-    return magnet;
+    return WithCorners(std::move(magnet), std::move(corners));
 }
 
 MagnetPart AsRectangle(MagnetPart magnet)

@@ -344,57 +344,74 @@ std::string FormatLayerMap(const std::vector<std::pair<std::string, LayerRule>>&
     return out;
 }
 
+namespace {
+
+// Each kind's layer and rule, one overload per kind: a kind without one does not build.
+struct LayerOfKind {
+    const Design& Owner;
+    std::size_t Index;
+    LayerRule& Rule;
+    std::string Tag;
+
+    std::string operator()(const MagnetPart& m) const
+    {
+        Rule.Type = LayerRule::Magnet;
+        Rule.Material = m.Material;
+        Rule.Br = m.Br;
+        if (m.NI && !m.Br)
+            Rule.Br = RemanenceOfNI(*m.NI);
+        Rule.Magnetisation = m.Magnetisation;
+        Rule.Angle = m.Angle;
+        Rule.Polygon = !m.Outline.empty();
+        Rule.Slices = m.Slices;
+        Rule.Temperature = m.Temperature;
+        // An angle that is a word's is drawn as the word; the map keeps the number.
+        if (m.Angle && !DirectionOfMagnetAngle(*m.Angle))
+            return "MAGNET@" + RoundTripNumber(*m.Angle) + "-" + Tag;
+        return std::string("MAGNET") + Upper(DirectionText(m.Magnetisation)) + "-" + Tag;
+    }
+    std::string operator()(const CoilPart& c) const
+    {
+        if (c.Wire || c.Awg || c.Fill || !c.Conductor.empty())
+            throw InputError(PartLabel(Owner, Index) + ": a layer cannot carry a coil's winding (wire, awg, fill, "
+                             "conductor): leave them out of the design to export it");
+        Rule.Type = LayerRule::Coil;
+        Rule.Turns = c.Turns;
+        Rule.Current = c.Current;
+        Rule.Temperature = c.Temperature;
+        return "COIL-" + Tag;
+    }
+    std::string operator()(const IronPart& i) const
+    {
+        if (!i.BH.empty())
+            throw InputError(PartLabel(Owner, Index) + ": a layer cannot carry a B-H table of the part's own: "
+                             "name a curve or give mu_r to export it");
+        Rule.Type = LayerRule::Iron;
+        Rule.Material = i.Material;
+        Rule.MuR = i.MuR;
+        return "IRON-" + Tag;
+    }
+    std::string operator()(const SpherePart& b) const
+    {
+        Rule.Type = LayerRule::Sphere;
+        Rule.Material = b.Material;
+        Rule.Br = b.Br;
+        Rule.Magnetisation = b.Magnetisation;
+        Rule.Temperature = b.Temperature;
+        return std::string("SPHERE") + Upper(DirectionText(b.Magnetisation)) + "-" + Tag;
+    }
+};
+
+}  // namespace
+
 std::pair<std::string, LayerRule> LayerOfPart(const Design& design, std::size_t index)
 {
     const Part& part = design.Parts[index];
     LayerRule rule;
     rule.Name = NameOf(part);
     const std::string tag = rule.Name.empty() ? std::to_string(index + 1) : LayerSafe(rule.Name);
-    if (const auto* m = std::get_if<MagnetPart>(&part)) {
-        rule.Type = LayerRule::Magnet;
-        rule.Material = m->Material;
-        rule.Br = m->Br;
-        if (m->NI && !m->Br)
-            rule.Br = RemanenceOfNI(*m->NI);
-        rule.Magnetisation = m->Magnetisation;
-        rule.Angle = m->Angle;
-        rule.Polygon = !m->Outline.empty();
-        rule.Slices = m->Slices;
-        rule.Temperature = m->Temperature;
-        // An angle that is a word's is drawn as the word; the map keeps the number.
-        if (m->Angle && !DirectionOfMagnetAngle(*m->Angle))
-            return {"MAGNET@" + RoundTripNumber(*m->Angle) + "-" + tag, rule};
-        return {std::string("MAGNET") + Upper(DirectionText(m->Magnetisation)) + "-" + tag, rule};
-    }
-    if (const auto* c = std::get_if<CoilPart>(&part)) {
-        if (c->Wire || c->Awg || c->Fill || !c->Conductor.empty())
-            throw InputError(PartLabel(design, index) + ": a layer cannot carry a coil's winding (wire, awg, fill, "
-                             "conductor): leave them out of the design to export it");
-        rule.Type = LayerRule::Coil;
-        rule.Turns = c->Turns;
-        rule.Current = c->Current;
-        rule.Temperature = c->Temperature;
-        return {"COIL-" + tag, rule};
-    }
-    if (const auto* i = std::get_if<IronPart>(&part)) {
-        if (!i->BH.empty())
-            throw InputError(PartLabel(design, index) + ": a layer cannot carry a B-H table of the part's own: "
-                             "name a curve or give mu_r to export it");
-        rule.Type = LayerRule::Iron;
-        rule.Material = i->Material;
-        rule.MuR = i->MuR;
-        return {"IRON-" + tag, rule};
-    }
-    if (const auto* b = std::get_if<SpherePart>(&part)) {
-        rule.Type = LayerRule::Sphere;
-        rule.Material = b->Material;
-        rule.Br = b->Br;
-        rule.Magnetisation = b->Magnetisation;
-        rule.Temperature = b->Temperature;
-        return {std::string("SPHERE") + Upper(DirectionText(b->Magnetisation)) + "-" + tag, rule};
-    }
-    throw InputError(PartLabel(design, index) + ": a " + KindInfo(part).Label +
-                     " has no closed polygon for a DXF section");
+    std::string layer = std::visit(LayerOfKind{design, index, rule, tag}, part);
+    return {std::move(layer), rule};
 }
 
 Part PartOfRule(const LayerRule& rule, const std::vector<std::array<double, 2>>& outline, bool polygon)

@@ -54,14 +54,14 @@ ParameterRange ParseParameterRange(const std::string& text, const std::string& w
         throw InputError(what + ": expected name=START:STOP:STEPS or name=a,b,c, found \"" + text + "\"");
     ParameterRange range;
     range.Name = text.substr(0, eq);
-    const std::string spec = text.substr(eq + 1);
+    const std::string values = text.substr(eq + 1);
     if (!IsParameterName(range.Name))
         throw InputError(what + ": \"" + range.Name + "\" is not a parameter name");
     const std::string where = what + ": " + text + ": ";
     // LOW..HIGH: the bounds of a continuous range; START:STOP:STEPS, evenly spaced values.
     const std::string bounds(2, '.');
-    if (spec.find(bounds) != std::string::npos) {
-        const auto ends = SplitOn(spec, bounds);
+    if (values.find(bounds) != std::string::npos) {
+        const auto ends = SplitOn(values, bounds);
         if (ends.size() != 2 || !ReadNumber(ends[0], range.Low) || !ReadNumber(ends[1], range.High))
             throw InputError(where + "expected LOW..HIGH (two finite numbers)");
         if (!(range.Low < range.High))
@@ -70,8 +70,8 @@ ParameterRange ParseParameterRange(const std::string& text, const std::string& w
         range.Values = {range.Low, range.High};
         return range;
     }
-    if (spec.find(':') != std::string::npos) {
-        const auto p = SplitOn(spec, std::string(1, ':'));
+    if (values.find(':') != std::string::npos) {
+        const auto p = SplitOn(values, std::string(1, ':'));
         double steps = 0;
         if (p.size() != 3 || !ReadNumber(p[0], range.Low) || !ReadNumber(p[1], range.High) ||
             !ReadNumber(p[2], steps) || steps != std::floor(steps))
@@ -86,7 +86,7 @@ ParameterRange ParseParameterRange(const std::string& text, const std::string& w
             std::swap(range.Low, range.High);
         return range;
     }
-    for (const std::string& item : SplitOn(spec, ",")) {
+    for (const std::string& item : SplitOn(values, ",")) {
         double v = 0;
         if (!ReadNumber(item, v))
             throw InputError(where + "expected a number, found \"" + item + "\"");

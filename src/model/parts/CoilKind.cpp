@@ -38,3 +38,8 @@ bool Contains(const CoilPart& part, double r, double z)
 }
 
 std::optional<MagnetBody> BodyOf(const CoilPart&) { return std::nullopt; }
+
+std::optional<CornerList> EditableCornersOf(const CoilPart&) { return std::nullopt; }
+CoilPart WithCorners(CoilPart part, CornerList) { return part; }
+std::optional<CornerList> BHTableOf(const CoilPart&) { return std::nullopt; }
+CoilPart WithBHTable(CoilPart part, CornerList) { return part; }

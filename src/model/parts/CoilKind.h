@@ -16,3 +16,10 @@ MagnetisationValue MagnetisationOf(const CoilPart& part, const PartContext& cont
 // Whether (|r|, z) lies in the part's cross-section, its boundary included.
 bool Contains(const CoilPart& part, double r, double z);
 std::optional<MagnetBody> BodyOf(const CoilPart& part);
+// The corners a design editor lists for the part (a polygon magnet's, iron's outline) and the part
+// with them replaced; none for a kind whose shape is not a list of corners.
+std::optional<CornerList> EditableCornersOf(const CoilPart& part);
+CoilPart WithCorners(CoilPart part, CornerList corners);
+// The B-H table the part carries of its own (iron's); none for the other kinds.
+std::optional<CornerList> BHTableOf(const CoilPart& part);
+CoilPart WithBHTable(CoilPart part, CornerList table);

@@ -45,3 +45,19 @@ MagnetisationValue MagnetisationOf(const IronPart&, const PartContext&, double, 
 bool Contains(const IronPart& part, double r, double z) { return InsideOutline(part.Outline, std::abs(r), z); }
 
 std::optional<MagnetBody> BodyOf(const IronPart&) { return std::nullopt; }
+
+std::optional<CornerList> EditableCornersOf(const IronPart& part) { return part.Outline; }
+
+IronPart WithCorners(IronPart part, CornerList corners)
+{
+    part.Outline = std::move(corners);
+    return part;
+}
+
+std::optional<CornerList> BHTableOf(const IronPart& part) { return part.BH; }
+
+IronPart WithBHTable(IronPart part, CornerList table)
+{
+    part.BH = std::move(table);
+    return part;
+}

@@ -16,3 +16,10 @@ MagnetisationValue MagnetisationOf(const IronPart& part, const PartContext& cont
 // Whether (|r|, z) lies in the part's cross-section, its boundary included.
 bool Contains(const IronPart& part, double r, double z);
 std::optional<MagnetBody> BodyOf(const IronPart& part);
+// The corners a design editor lists for the part (a polygon magnet's, iron's outline) and the part
+// with them replaced; none for a kind whose shape is not a list of corners.
+std::optional<CornerList> EditableCornersOf(const IronPart& part);
+IronPart WithCorners(IronPart part, CornerList corners);
+// The B-H table the part carries of its own (iron's); none for the other kinds.
+std::optional<CornerList> BHTableOf(const IronPart& part);
+IronPart WithBHTable(IronPart part, CornerList table);

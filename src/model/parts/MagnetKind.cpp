@@ -3,6 +3,7 @@
 #include "model/data/IronOutline.h"
 #include "model/data/Materials.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -202,3 +203,27 @@ std::optional<MagnetBody> BodyOf(const MagnetPart& part)
     const double sign = part.Magnetisation == Direction::PlusZ || part.Magnetisation == Direction::PlusR ? 1 : -1;
     return IsRadial(part) ? MagnetBody{part, sign, 0} : MagnetBody{part, 0, sign};
 }
+
+std::optional<CornerList> EditableCornersOf(const MagnetPart& part)
+{
+    // A rectangle magnet is its box; its corners are listed once it is made a polygon.
+    return part.Outline.empty() ? std::nullopt : std::optional<CornerList>(part.Outline);
+}
+
+MagnetPart WithCorners(MagnetPart part, CornerList corners)
+{
+    part.Outline = std::move(corners);
+    if (part.Outline.empty())
+        return part;
+    const auto& o = part.Outline;
+    part.RInner = part.ROuter = o[0][0];
+    part.ZBottom = part.ZTop = o[0][1];
+    for (const auto& c : o) {
+        part.RInner = std::min(part.RInner, c[0]), part.ROuter = std::max(part.ROuter, c[0]);
+        part.ZBottom = std::min(part.ZBottom, c[1]), part.ZTop = std::max(part.ZTop, c[1]);
+    }
+    return part;
+}
+
+std::optional<CornerList> BHTableOf(const MagnetPart&) { return std::nullopt; }
+MagnetPart WithBHTable(MagnetPart part, CornerList) { return part; }

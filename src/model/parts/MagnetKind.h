@@ -20,3 +20,10 @@ bool Contains(const MagnetPart& part, double r, double z);
 std::optional<MagnetBody> BodyOf(const MagnetPart& part);
 // The unit of M's direction: its sign and whether it is radial.
 bool IsRadial(const MagnetPart& part);
+// The corners a design editor lists for the part (a polygon magnet's, iron's outline) and the part
+// with them replaced; none for a kind whose shape is not a list of corners.
+std::optional<CornerList> EditableCornersOf(const MagnetPart& part);
+MagnetPart WithCorners(MagnetPart part, CornerList corners);
+// The B-H table the part carries of its own (iron's); none for the other kinds.
+std::optional<CornerList> BHTableOf(const MagnetPart& part);
+MagnetPart WithBHTable(MagnetPart part, CornerList table);

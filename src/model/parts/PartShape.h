@@ -8,6 +8,9 @@
 #include <optional>
 #include <vector>
 
+// (r, z) points: a polygon's corners, a B-H table's (H, B) pairs.
+using CornerList = std::vector<std::array<double, 2>>;
+
 // The bounding box of a part's cross-section at r >= 0 (for iron the box around its outline).
 struct PartBox {
     double RInner = 0, ROuter = 0, ZBottom = 0, ZTop = 0;

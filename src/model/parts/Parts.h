@@ -48,6 +48,22 @@ inline std::optional<MagnetBody> BodyOf(const Part& part)
 {
     return std::visit([](const auto& p) { return BodyOf(p); }, part);
 }
+inline std::optional<CornerList> EditableCornersOf(const Part& part)
+{
+    return std::visit([](const auto& p) { return EditableCornersOf(p); }, part);
+}
+inline Part WithCorners(const Part& part, CornerList corners)
+{
+    return std::visit([&](const auto& p) -> Part { return WithCorners(p, std::move(corners)); }, part);
+}
+inline std::optional<CornerList> BHTableOf(const Part& part)
+{
+    return std::visit([](const auto& p) { return BHTableOf(p); }, part);
+}
+inline Part WithBHTable(const Part& part, CornerList table)
+{
+    return std::visit([&](const auto& p) -> Part { return WithBHTable(p, std::move(table)); }, part);
+}
 inline const std::string& NameOf(const Part& part)
 {
     return std::visit([](const auto& p) -> const std::string& { return p.Name; }, part);

@@ -77,3 +77,8 @@ std::optional<MagnetBody> BodyOf(const SpherePart& part)
 {
     return MagnetBody{MaterialOf(part), 0, part.Magnetisation == Direction::MinusZ ? -1.0 : 1.0};
 }
+
+std::optional<CornerList> EditableCornersOf(const SpherePart&) { return std::nullopt; }
+SpherePart WithCorners(SpherePart part, CornerList) { return part; }
+std::optional<CornerList> BHTableOf(const SpherePart&) { return std::nullopt; }
+SpherePart WithBHTable(SpherePart part, CornerList) { return part; }

@@ -18,3 +18,10 @@ bool Contains(const SpherePart& part, double r, double z);
 std::optional<MagnetBody> BodyOf(const SpherePart& part);
 // The magnetisation's size and sign (A/cm, + toward +z).
 double SignedMagnetisation(const SpherePart& part, double designTemperature);
+// The corners a design editor lists for the part (a polygon magnet's, iron's outline) and the part
+// with them replaced; none for a kind whose shape is not a list of corners.
+std::optional<CornerList> EditableCornersOf(const SpherePart& part);
+SpherePart WithCorners(SpherePart part, CornerList corners);
+// The B-H table the part carries of its own (iron's); none for the other kinds.
+std::optional<CornerList> BHTableOf(const SpherePart& part);
+SpherePart WithBHTable(SpherePart part, CornerList table);
