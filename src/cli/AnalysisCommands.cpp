@@ -152,20 +152,6 @@ CLI::Validator CoilListValue()
         "coil numbers and ranges separated by commas, such as 2 or 1,3-5");
 }
 
-// Writes the text to `out` (opened already), or to standard output when no file was asked for.
-void Deliver(const std::string& text, OutputFile& out, const std::string& outName, const char* command,
-             const std::string& what)
-{
-    if (outName.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    out.Write(text);
-    out.Commit();
-    std::fprintf(stderr, "%s: wrote %s (%s)\n", command, outName.c_str(), what.c_str());
-}
-
 // ---- line
 
 struct LineArgs {

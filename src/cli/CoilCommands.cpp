@@ -35,19 +35,6 @@ std::string CsvName(const std::string& text)
 
 std::string Cell(const std::optional<double>& v) { return v ? ShortestNumber(*v) : std::string(); }
 
-void Write(const std::string& text, OutputFile& out, const std::string& outName, const char* command,
-           const std::string& what)
-{
-    if (outName.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    out.Write(text);
-    out.Commit();
-    std::fprintf(stderr, "%s: wrote %s (%s)\n", command, outName.c_str(), what.c_str());
-}
-
 struct CoilArgs {
     std::string mag, out;
     std::optional<LengthUnit> unit;
@@ -95,7 +82,7 @@ void RunCoil(const CoilArgs& a)
     }
     for (const std::string& note : notes)
         std::fprintf(stderr, "coil: %s\n", note.c_str());
-    Write(text, out, a.out, "coil", std::to_string(rows.size()) + (rows.size() == 1 ? " coil" : " coils"));
+    Deliver(text, out, a.out, "coil", std::to_string(rows.size()) + (rows.size() == 1 ? " coil" : " coils"));
 }
 
 void RunInductance(const CoilArgs& a)
@@ -131,7 +118,7 @@ void RunInductance(const CoilArgs& a)
         }
         text += "\n";
     }
-    Write(text, out, a.out, "inductance", std::to_string(coils.size()) + (coils.size() == 1 ? " coil" : " coils"));
+    Deliver(text, out, a.out, "inductance", std::to_string(coils.size()) + (coils.size() == 1 ? " coil" : " coils"));
 }
 
 void AddCoilOptions(CLI::App& cmd, CoilArgs& a)

@@ -220,3 +220,16 @@ FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, co
         verbose);
     return std::move(*made);
 }
+
+void Deliver(const std::string& text, OutputFile& out, const std::string& outName, const char* command,
+             const std::string& what)
+{
+    if (outName.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    out.Write(text);
+    out.Commit();
+    std::fprintf(stderr, "%s: wrote %s (%s)\n", command, outName.c_str(), what.c_str());
+}

@@ -83,3 +83,9 @@ void RunInterruptible(const char* label, bool showProgress, const std::function<
 // is not lost.
 // `verbose`: the iron's solve reports on standard error (AddVerboseOption).
 FieldEvaluator PreparedField(Design design, SolverKind solver, EvalPath path, const char* label, bool verbose = false);
+
+class OutputFile;
+// A command's text: to `out` (opened already) with "COMMAND: wrote NAME (WHAT)" on standard error,
+// or to standard output when no file was asked for.
+void Deliver(const std::string& text, OutputFile& out, const std::string& outName, const char* command,
+             const std::string& what);
